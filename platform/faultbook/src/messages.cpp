@@ -1,0 +1,83 @@
+#include <atomic>
+#include <string>
+
+#include "faultbook/faultbook.h"
+#include "message_texts.h"
+
+namespace {
+std::atomic<int> g_language{0};
+std::atomic<faultbook::MessageSink*> g_sink{nullptr};
+
+std::string Compose(DWORD code, const char* extra) {
+  std::string text = ORVERROR_GetMessageText(code);
+  if (extra && *extra) text += "\n" + std::string(extra);
+  return text;
+}
+
+const char* KindName(faultbook::MessageKind kind) {
+  switch (kind) {
+    case faultbook::MessageKind::Error: return "ERROR";
+    case faultbook::MessageKind::Warning: return "WARNING";
+    case faultbook::MessageKind::Question: return "QUESTION";
+    case faultbook::MessageKind::Message: return "MESSAGE";
+  }
+  return "MESSAGE";
+}
+
+int DefaultAnswerFor(UINT buttons) {
+  switch (buttons) {
+    case MB_OKCANCEL: return IDOK;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+  }
+}
+
+int Show(faultbook::MessageKind kind, DWORD code, const char* extra, UINT buttons) {
+  faultbook::MessageRequest request{kind, code, Compose(code, extra), buttons, DefaultAnswerFor(buttons)};
+  ORVERROR_WriteToLOGFile("%s %u: %s\n", KindName(kind), code, request.text.c_str());
+  faultbook::MessageSink* sink = g_sink.load();
+  return sink ? sink->Show(request) : request.defaultAnswer;
+}
+}  // namespace
+
+void ORVERROR_ShowError() {
+  if (!ORVERROR_IsError()) return;
+  Show(faultbook::MessageKind::Error, ORVERROR_GetLastError(), nullptr, MB_OK);
+}
+
+void ORVERROR_ShowErrorEx(DWORD code, const char* extraText) {
+  Show(faultbook::MessageKind::Error, code, extraText, MB_OK);
+}
+
+void ORVERROR_ShowWarningEx(DWORD code, const char* extraText) {
+  Show(faultbook::MessageKind::Warning, code, extraText, MB_OK);
+}
+
+int ORVERROR_ShowQuestionEx(DWORD code, const char* extraText) {
+  return Show(faultbook::MessageKind::Question, code, extraText, MB_YESNO);
+}
+
+int ORVERROR_ShowMessage(DWORD code, const char* extraText, UINT buttons) {
+  return Show(faultbook::MessageKind::Message, code, extraText, buttons);
+}
+
+void ORVERROR_SetLanguage(int languageId) { g_language = languageId; }
+int ORVERROR_GetLanguage() { return g_language; }
+
+std::string ORVERROR_GetMessageTextIn(DWORD code, int languageId) {
+  const faultbook::MessageText* m = faultbook::FindMessageText(code);
+  bool german = languageId == 1;
+  if (!m) return (german ? "Fehler " : "Error ") + std::to_string(code);
+  return german ? m->german : m->english;
+}
+
+std::string ORVERROR_GetMessageText(DWORD code) { return ORVERROR_GetMessageTextIn(code, g_language); }
+
+bool ORVERROR_HasMessageText(DWORD code) { return faultbook::FindMessageText(code) != nullptr; }
+
+namespace faultbook {
+void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+}  // namespace faultbook

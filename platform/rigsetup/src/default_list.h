@@ -1,0 +1,25 @@
+#pragma once
+
+namespace rigsetup {
+
+struct DefaultEntry {
+  int id;
+  double value;
+  const char* name;  // the id's name, shown as its entry text
+};
+
+// The shipped default list: what makes the emulated flexo machine run.
+const DefaultEntry* FindDefault(int id);
+const DefaultEntry* DefaultsBegin();
+const DefaultEntry* DefaultsEnd();
+
+struct DefaultText {
+  int id;
+  const char* text;
+};
+const DefaultText* FindDefaultText(int id);
+
+// General settings.
+inline constexpr const char* kDefaultDevice = "QUN7702";
+
+}  // namespace rigsetup

@@ -1,0 +1,115 @@
+#pragma once
+
+// The project's stand-in for the parts of the Windows API that headless code
+// uses: the data folder, the profile store, the one clock and sleep, the
+// message-pump seam and process priority.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/export.h"
+
+namespace winsys {
+
+// ---- Data folder --------------------------------------------------------
+// $ORV_HOME, else ~/.local/share/VeldmarkOrv; created on first use.
+ORV_EXPORT std::string DataFolder();
+// Forget the cached folder so that a changed ORV_HOME takes effect (tests).
+ORV_EXPORT void ResetDataFolder();
+// Maps a path the system names the Windows way into the data folder:
+// "c:\QUN_Repeats.txt" -> <data>/QUN_Repeats.txt, "\Laserdata-1.txt" ->
+// <data>/Laserdata-1.txt. Backslashes become "/". A relative or POSIX path
+// is returned with only its separators changed.
+ORV_EXPORT std::string MapSystemPath(std::string_view windowsPath);
+// The folder that stands for "beside the program": the data folder.
+ORV_EXPORT std::string ProgramFolder();
+
+// ---- Files --------------------------------------------------------------
+// Writes the whole file through a temporary file in the same folder and a
+// rename, so a crash leaves the old file or the new one. False on failure,
+// with the reason in *error when given.
+ORV_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content,
+                                std::string* error = nullptr);
+ORV_EXPORT std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// ---- INI files ------------------------------------------------------------
+// One INI file in memory: case-insensitive sections and keys, order kept, written
+// whole and atomically. Not thread-safe by itself; the owner locks.
+class ORV_EXPORT IniFile {
+ public:
+  // Reads the file (a missing file is an empty one).
+  void Load(const std::string& path);
+  const std::string& Path() const { return path_; }
+  const std::string* Get(std::string_view section, std::string_view key) const;
+  // Sets the value in memory; false when a name or the value cannot be stored
+  // (empty name, line breaks, '=' or brackets in a name).
+  bool Set(std::string_view section, std::string_view key, std::string_view value);
+  bool Save(std::string* error = nullptr) const;
+  std::string Serialise() const;
+
+ private:
+  struct Entry {
+    std::string key;
+    std::string value;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+  Section& FindOrAdd(std::string_view name);
+  std::string path_;
+  std::vector<Section> sections_;
+};
+
+// ---- Profile store ------------------------------------------------------
+// One INI file per application key in the data folder (<key>.ini). Sections and
+// keys are case-insensitive; every write replaces the file atomically; all
+// calls are thread-safe.
+ORV_EXPORT void SetRegistryKey(std::string_view key);  // empty clears it
+ORV_EXPORT std::string GetRegistryKey();               // "" when none is set
+ORV_EXPORT std::string GetProfileString(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue);
+ORV_EXPORT int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
+ORV_EXPORT bool WriteProfileString(std::string_view section, std::string_view key,
+                                   std::string_view value);
+ORV_EXPORT bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+// Forget what is cached in memory (tests that change the data folder).
+ORV_EXPORT void ResetProfile();
+
+// ---- Clock and sleep ----------------------------------------------------
+// The one clock of the system: steady milliseconds. In virtual mode it starts
+// at a fixed value, advances by exactly the slept time on Sleep and by
+// PollStepMs on each NotePoll, and never by itself.
+ORV_EXPORT uint64_t NowMs();
+ORV_EXPORT uint32_t GetTickCount();  // NowMs truncated to 32 bits, as callers expect
+ORV_EXPORT void Sleep(uint32_t ms);
+// Called by anything that polls the machine without sleeping.
+ORV_EXPORT void NotePoll();
+ORV_EXPORT void SetVirtualTime(bool on, uint32_t pollStepMs = 1);
+ORV_EXPORT bool IsVirtualTime();
+ORV_EXPORT void AdvanceVirtualTime(uint64_t ms);
+// High-resolution counter: microseconds of the same clock.
+ORV_EXPORT bool QueryPerformanceCounter(int64_t* value);
+ORV_EXPORT bool QueryPerformanceFrequency(int64_t* ticksPerSecond);
+// Wall-clock local time for log stamps and file names (not for waits).
+ORV_EXPORT std::string LocalTimeText(const char* strftimeFormat);
+
+// ---- Message pump seam --------------------------------------------------
+// The application installs its pump (Qt: processEvents); headless it does
+// nothing. A test may install a scripted pump.
+using MessagePump = std::function<void()>;
+ORV_EXPORT void SetMessagePump(MessagePump pump);
+ORV_EXPORT void PumpMessages();
+
+// ---- Process priority ---------------------------------------------------
+enum class Priority { BelowNormal, Normal, AboveNormal, High };
+// Asks for the priority and never fails the caller: returns false when the
+// system refused, so the caller can log it and go on. No real-time policy.
+ORV_EXPORT bool RequestProcessPriority(Priority priority);
+ORV_EXPORT Priority CurrentRequestedPriority();
+
+}  // namespace winsys

@@ -1,0 +1,57 @@
+#include "test_home.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "faultbook/faultbook.h"
+#include "rigsetup/rigsetup.h"
+#include "rigstatus/rigstatus.h"
+#include "winsys/winsys.h"
+
+namespace orvtest {
+
+namespace {
+void ResetAll() {
+  winsys::ResetDataFolder();
+  winsys::ResetProfile();
+  winsys::SetRegistryKey("");
+  winsys::SetMessagePump(nullptr);
+  rigsetup::Reset();
+  ORVERROR_ClearError();
+  faultbook::SetMessageSink(nullptr);
+  rigstatus::SetStatusSink(nullptr);
+}
+}  // namespace
+
+TempHome::TempHome() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
+  char* made = ::mkdtemp(pattern.data());
+  if (!made) throw std::runtime_error("cannot create a test data folder");
+  path_ = made;
+  ::setenv("ORV_HOME", path_.c_str(), 1);
+  ResetAll();
+  winsys::SetVirtualTime(true);
+}
+
+TempHome::~TempHome() {
+  ResetAll();
+  winsys::SetVirtualTime(false);
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+}  // namespace orvtest
