@@ -1,0 +1,30 @@
+#include "faultbook/faultbook.h"
+#include "machine_identification.h"
+#include "rigcore/rigcore.h"
+#include "rigswitch/rigswitch.h"
+
+using rigswitch::IdentifyMachine;
+
+namespace {
+// Identification as the type and group queries run it: a first try and, when
+// it fails, a second one; the record's field as it then stands.
+SMASCHINENTYPE CurrentType() {
+  SMASCHINENTYPE t{};
+  if (!IdentifyMachine(&t, true)) IdentifyMachine(&t, false);
+  return t;
+}
+}  // namespace
+
+BOOL ORVDEVIC_InitEngraver(BOOL emulation) {
+  SMASCHINENTYPE t{};
+  if (!IdentifyMachine(&t, true)) {
+    ORVERROR_WriteToLOGFile("RIGCORE_InitEngraver this maschine type is not valid \n");
+    ORVERROR_SetLastDebugError(ERR_WRONG_MACHINE_TYPE, 0, "ORVDEVIC", __LINE__);
+    return FALSE;
+  }
+  return RIGCORE_InitMaschinenType(t, emulation);
+}
+
+WORD ORVDEVIC_GetMaschinenType() { return static_cast<WORD>(CurrentType().nType); }
+
+int32_t ORVDEVIC_GetMaschinenGruppe() { return CurrentType().nGruppe; }
