@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "faultbook/faultbook.h"
+#include "test_home.h"
+
+namespace {
+
+class ScriptedSink : public faultbook::MessageSink {
+ public:
+  std::vector<faultbook::MessageRequest> shown;
+  int answer = IDNO;
+  int Show(const faultbook::MessageRequest& r) override {
+    shown.push_back(r);
+    return answer;
+  }
+};
+
+class FaultbookTest : public orvtest::HomeTest {};
+
+TEST_F(FaultbookTest, PendingErrorLifeCycle) {
+  EXPECT_FALSE(ORVERROR_IsError());
+  EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+  ORVERROR_SetLastDebugError(2002, 0, "lyxio", 120);
+  EXPECT_TRUE(ORVERROR_IsError());
+  EXPECT_EQ(ORVERROR_GetLastError(), 2002u);
+  EXPECT_EQ(ORVERROR_GetLastErrorSource(), "lyxio");
+  EXPECT_EQ(ORVERROR_GetLastErrorLine(), 120);
+  // Recording again replaces it: keeping the first error is the callers' business.
+  ORVERROR_SetLastDebugError(1021, 0, "Cache", 7);
+  EXPECT_EQ(ORVERROR_GetLastError(), 1021u);
+  ORVERROR_ClearError();
+  EXPECT_FALSE(ORVERROR_IsError());
+  EXPECT_EQ(ORVERROR_GetLastErrorSource(), "");
+}
+
+TEST_F(FaultbookTest, LogLinesAreStampedAndKeepTheirText) {
+  ORVERROR_WriteToLOGFile("RIGCORE.DLL InitInstance \n");
+  ORVERROR_WriteToLOGFile("value %d of %s", 42, "x");
+  ORVERROR_WriteToLOGFileEx(4, "level line\n");
+  std::string long_text(3000, 'a');
+  ORVERROR_WriteToLOGFile("%s\n", long_text.c_str());
+
+  std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_EQ(ORVERROR_GetLogFilePath(), home_.File("orv.log"));
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < log.size()) {
+    size_t end = log.find('\n', pos);
+    lines.push_back(log.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  // "YYYY-MM-DD HH:MM:SS " then the caller's text.
+  EXPECT_EQ(lines[0].substr(20), "RIGCORE.DLL InitInstance ");
+  EXPECT_EQ(lines[0][4], '-');
+  EXPECT_EQ(lines[1].substr(20), "value 42 of x");
+  EXPECT_EQ(lines[2].substr(20), "[4] level line");
+  EXPECT_EQ(lines[3].substr(20), long_text) << "long lines are not cut";
+}
+
+TEST_F(FaultbookTest, ConcurrentLogLinesStayWhole) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 50; ++i) ORVERROR_WriteToLOGFile("thread %d line %d\n", t, i);
+    });
+  for (auto& th : threads) th.join();
+  std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  size_t count = 0;
+  for (size_t p = log.find(" thread "); p != std::string::npos; p = log.find(" thread ", p + 1)) ++count;
+  EXPECT_EQ(count, 200u);
+}
+
+TEST_F(FaultbookTest, MessagesGoThroughTheSinkWithTheirTextAndAnswer) {
+  ScriptedSink sink;
+  faultbook::SetMessageSink(&sink);
+  ORVERROR_ShowErrorEx(2002, "FILE.SEP");
+  sink.answer = IDCANCEL;
+  EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, MB_YESNOCANCEL), IDCANCEL);
+  ORVERROR_ShowError();  // nothing pending: nothing shown
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_EQ(sink.shown[0].kind, faultbook::MessageKind::Error);
+  EXPECT_EQ(sink.shown[0].text, ORVERROR_GetMessageText(2002) + "\nFILE.SEP");
+  EXPECT_EQ(sink.shown[1].buttons, MB_YESNOCANCEL);
+  EXPECT_EQ(sink.shown[1].defaultAnswer, IDYES);
+
+  ORVERROR_SetLastDebugError(2002, 0, "x", 1);
+  ORVERROR_ShowError();
+  EXPECT_EQ(sink.shown.size(), 3u);
+  faultbook::SetMessageSink(nullptr);
+}
+
+TEST_F(FaultbookTest, HeadlessDefaultAnswersTheDefaultButtonAndLogs) {
+  EXPECT_EQ(ORVERROR_ShowQuestionEx(2002, nullptr), IDYES);
+  EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, MB_YESNOCANCEL), IDYES);
+  EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, MB_OK), IDOK);
+  std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_NE(log.find("QUESTION 2002"), std::string::npos);
+}
+
+TEST_F(FaultbookTest, LanguageSelectsTheText) {
+  ORVERROR_SetLanguage(1);
+  EXPECT_EQ(ORVERROR_GetMessageText(999999), "Fehler 999999");
+  ORVERROR_SetLanguage(0);
+  EXPECT_EQ(ORVERROR_GetMessageText(999999), "Error 999999");
+  EXPECT_NE(ORVERROR_GetMessageTextIn(2002, 0), ORVERROR_GetMessageTextIn(2002, 1));
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "orv/filename.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "test_home.h"
+
+namespace {
+
+struct SplitCase {
+  const char* path;
+  const char* drive;
+  const char* name;
+  const char* directory;
+  const char* extension;
+  const char* rebuilt;
+};
+
+TEST(CFileNameTest, SplitsAndRebuildsPaths) {
+  const SplitCase cases[] = {
+      {"D:\\DATA\\FILE.SEP", "D:", "FILE.SEP", "D:\\DATA\\", ".SEP", "D:\\DATA\\FILE.SEP"},
+      {"/data/pattern/file.sep", "", "file.sep", "/data/pattern/", ".sep", "/data/pattern/file.sep"},
+      {"FILE.SEP", "", "FILE.SEP", "./", ".SEP", "./FILE.SEP"},
+      {"D:\\DATA\\README", "D:", "README.", "D:\\DATA\\", ".", "D:\\DATA\\README."},
+      {"/data/A.B.SEP", "", "A.B.SEP", "/data/", ".SEP", "/data/A.B.SEP"},
+      {"/data/", "", "", "/data/", "", "/data/"},
+      {"", "", "", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    CFileName f(c.path, TRUE);
+    EXPECT_EQ(f.GetFullPath(), c.rebuilt) << c.path;
+    EXPECT_EQ(f.m_strDrive, c.drive) << c.path;
+    EXPECT_EQ(f.GetFileName(), c.name) << c.path;
+    EXPECT_EQ(f.GetDirectory(), c.directory) << c.path;
+    EXPECT_EQ(f.GetExtension(), c.extension) << c.path;
+  }
+}
+
+TEST(CFileNameTest, KeepsTheRealCaseButComparesUpperCased) {
+  CFileName f("d:\\data\\file.sep", TRUE);
+  EXPECT_STREQ(f.GetPath(), "d:\\data\\file.sep");
+  EXPECT_EQ(f.GetComparablePath(), "D:\\DATA\\FILE.SEP");
+  EXPECT_TRUE(f.HasExtension(".SEP"));
+  EXPECT_FALSE(f.HasExtension(".GRT"));
+}
+
+TEST(CFileNameTest, AnAssignedPartRebuildsThePath) {
+  CFileName f("/data/A.B.SEP", TRUE);
+  f.m_strExtension = ".GRT";
+  EXPECT_EQ(f.GetFullPath(), "/data/A.B.GRT");
+  EXPECT_EQ(f.GetTitle(), "A");
+  f.m_strDirectory = "/other";
+  EXPECT_EQ(f.GetFullPath(), "/other/A.B.GRT");
+  f.Clear();
+  EXPECT_EQ(f.GetFullPath(), "");
+}
+
+TEST(CFileNameTest, OverlongComponentsAreCut) {
+  std::string name(300, 'n');
+  CFileName f(("/d/" + name + ".SEP").c_str(), FALSE);
+  EXPECT_EQ(f.GetFileName().size(), 255u + 4u);
+}
+
+class CFileNameFilesTest : public orvtest::HomeTest {
+ protected:
+  std::string P(const std::string& name) { return home_.File(name); }
+};
+
+TEST_F(CFileNameFilesTest, EmptyPathsDoNothing) {
+  CFileName empty(FALSE);
+  EXPECT_FALSE(empty.Exists());
+  EXPECT_FALSE(empty.Delete());
+  EXPECT_FALSE(empty.Move(P("x").c_str()));
+}
+
+TEST_F(CFileNameFilesTest, ExistsDeleteAndWildcards) {
+  orvtest::WriteFile(P("FILE.SEP"), "x");
+  CFileName f(P("FILE.SEP").c_str(), TRUE);
+  EXPECT_TRUE(f.Exists());
+  EXPECT_TRUE(CFileName(P("*.SEP").c_str(), TRUE).Exists());
+  EXPECT_FALSE(CFileName(P("*.GRT").c_str(), TRUE).Exists());
+  EXPECT_FALSE(CFileName(P("file.sep").c_str(), TRUE).Exists()) << "names are never upper-cased on disk";
+  EXPECT_TRUE(f.Delete());
+  EXPECT_FALSE(f.Exists());
+  EXPECT_TRUE(f.Delete()) << "nothing to delete is success";
+}
+
+TEST_F(CFileNameFilesTest, MoveBacksUpTheDestinationWithTheNextFreeNumber) {
+  orvtest::WriteFile(P("FILE.SEP"), "old");
+  orvtest::WriteFile(P("FILE.000"), "older");
+  orvtest::WriteFile(P("NEW.SEP"), "new");
+  CFileName f(P("NEW.SEP").c_str(), TRUE);
+  ASSERT_TRUE(f.Move(P("FILE.SEP").c_str()));
+  EXPECT_EQ(orvtest::ReadFile(P("FILE.SEP")), "new");
+  EXPECT_EQ(orvtest::ReadFile(P("FILE.000")), "older");
+  EXPECT_EQ(orvtest::ReadFile(P("FILE.001")), "old");
+  EXPECT_FALSE(std::filesystem::exists(P("NEW.SEP")));
+  EXPECT_EQ(f.GetFullPath(), P("NEW.SEP")) << "the object keeps its old path";
+}
+
+TEST_F(CFileNameFilesTest, AFailedMoveStillBacksUpTheDestination) {
+  orvtest::WriteFile(P("FILE.SEP"), "old");
+  CFileName missing(P("MISSING.SEP").c_str(), TRUE);
+  EXPECT_FALSE(missing.Move(P("FILE.SEP").c_str()));
+  EXPECT_EQ(orvtest::ReadFile(P("FILE.000")), "old");
+}
+
+TEST_F(CFileNameFilesTest, ReadOnlyAttributeClearsTheWriteBits) {
+  orvtest::WriteFile(P("A.SEP"), "x");
+  CFileName f(P("A.SEP").c_str(), FALSE);
+  ASSERT_TRUE(f.SetAttributes(FILE_ATTRIBUTE_READONLY));
+  auto perms = std::filesystem::status(P("A.SEP")).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+  ASSERT_TRUE(f.SetAttributes(FILE_ATTRIBUTE_NORMAL));
+  perms = std::filesystem::status(P("A.SEP")).permissions();
+  EXPECT_NE(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+  EXPECT_FALSE(CFileName(P("NONE").c_str(), FALSE).SetAttributes(0));
+}
+
+TEST(SFileRecordTest, SetFromFullPathSplitsAtTheLastSeparator) {
+  SFILERECORD r;
+  r.Clear();
+  r.SetFromFullPath("D:\\DATA\\FILE.SEP");
+  EXPECT_EQ(r.wFileID, FILEID_NOT_ASSIGNED);
+  EXPECT_STREQ(r.szName, "FILE.SEP");
+  EXPECT_STREQ(r.szPath, "D:\\DATA\\");
+  EXPECT_EQ(r.FullPath(), "D:\\DATA\\FILE.SEP");
+
+  r.wFileID = 3;
+  r.SetFromFullPath("FILE.SEP");
+  EXPECT_EQ(r.wFileID, 3) << "a bare name leaves the record as it was";
+  EXPECT_STREQ(r.szName, "FILE.SEP");
+
+  std::string longName(400, 'x');
+  r.SetFromFullPath(("/d/" + longName).c_str());
+  EXPECT_EQ(std::string(r.szName).size(), 255u) << "bounded copy";
+  SFILERECORD c;
+  c.CopyFrom(r);
+  EXPECT_EQ(c.FullPath(), r.FullPath());
+}
+
+}  // namespace
