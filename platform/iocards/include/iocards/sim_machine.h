@@ -1,0 +1,110 @@
+#pragma once
+
+// The simulated machine behind the card calls, for tests and the emulated
+// run: its state on the winsys clock, what reached it, and fault injection.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orv/export.h"
+
+namespace iocards {
+
+enum class Sensor { None, LeftSensor, RightSensor, LeftSwitch, RightSwitch };
+
+// Faults the machine can be told to show.
+struct Faults {
+  bool drumNoSpeed = false;     // the drum stops at half its target speed
+  bool pllNoLock = false;       // the PLL never locks
+  Sensor stuckSensor = Sensor::None;  // this sensor or switch reads active always
+  bool memoryFull = false;      // every block write fails
+  int transmissionErrors = 0;   // the next n commands fail (-1: all of them)
+  bool garbledAnswer = false;   // every answer is garbled
+};
+
+// One command as it reached the machine.
+struct CommandRecord {
+  uint64_t timeMs;
+  std::string channel;  // "IOD" or "Vesk"
+  std::string text;
+  bool withAnswer;
+  bool accepted;
+  std::string answer;
+};
+
+// One head or lens move: start and planned end in steps of the axis.
+struct MoveRecord {
+  uint64_t timeMs;
+  std::string axis;  // "head" or "lens"
+  std::string command;
+  int64_t from;
+  int64_t to;
+};
+
+// One block as written, with a copy of its data.
+struct BlockRecord {
+  uint64_t writtenMs;
+  uint64_t triggeredMs;  // 0 until triggered
+  uint64_t engravedMs;   // 0 until engraved
+  uint16_t bank;
+  uint32_t bitsPerPixel;
+  uint32_t blockPixels;
+  uint32_t advanceSteps;
+  uint32_t rowPulses;
+  uint32_t dataFormat;
+  std::vector<uint8_t> data;
+};
+
+// Fixed geometry and speeds of the simulated machine. Head positions are in
+// normal steps; at high stepper speed one step is highSpeedFactor of them.
+struct MachineGeometry {
+  int64_t headStart = 40000;
+  int64_t leftSensorAt = 0;          // active at or below
+  int64_t leftSwitchAt = -400;
+  int64_t rightSensorAt = 1200000;   // active at or above
+  int64_t rightSwitchAt = 1200400;
+  int64_t headHardLeft = -800;
+  int64_t headHardRight = 1200800;
+  int highSpeedFactor = 5;
+  double headStepsPerSecond = 40000.0;
+  int64_t lensStart = 3000;          // lens back sensor active at or below 0
+  int64_t lensFrontLimit = 65533;
+  int64_t lensOffSensorSteps = 20;
+  double lensStepsPerSecond = 20000.0;
+  double drumRampRpmPerSecond = 300.0;
+  uint64_t pllLockDelayMs = 500;
+  int bankCount = 2;
+  uint32_t cardMemoryBytes = 16777216;
+};
+
+namespace sim {
+
+// A fresh machine: drum standing, head and lens at their start, banks free,
+// records and faults cleared.
+ORV_EXPORT void Reset();
+ORV_EXPORT void SetFaults(const Faults& faults);
+ORV_EXPORT Faults GetFaults();
+ORV_EXPORT const MachineGeometry& Geometry();
+
+ORV_EXPORT double DrumRpm();
+ORV_EXPORT double DrumTargetRpm();
+ORV_EXPORT double DriveVoltage();
+ORV_EXPORT bool PllLocked();
+ORV_EXPORT int64_t HeadPosition();
+ORV_EXPORT bool HeadMoving();
+ORV_EXPORT int64_t LensPosition();
+ORV_EXPORT bool LensMoving();
+ORV_EXPORT double FocusVoltage();
+ORV_EXPORT int FreeBanks();
+ORV_EXPORT bool CardsCreated();
+
+// Every card call in order, as "name" or "name argument".
+ORV_EXPORT std::vector<std::string> CallTrace();
+ORV_EXPORT std::vector<CommandRecord> Commands();
+ORV_EXPORT std::vector<MoveRecord> Moves();
+ORV_EXPORT std::vector<BlockRecord> Blocks();
+ORV_EXPORT void ClearRecords();
+
+}  // namespace sim
+}  // namespace iocards

@@ -1,0 +1,78 @@
+#include "card_call.h"
+#include "iocards/iocards.h"
+#include "rigsetup/rigsetup.h"
+
+using iocards::CardCall;
+using iocards::Sensor;
+
+BOOL DCATarn_InitPowerOn() {
+  CardCall c("DCATarn_InitPowerOn");
+  return TRUE;
+}
+
+BOOL DCATarn_SetDRIVESpeedVoltage(double volts) {
+  CardCall c("DCATarn_SetDRIVESpeedVoltage", iocards::Num(volts));
+  double max = HDWSETUP_GetSetupValue(SETUP_DRIVE_SPEED_MAX);
+  c.m.drum.SetVoltage(volts, max > 0.0 ? max : 1200.0);
+  return TRUE;
+}
+
+BOOL DCATarn_TestFETTemperature() {
+  CardCall c("DCATarn_TestFETTemperature");
+  return TRUE;
+}
+
+BOOL DCATarn_TestTUFokstat() {
+  CardCall c("DCATarn_TestTUFokstat");
+  return TRUE;
+}
+
+BOOL DCATarn_TestLeftSensor() {
+  CardCall c("DCATarn_TestLeftSensor");
+  return c.m.SensorActive(Sensor::LeftSensor) ? TRUE : FALSE;
+}
+
+BOOL DCATarn_TestRightSensor() {
+  CardCall c("DCATarn_TestRightSensor");
+  return c.m.SensorActive(Sensor::RightSensor) ? TRUE : FALSE;
+}
+
+BOOL DCATarn_TestLeftSchalter() {
+  CardCall c("DCATarn_TestLeftSchalter");
+  return c.m.SensorActive(Sensor::LeftSwitch) ? TRUE : FALSE;
+}
+
+BOOL DCATarn_TestRightSchalter() {
+  CardCall c("DCATarn_TestRightSchalter");
+  return c.m.SensorActive(Sensor::RightSwitch) ? TRUE : FALSE;
+}
+
+BOOL DCATarn_OneSMStep() {
+  CardCall c("DCATarn_OneSMStep");
+  if (c.m.head.Moving()) return FALSE;
+  int64_t unit = c.m.headSpeedHigh ? c.m.geometry.highSpeedFactor : 1;
+  int64_t from = c.m.head.Position();
+  int64_t to = c.m.headDirection == 1 ? from + unit : from - unit;
+  if (to < c.m.geometry.headHardLeft || to > c.m.geometry.headHardRight) return FALSE;
+  c.m.moves.push_back({c.now, "head", "step", from, to});
+  c.m.head.Place(to);
+  return TRUE;
+}
+
+BOOL DCATarn_SetSMDirection(DWORD direction) {
+  CardCall c("DCATarn_SetSMDirection", std::to_string(direction));
+  c.m.headDirection = direction == 1 ? 1 : 0;
+  return TRUE;
+}
+
+BOOL DCATarn_SetSMSpeed(BOOL high) {
+  CardCall c("DCATarn_SetSMSpeed", std::to_string(high));
+  c.m.headSpeedHigh = high != 0;
+  return TRUE;
+}
+
+BOOL DCATarn_SetLDKFokusspannung(double volts) {
+  CardCall c("DCATarn_SetLDKFokusspannung", iocards::Num(volts));
+  c.m.focusVolts = volts;
+  return TRUE;
+}

@@ -1,0 +1,15 @@
+#include "card_call.h"
+#include "iocards/iocards.h"
+
+using iocards::CardCall;
+
+BOOL FLCTarn_InitPowerOn() {
+  CardCall c("FLCTarn_InitPowerOn");
+  return TRUE;
+}
+
+BOOL FLCTarn_SetFLCPulses(DWORD pulses) {
+  CardCall c("FLCTarn_SetFLCPulses", std::to_string(pulses));
+  c.m.flcPulses = pulses;
+  return TRUE;
+}

@@ -1,0 +1,75 @@
+#include "laser_card_model.h"
+
+#include <cstring>
+
+namespace iocards {
+
+void LaserCardModel::Reset(int bankCount, uint32_t memoryBytes) {
+  banks_.assign(static_cast<size_t>(bankCount > 0 ? bankCount : 1), Bank{});
+  queue_.clear();
+  memoryBytes_ = memoryBytes;
+  plotHeight = dataFormat = 0;
+}
+
+void LaserCardModel::Prepare() {
+  for (auto& b : banks_) b = Bank{};
+  queue_.clear();
+}
+
+bool LaserCardModel::Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryFull) {
+  if (memoryFull || block.wBank >= banks_.size()) return false;
+  if (block.dwByteLength > memoryBytes_ / banks_.size()) return false;
+  if (block.dwByteLength > 0 && block.pData == nullptr) return false;
+  Bank& bank = banks_[block.wBank];
+  if (bank.state != BankState::Free) return false;
+  BlockRecord r{};
+  r.writtenMs = nowMs;
+  r.bank = block.wBank;
+  r.bitsPerPixel = block.dwBitsPerPixel;
+  r.blockPixels = block.dwBlockPixels;
+  r.advanceSteps = block.dwAdvanceSteps;
+  r.rowPulses = block.dwRowPulses;
+  r.dataFormat = block.dwDataFormat;
+  if (block.dwByteLength) r.data.assign(block.pData, block.pData + block.dwByteLength);
+  records_.push_back(std::move(r));
+  bank.state = BankState::Written;
+  bank.record = records_.size() - 1;
+  return true;
+}
+
+bool LaserCardModel::Trigger(const SBLOCKDATA& block, uint64_t nowMs) {
+  if (block.wBank >= banks_.size()) return false;
+  Bank& bank = banks_[block.wBank];
+  if (bank.state != BankState::Written) return false;
+  bank.state = BankState::Triggered;
+  if (bank.record < records_.size()) records_[bank.record].triggeredMs = nowMs;
+  if (queue_.empty()) currentStartMs_ = nowMs;
+  queue_.push_back(block.wBank);
+  return true;
+}
+
+void LaserCardModel::Advance(uint64_t nowMs, double drumRpm) {
+  // A standing drum still finishes a block, as if at 60 rpm, so no run hangs.
+  uint64_t revolutionMs = drumRpm >= 1.0 ? static_cast<uint64_t>(60000.0 / drumRpm) : 1000;
+  while (!queue_.empty() && nowMs >= currentStartMs_ + revolutionMs) {
+    Bank& bank = banks_[static_cast<size_t>(queue_.front())];
+    uint64_t doneMs = currentStartMs_ + revolutionMs;
+    if (bank.record < records_.size()) records_[bank.record].engravedMs = doneMs;
+    bank = Bank{};
+    queue_.pop_front();
+    currentStartMs_ = doneMs;
+  }
+}
+
+void LaserCardModel::ClearRecords() {
+  records_.clear();
+  for (auto& b : banks_) b.record = SIZE_MAX;
+}
+
+int LaserCardModel::FreeBanks() const {
+  int n = 0;
+  for (const auto& b : banks_) n += b.state == BankState::Free;
+  return n;
+}
+
+}  // namespace iocards

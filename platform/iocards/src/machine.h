@@ -1,0 +1,61 @@
+#pragma once
+
+// The one simulated machine behind every card call, guarded by its mutex.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "axis_model.h"
+#include "drum_model.h"
+#include "iocards/sim_machine.h"
+#include "laser_card_model.h"
+
+namespace iocards {
+
+class Machine {
+ public:
+  static Machine& Get();
+
+  std::mutex mutex;
+
+  // Moves the virtual clock on a little (a poll) and brings the model to now.
+  uint64_t Tick();
+  void ResetLocked();
+  void Trace(std::string entry) { trace.push_back(std::move(entry)); }
+
+  bool SensorActive(Sensor which) const;
+  bool HeadOnAnySensor() const;
+  // A command text from either channel; the answer when one is asked for.
+  bool Command(const char* channel, const char* text, bool withAnswer, std::string* answer);
+
+  MachineGeometry geometry;
+  Faults faults;
+  bool cardsCreated = false;
+  bool emulation = false;
+  DrumModel drum;
+  AxisModel head;
+  AxisModel lens;
+  int headDirection = 0;  // 0 left, 1 right
+  bool headSpeedHigh = false;
+  double focusVolts = 0.0;
+  int64_t lensNotDone = 0;
+  int64_t lensOffSensor = 0;
+  uint32_t flcPulses = 0;
+  bool laserPulse = false;
+  LaserCardModel laser;
+
+  std::vector<std::string> trace;
+  std::vector<CommandRecord> commands;
+  std::vector<MoveRecord> moves;
+
+ private:
+  Machine();
+  void MoveHead(const std::string& command, int64_t target, uint64_t now);
+  void MoveLens(const std::string& command, int64_t target, uint64_t now);
+  bool HeadCommand(const std::string& code, const std::string& digits, uint64_t now);
+  bool LensCommand(const std::string& code, const std::string& digits, uint64_t now);
+  std::string AnswerFor(const std::string& code);
+};
+
+}  // namespace iocards

@@ -1,0 +1,60 @@
+#include "card_call.h"
+#include "iocards/iocards.h"
+
+using iocards::CardCall;
+
+BOOL MBUTarn_IsPLLInRange() {
+  CardCall c("MBUTarn_IsPLLInRange");
+  return c.m.drum.PllLocked(c.now, c.m.geometry.pllLockDelayMs, c.m.faults.pllNoLock) ? TRUE : FALSE;
+}
+
+BOOL MBUTarn_IsTurnOffPossible() {
+  CardCall c("MBUTarn_IsTurnOffPossible");
+  return c.m.laser.Engraving() ? FALSE : TRUE;
+}
+
+BOOL MBUTarn_GravurVorbereiten() {
+  CardCall c("MBUTarn_GravurVorbereiten");
+  c.m.laser.Prepare();
+  return TRUE;
+}
+
+BOOL MBUTarn_SetPlotHeightPI(DWORD plotHeightPulses) {
+  CardCall c("MBUTarn_SetPlotHeightPI", std::to_string(plotHeightPulses));
+  c.m.laser.plotHeight = plotHeightPulses;
+  return TRUE;
+}
+
+BOOL MBUTarn_WriteAMUValues(DWORD dataFormat) {
+  CardCall c("MBUTarn_WriteAMUValues", std::to_string(dataFormat));
+  c.m.laser.dataFormat = dataFormat;
+  return TRUE;
+}
+
+BOOL MBUTarn_WriteBlock(SBLOCKDATA block, uint32_t* turns) {
+  CardCall c("MBUTarn_WriteBlock", std::to_string(block.wBank));
+  if (!c.m.laser.Write(block, c.now, c.m.faults.memoryFull)) return FALSE;
+  if (turns) *turns = 1;
+  return TRUE;
+}
+
+BOOL MBUTarn_TriggerBlock(SBLOCKDATA block) {
+  CardCall c("MBUTarn_TriggerBlock", std::to_string(block.wBank));
+  return c.m.laser.Trigger(block, c.now) ? TRUE : FALSE;
+}
+
+BOOL MBUTarn_WriteToBankPossible() {
+  CardCall c("MBUTarn_WriteToBankPossible");
+  return c.m.laser.FreeBanks() > 0 ? TRUE : FALSE;
+}
+
+SCARDINFO MBUTarn_GetCardInfo() {
+  CardCall c("MBUTarn_GetCardInfo");
+  return SCARDINFO{0, c.m.geometry.cardMemoryBytes, 2};
+}
+
+BOOL MBUTarn_SetLaserpulsExplizit(BOOL on) {
+  CardCall c("MBUTarn_SetLaserpulsExplizit", std::to_string(on));
+  c.m.laserPulse = on != 0;
+  return TRUE;
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "iocards/iocards.h"
+#include "iocards/sim_machine.h"
+#include "rigsetup/rigsetup.h"
+#include "test_home.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+class SimMachineTest : public orvtest::HomeTest {
+ protected:
+  SimMachineTest() {
+    iocards::sim::Reset();
+    CARDTarn_CreateCardObjects();
+  }
+  std::string Ask(const char* command) {
+    char answer[20];
+    EXPECT_EQ(IODVesk_RepReceiveTxt(command, answer, sizeof answer), TRUE) << command;
+    return answer;
+  }
+  void WaitWhile(bool (*moving)(), int maxMs = 600000) {
+    for (int i = 0; i < maxMs && moving(); ++i) winsys::Sleep(1);
+  }
+};
+
+TEST_F(SimMachineTest, AnswersWhatTheDriverExpects) {
+  EXPECT_EQ(Ask("St"), std::string("\x01\x08"));
+  EXPECT_EQ(Ask("Ge"), "0");
+  EXPECT_EQ(Ask("Tv"), "222");
+  EXPECT_EQ(Ask("Rv"), "255");
+  EXPECT_EQ(Ask("Rx"), "160");
+  std::string ip = Ask("Ip");
+  ASSERT_EQ(ip.size(), 3u);
+  EXPECT_TRUE(ip[0] & 4);
+  EXPECT_EQ(Ask("Gs"), "0");
+  SCARDINFO info = MBUTarn_GetCardInfo();
+  EXPECT_EQ(info.dwFirst, 0u);
+  EXPECT_EQ(info.dwMemoryBytes, 16777216u);
+  EXPECT_EQ(info.dwCardType, 2u);
+  EXPECT_EQ(IODTarn_TestDeviceReady(), TRUE);
+  EXPECT_EQ(IODTarn_TestRapportStand(), TRUE);
+  EXPECT_NE(MBUTarn_IsTurnOffPossible(), FALSE);
+  EXPECT_EQ(DCATarn_TestLeftSensor() | DCATarn_TestRightSensor() | DCATarn_TestLeftSchalter() |
+                DCATarn_TestRightSchalter(),
+            FALSE);
+  EXPECT_EQ(IODVesk_RepSendTxt("Zz"), FALSE);  // not in the vocabulary
+}
+
+TEST_F(SimMachineTest, AnswerLongerThanTheBufferFails) {
+  char small[3] = {'x', 'x', 'x'};
+  EXPECT_EQ(IODVesk_RepReceiveTxt("Gh", small, sizeof small), FALSE);
+  EXPECT_EQ(small[0], '\0');
+}
+
+TEST_F(SimMachineTest, DrumRampsToTheDriveSetPointAndThePllLocks) {
+  HDWSETUP_SetSetupValue(SETUP_DRIVE_SPEED_MAX, 1200.0);
+  DCATarn_SetDRIVESpeedVoltage(2.5);  // 300 rpm
+  EXPECT_EQ(IODVesk_RepSendTxt("Sa"), TRUE);
+  EXPECT_EQ(MBUTarn_IsPLLInRange(), FALSE);
+  winsys::Sleep(500);
+  double midway = std::atof(Ask("Gs").c_str());
+  EXPECT_GT(midway, 100.0);
+  EXPECT_LT(midway, 300.0);
+  winsys::Sleep(1000);
+  EXPECT_EQ(Ask("Gs"), "300");
+  winsys::Sleep(600);
+  EXPECT_EQ(MBUTarn_IsPLLInRange(), TRUE);
+  IODVesk_RepSendTxt("So");
+  winsys::Sleep(2000);
+  EXPECT_EQ(Ask("Gs"), "0");
+}
+
+TEST_F(SimMachineTest, FaultsStopDrumAndPll) {
+  iocards::Faults f;
+  f.drumNoSpeed = true;
+  f.pllNoLock = true;
+  iocards::sim::SetFaults(f);
+  DCATarn_SetDRIVESpeedVoltage(10.0);
+  IODVesk_RepSendTxt("Dn");
+  winsys::Sleep(10000);
+  EXPECT_EQ(Ask("Gs"), "600");
+  EXPECT_EQ(MBUTarn_IsPLLInRange(), FALSE);
+}
+
+TEST_F(SimMachineTest, PollingAloneAdvancesTheClock) {
+  uint64_t start = winsys::NowMs();
+  for (int i = 0; i < 100; ++i) IODTarn_TestRapportStand();
+  EXPECT_GE(winsys::NowMs(), start + 100);
+}
+
+TEST_F(SimMachineTest, HeadRunsToTheHomeSensorAndOffIt) {
+  DCATarn_SetSMDirection(0);
+  DCATarn_SetSMSpeed(TRUE);
+  ASSERT_EQ(IODVesk_RepSendTxt("Hp"), TRUE);
+  EXPECT_EQ(IODTarn_TestRapportStand(), FALSE);
+  WaitWhile(iocards::sim::HeadMoving);
+  EXPECT_EQ(DCATarn_TestLeftSensor(), TRUE);
+  EXPECT_EQ(DCATarn_TestLeftSchalter(), FALSE);
+  ASSERT_EQ(IODVesk_RepSendTxt("Fp000000"), TRUE);
+  WaitWhile(iocards::sim::HeadMoving);
+  EXPECT_EQ(DCATarn_TestLeftSensor(), FALSE);
+  // High speed: each step is the geometry's factor of normal steps.
+  int64_t before = iocards::sim::HeadPosition();
+  IODVesk_RepSendTxt("Fp000010");
+  WaitWhile(iocards::sim::HeadMoving);
+  EXPECT_EQ(iocards::sim::HeadPosition() - before, 10 * iocards::sim::Geometry().highSpeedFactor);
+  EXPECT_EQ(IODVesk_RepSendTxt("Fp12"), FALSE);  // a counted move has six digits
+}
+
+TEST_F(SimMachineTest, StuckSensorReadsActive) {
+  iocards::Faults f;
+  f.stuckSensor = iocards::Sensor::RightSwitch;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(DCATarn_TestRightSchalter(), TRUE);
+  EXPECT_EQ(DCATarn_TestRightSensor(), FALSE);
+}
+
+TEST_F(SimMachineTest, LensCalibrationRunReportsItsSteps) {
+  int64_t start = iocards::sim::LensPosition();
+  IODVesk_RepSendTxt("Ro065533");
+  WaitWhile(iocards::sim::LensMoving);
+  EXPECT_EQ(Ask("Ge"), std::to_string(65533 - start));
+  IODVesk_RepSendTxt("Rd000000");
+  WaitWhile(iocards::sim::LensMoving);
+  EXPECT_EQ(Ask("Gr"), std::to_string(iocards::sim::Geometry().lensOffSensorSteps));
+  IODVesk_RepSendTxt("Rd000100");
+  WaitWhile(iocards::sim::LensMoving);
+  EXPECT_EQ(Ask("Ge"), "0");
+  EXPECT_EQ(iocards::sim::LensPosition(), iocards::sim::Geometry().lensOffSensorSteps + 100);
+}
+
+TEST_F(SimMachineTest, BlockIsEngravedInOneRevolutionAndFreesItsBank) {
+  DCATarn_SetDRIVESpeedVoltage(5.0);  // 600 rpm: 100 ms a revolution
+  IODVesk_RepSendTxt("Sa");
+  winsys::Sleep(3000);
+  ASSERT_EQ(MBUTarn_GravurVorbereiten(), TRUE);
+  BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  SBLOCKDATA b = NewBlockData();
+  b.pData = data;
+  b.dwByteLength = sizeof data;
+  b.dwBitsPerPixel = 4;
+  b.dwBlockPixels = 16;
+  b.wBank = 1;
+  uint32_t turns = 0;
+  ASSERT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  EXPECT_EQ(turns, 1u);
+  std::memset(data, 0, sizeof data);  // the card keeps its own copy
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);  // bank taken
+  EXPECT_EQ(iocards::sim::FreeBanks(), 1);
+  ASSERT_EQ(MBUTarn_TriggerBlock(b), TRUE);
+  EXPECT_EQ(MBUTarn_IsTurnOffPossible(), FALSE);
+  winsys::Sleep(50);
+  EXPECT_EQ(iocards::sim::FreeBanks(), 1);
+  winsys::Sleep(60);
+  EXPECT_EQ(iocards::sim::FreeBanks(), 2);
+  EXPECT_NE(MBUTarn_IsTurnOffPossible(), FALSE);
+  auto blocks = iocards::sim::Blocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].data, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(blocks[0].engravedMs - blocks[0].triggeredMs, 100u);
+}
+
+TEST_F(SimMachineTest, BadBlocksAndFullMemoryAreRefused) {
+  SBLOCKDATA b = NewBlockData();
+  b.dwByteLength = 4;  // no data pointer
+  uint32_t turns = 0;
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+  BYTE d[4] = {};
+  b.pData = d;
+  b.wBank = 7;
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+  b.wBank = 0;
+  EXPECT_EQ(MBUTarn_TriggerBlock(b), FALSE);  // nothing written
+  iocards::Faults f;
+  f.memoryFull = true;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+}
+
+TEST_F(SimMachineTest, TransmissionErrorsAndGarbledAnswers) {
+  iocards::Faults f;
+  f.transmissionErrors = 2;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(IODVesk_RepSendTxt("Qu"), FALSE);
+  EXPECT_EQ(IODVesk_RepSendTxt("Qu"), FALSE);
+  EXPECT_EQ(IODVesk_RepSendTxt("Qu"), TRUE);
+  f.transmissionErrors = 0;
+  f.garbledAnswer = true;
+  iocards::sim::SetFaults(f);
+  EXPECT_NE(Ask("Tv"), "222");
+  auto cmds = iocards::sim::Commands();
+  ASSERT_GE(cmds.size(), 4u);
+  EXPECT_FALSE(cmds[0].accepted);
+  EXPECT_TRUE(cmds[2].accepted);
+}
+
+}  // namespace
