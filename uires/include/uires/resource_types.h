@@ -36,6 +36,8 @@ enum class ControlKind : uint8_t {
   TreeView,
   Tab,
   Custom,          // a custom control class, created through the builder's factory
+  PlainRadioButton,// radio button whose check state only the code sets (status lamps)
+  BlackRectangle,  // static filled black rectangle
 };
 
 // Control styles (bits).
@@ -66,6 +68,7 @@ enum ControlStyle : uint32_t {
   CS_ICON = 1u << 22,
   CS_WANTRETURN = 1u << 23,
   CS_UPPERCASE = 1u << 24,
+  CS_SMOOTH = 1u << 25,      // progress bar drawn as one continuous bar
 };
 
 // Dialog styles (bits).
@@ -185,6 +188,26 @@ struct BitmapResource {
   int bitsPerPixel;           // 1, 4, 8 or 24
   std::vector<uint8_t> palette;
   std::vector<uint8_t> pixels;
+};
+
+// ---- Virtual-key codes of the accelerator table ------------------------------
+
+enum VirtualKey : uint32_t {
+  VK_BACK = 0x08,
+  VK_INSERT = 0x2D,
+  VK_F1 = 0x70,
+  VK_F2 = 0x71,
+  VK_F3 = 0x72,
+  VK_F4 = 0x73,
+  VK_F5 = 0x74,
+  VK_F6 = 0x75,
+  VK_F7 = 0x76,
+  VK_F8 = 0x77,
+  VK_F9 = 0x78,
+  VK_F10 = 0x79,
+  VK_F11 = 0x7A,
+  VK_F12 = 0x7B,
+  // Letters and digits are their upper-case ASCII codes ('C', 'X', 'Z').
 };
 
 }  // namespace uires
