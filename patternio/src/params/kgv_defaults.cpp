@@ -10,6 +10,8 @@
 #include "rigsetup/rigsetup.h"
 #include "units/speed_conversions.h"
 
+using namespace patternio;
+
 BOOL CKGVParameter::MakeParameterInrange(int index) {
   if (!IsIndex(index)) return FALSE;
   const KGVTableEntry* e = KGVTableEntryOf(index);

@@ -12,6 +12,8 @@
 #include "params/number_text.h"
 #include "units/unit_conversion.h"
 
+using namespace patternio;
+
 CKGVParameter::CKGVParameter() {
   for (int i = 0; i < kCount; ++i) {
     m_dValues[i] = 0.0;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "orv/export.h"
 #include "orv/wintypes.h"
 #include "patternio/patternio.h"  // KGVINDEX, PARTYPE, UNITTYPE, FILETYPE
 
@@ -21,7 +22,7 @@ struct KGVFileContext {
   int32_t fileType = -1;     // FILETYPE of the file at the time of the call
 };
 
-class CKGVParameter {
+class ORV_EXPORT CKGVParameter {
  public:
   static constexpr WORD kCount = 101;      // parameters 0 .. 100
   static constexpr int kGraphSize = 256;   // raster graph entries 0 .. 255

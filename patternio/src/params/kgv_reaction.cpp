@@ -9,6 +9,8 @@
 #include "params/kgv_parameter.h"
 #include "units/speed_conversions.h"
 
+using namespace patternio;
+
 namespace {
 
 constexpr double kPi = 3.14159265359;

@@ -20,6 +20,8 @@ struct GroupConstants {
 
 }  // namespace
 
+namespace patternio {
+
 double EngravingTimeForGroup(int32_t machineGroup, double engWidth, double speed,
                              double circumference, DWORD pixels, WORD mode) {
   const double turn = circumference / (speed * 1000.0);  // seconds per drum turn
@@ -68,3 +70,5 @@ double RoundToDecimals(double value, WORD decimals) {
   if (!(scaled < 9.0e15)) return value;
   return static_cast<double>(orv::ToInt<int64_t>(scaled)) / p;
 }
+
+}  // namespace patternio

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+namespace patternio {
 namespace {
 
 constexpr int kParameterCount = 101;
@@ -34,3 +35,5 @@ double ConvertUnitByKind(WORD unitKind, WORD resolutionUnit, WORD lengthUnit, do
     return into ? value * kMmPerInch : value * kInchPerMm;  // inch <-> mm
   return value;
 }
+
+}  // namespace patternio
