@@ -1,0 +1,158 @@
+// The exports built from several file-object operations: open with the
+// read-only rule, create, close with write-back and the type queries.
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "api/handle_table.h"
+#include "faultbook/faultbook.h"
+#include "file/file_io.h"
+#include "orv/filename.h"
+#include "orv/text.h"
+#include "patternio/patternio.h"
+#include "winaid/winaid.h"
+
+using patternio::LookupFile;
+
+namespace {
+
+// Whether a file must be opened read-only: the name as given (never
+// upper-cased), judged by its mode bits, by whether a read-write open is
+// refused, and by its folder. Mode bits decide rather than access(), so a
+// process running as root sees the same answer as the operator.
+bool MustOpenReadOnly(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;  // the open reports the missing file
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) return true;
+  } else {
+    ::close(fd);
+  }
+  CFileName fileName(name.c_str(), TRUE);
+  const std::string folder = fileName.GetDirectory();
+  return HELPER_IsPathReadOnly(folder.empty() ? "." : folder.c_str()) != 0;
+}
+
+}  // namespace
+
+int ORVFILE_OpenORV(HORV h, int readOnly) {
+  CFileIO* f = LookupFile(h);
+  if (!f) return 0;
+  if (!readOnly && MustOpenReadOnly(f->GetName())) readOnly = 1;
+  return f->OpenORV(readOnly);
+}
+
+int ORVFILE_OpenORVEx(HORV h, int readOnly, PARAMETERSET set) {
+  if (!LookupFile(h)) return 0;
+  if (!ORVFILE_OpenORV(h, readOnly)) return 0;
+  if (!ORVFILE_ReadHeaderEx(h, set)) return 0;
+  if (!ORVFILE_HeaderToKGV(h, set)) return 0;
+  return 1;
+}
+
+HORV ORVFILE_CreateORVEx(const char* name, const DWORD& rows, const DWORD& pixels, WORD flags, PUBTYPE pubType) {
+  CREATEPARAMS params;
+  std::string_view text = name ? name : "";
+  if (text.size() >= sizeof params.szPath) {
+    ORVERROR_WriteToLOGFile("ORVFILE_CreateORVEx: the name is longer than %u characters: %s\n",
+                            static_cast<unsigned>(sizeof params.szPath - 1), name);
+    ORVERROR_SetLastDebugError(ERR_FILE_OPEN, 0, "Orvfile", __LINE__);
+    return 0;
+  }
+  orv::CopyText(params.szPath, text);
+  params.dwRows = rows;
+  params.dwPixels = pixels;
+  params.wFlags = flags;
+  params.ePubType = pubType;
+  return ORVFILE_CreateORVStruct(&params);
+}
+
+HORV ORVFILE_CreateORVStruct(CREATEPARAMS* params) {
+  if (!params) return 0;
+  char path[sizeof params->szPath];
+  orv::CopyText(path, std::string_view(params->szPath, orv::FieldLength(params->szPath, sizeof params->szPath)));
+
+  HORV h = ORVFILE_GetHandle(path);
+  if (h == 0) return 0;
+  if (!ORVFILE_CreateORV(h, params->dwRows, params->dwPixels, params->wFlags, params->ePubType)) {
+    ORVFILE_DeleteHandle(h);
+    return 0;
+  }
+  if (params->dResX != 0.0 && params->dResY != 0.0) {
+    const WORD valid = 1;
+    const double rx = params->dResX, ry = params->dResY;
+    bool ok = ORVFILE_OpenORVEx(h, 0, PARSET_SCANNER) != 0;
+    if (ok) {
+      ORVFILE_SetParameter(h, KGV_RES_X, rx, valid);
+      ORVFILE_SetParameter(h, KGV_RES_Y, ry, valid);
+      ORVFILE_CalcDefaultEngravingParameter(h);
+      for (KGVINDEX index : {KGV_SCAN_RES_X, KGV_ENG_RES_X, KGV_PLOT_RES_X})
+        ORVFILE_SetParameter(h, index, rx, valid);
+      for (KGVINDEX index : {KGV_SCAN_RES_Y, KGV_ENG_RES_Y, KGV_PLOT_RES_Y})
+        ORVFILE_SetParameter(h, index, ry, valid);
+      ok = ORVFILE_KGVToHeader(h, PARSET_SCANNER) && ORVFILE_KGVToHeader(h, params->eParameterSet) &&
+           ORVFILE_WriteHeaderEx(h);
+    }
+    if (!ok) {
+      ORVFILE_DeleteHandle(h);
+      return 0;
+    }
+  }
+  ORVFILE_DeleteHandle(h);
+
+  HORV h2 = ORVFILE_GetHandle(path);
+  if (h2 == 0) return 0;
+  if (!ORVFILE_OpenORVEx(h2, 0, params->eParameterSet)) {
+    ORVFILE_DeleteHandle(h2);
+    return 0;
+  }
+  return h2;
+}
+
+int ORVFILE_CloseORVStruct(HORV h, CREATEPARAMS* params) {
+  if (!LookupFile(h) || !params) return 0;
+  if (!ORVFILE_KGVToHeader(h, params->eParameterSet)) return 0;
+  if (!ORVFILE_WriteHeaderEx(h)) return 0;
+  return ORVFILE_DeleteHandle(h);
+}
+
+int ORVFILE_CloseORVEx(HORV h) {
+  CREATEPARAMS params;
+  return ORVFILE_CloseORVStruct(h, &params);
+}
+
+FILETYPE ORVFILE_GetFiletypeEx(const char* name, PARAMETERSET set) {
+  HORV h = ORVFILE_GetHandle(name);
+  if (!LookupFile(h)) return FT_UNKNOWN;
+  if (!ORVFILE_OpenORV(h, 0)) {
+    ORVFILE_DeleteHandle(h);
+    throw static_cast<uint32_t>(ERR_FILE_OPEN);
+  }
+  if (!ORVFILE_ReadHeader(h, set)) {
+    ORVFILE_DeleteHandle(h);
+    throw static_cast<uint32_t>(ERR_FILE_READ);
+  }
+  FILETYPE type = ORVFILE_GetFiletype(h);
+  ORVFILE_DeleteHandle(h);
+  return type;
+}
+
+WORD ORVFILE_GetPubFileTypeEx(const char* name) {
+  HORV h = ORVFILE_GetHandle(name);
+  if (!ORVFILE_OpenORV(h, 0)) {
+    ORVFILE_DeleteHandle(h);
+    throw static_cast<uint32_t>(ERR_FILE_OPEN);
+  }
+  if (!ORVFILE_ReadHeader(h, PARSET_NONE)) {
+    ORVFILE_DeleteHandle(h);
+    throw static_cast<uint32_t>(ERR_FILE_READ);
+  }
+  WORD type = ORVFILE_GetPubFileType(h);
+  ORVFILE_DeleteHandle(h);
+  return type;
+}

@@ -1,0 +1,92 @@
+#include "api/handle_table.h"
+
+#include <map>
+#include <memory>
+
+#include "api/library_app.h"
+#include "faultbook/faultbook.h"
+#include "file/extension_table.h"
+
+namespace patternio {
+
+namespace {
+FileFactory g_overrides[kFileClassCount] = {};
+
+// The built-in classes. A format that has no class yet has no entry.
+FileFactory BuiltInFactory(FileClass) { return nullptr; }
+}  // namespace
+
+FileClass FileClassForName(const char* name) {
+  char buf[5];
+  std::string_view tail = NameTail(name ? name : "", buf);
+  if (tail == ".SEP") return FileClass::Separation;
+  if (tail == ".MST") return FileClass::MultiPart;
+  if (tail == ".LYR") return FileClass::Layer;
+  if (tail == ".PUB") return FileClass::Raw;
+  if (tail == ".D08" || tail == ".G08" || tail == ".D16" || tail == ".G16") return FileClass::Tagged;
+  if (tail == ".GRT" || tail == ".C08" || tail == ".C15" || tail == ".C24" || tail == ".X24")
+    return FileClass::Colour;
+  return FileClass::Foreign;
+}
+
+const char* FileClassName(FileClass fileClass) {
+  switch (fileClass) {
+    case FileClass::Separation: return "separation";
+    case FileClass::MultiPart: return "multi-part";
+    case FileClass::Layer: return "layer";
+    case FileClass::Raw: return "raw";
+    case FileClass::Tagged: return "tagged";
+    case FileClass::Colour: return "colour";
+    case FileClass::Foreign: return "foreign image";
+  }
+  return "unknown";
+}
+
+FileFactory FactoryFor(FileClass fileClass) {
+  FileFactory override = g_overrides[static_cast<int>(fileClass)];
+  return override ? override : BuiltInFactory(fileClass);
+}
+
+FileFactory OverrideFileClassForTests(FileClass fileClass, FileFactory factory) {
+  FileFactory previous = g_overrides[static_cast<int>(fileClass)];
+  g_overrides[static_cast<int>(fileClass)] = factory;
+  return previous;
+}
+
+CFileIO* LookupFile(HORV h) {
+  WORD key = static_cast<WORD>(h & 0xFFFF);
+  if (key == 0) return nullptr;
+  auto& files = LibraryApp().Files();
+  auto it = files.find(key);
+  return it == files.end() ? nullptr : it->second.get();
+}
+
+HORV AddFile(CFileIO* file) {
+  CDLLApp& app = LibraryApp();
+  auto& files = app.Files();
+  // The 16-bit counter comes round: 0 is no handle and a number still in use
+  // is never given to a second file.
+  for (int tries = 0; tries < 0x10000; ++tries) {
+    WORD number = app.NextNumber();
+    if (number == 0 || files.count(number)) continue;
+    files[number].reset(file);
+    return number;
+  }
+  ORVERROR_WriteToLOGFile("ORVFILE_GetHandle: all 65535 handles are in use\n");
+  delete file;
+  return 0;
+}
+
+bool RemoveFile(HORV h) {
+  WORD key = static_cast<WORD>(h & 0xFFFF);
+  auto& files = LibraryApp().Files();
+  auto it = files.find(key);
+  if (key == 0 || it == files.end()) return false;
+  std::unique_ptr<CFileIO> file = std::move(it->second);
+  files.erase(it);
+  file->CloseORV();
+  file.reset();
+  return true;
+}
+
+}  // namespace patternio

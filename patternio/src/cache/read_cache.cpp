@@ -1,0 +1,178 @@
+#include "cache/read_cache.h"
+
+#include <cstring>
+#include <new>
+
+#include "faultbook/faultbook.h"
+#include "file/file_io.h"
+
+namespace {
+const char kSource[] = "Cache";
+}
+
+CReadCache::CReadCache(const SCacheDescription& description) : m_description(description) {
+  SCacheDescription& d = m_description;
+  CFileIO* file = d.pFile;
+  if (!file || d.dwRows == 0 || d.dwTotal == 0 || (d.dwVarying == 0 && d.dwRowLength == 0)) {
+    ORVERROR_WriteToLOGFile("ReadCache: no pattern data to cache (rows %u, bytes %u)\n", d.dwRows, d.dwTotal);
+    return;
+  }
+  try {
+    m_offsets.assign(static_cast<size_t>(d.dwRows) + kSpareEntries, 0);
+  } catch (const std::bad_alloc&) {
+    ORVERROR_WriteToLOGFile("GlobalAlloc in CReadCache constructor failed\n");
+    return;
+  }
+  if (d.dwSize >= d.dwTotal) {
+    d.dwSize = d.dwTotal;
+    m_bFillOnNextRead = TRUE;
+  }
+  DWORD memory = d.dwSize;
+  if (d.dwVarying == 0) memory = (d.dwSize / d.dwRowLength) * d.dwRowLength;
+
+  // A window that cannot hold the longest row would have to read past it.
+  if (d.dwVarying == 0) {
+    m_dwLongestRow = d.dwRowLength;
+  } else {
+    for (DWORD row = 0; row < d.dwRows; ++row) {
+      DWORD n = file->GetRowlen(row);
+      if (n > m_dwLongestRow) m_dwLongestRow = n;
+    }
+  }
+  if (memory == 0 || memory < m_dwLongestRow) {
+    ORVERROR_WriteToLOGFile("ReadCache: %u bytes cannot hold the longest row of %u bytes, no cache\n", d.dwSize,
+                            m_dwLongestRow);
+    return;
+  }
+  m_pMemory.reset(new (std::nothrow) BYTE[memory]());
+  if (!m_pMemory) {
+    ORVERROR_WriteToLOGFile("GlobalAlloc in CReadCache constructor failed\n");
+    return;
+  }
+  d.dwSize = memory;
+  m_bValid = TRUE;
+}
+
+CReadCache::~CReadCache() { m_bValid = FALSE; }
+
+BOOL CReadCache::FillCache(DWORD firstRow, DWORD position) {
+  if (!m_bValid) return FALSE;
+  const SCacheDescription& d = m_description;
+  const uint64_t start = d.dwStart, total = d.dwTotal, size = d.dwSize;
+  if (position > start + total) {
+    ORVERROR_WriteToLOGFile("ReadCache::FillCache() wanted position out of the pattern\n");
+    ORVERROR_SetLastDebugError(ERR_FILE_SEEK, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  if (position < start) {
+    ORVERROR_WriteToLOGFile("ReadCache::FillCache() wanted position %u before the pattern data at %u\n", position,
+                            d.dwStart);
+    ORVERROR_SetLastDebugError(ERR_FILE_SEEK, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  // Until the reads below succeed the window holds nothing usable.
+  m_bFilled = FALSE;
+  const DWORD rows = d.dwRows;
+  firstRow %= rows;
+  m_dwFirstRow = firstRow;
+  uint64_t sum = 0;
+  bool lastFound = false;
+  for (DWORD i = 0; i < rows; ++i) {
+    DWORD k = static_cast<DWORD>((static_cast<uint64_t>(firstRow) + i) % rows);
+    m_offsets[k] = sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(sum);
+    sum += d.dwVarying ? d.pFile->GetRowlen(k) : d.dwRowLength;
+    if (!lastFound && sum >= size) {
+      m_dwLastRow = k;
+      lastFound = true;
+    }
+  }
+  // The whole pattern fits: the window ends with the row before the first.
+  if (!lastFound) m_dwLastRow = (firstRow + rows - 1) % rows;
+
+  uint64_t first = size, wrapped = 0;
+  if ((position - start) + size > total) {
+    wrapped = (position - start) + size - total;
+    first = size - wrapped;
+  }
+  CFileIO* file = d.pFile;
+  try {
+    if (first) {
+      file->Seek(position, CFile::begin);
+      if (file->Read(m_pMemory.get(), static_cast<UINT>(first)) < first) {
+        ORVERROR_WriteToLOGFile("ReadCache::FillCache() readerror part 1\n");
+        ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+        return FALSE;
+      }
+    }
+    if (wrapped) {
+      file->Seek(d.dwStart, CFile::begin);
+      if (file->Read(m_pMemory.get() + first, static_cast<UINT>(wrapped)) < wrapped) {
+        ORVERROR_WriteToLOGFile("ReadCache::FillCache() readerror part 2\n");
+        ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+        return FALSE;
+      }
+    }
+  } catch (const CFileException&) {
+    ORVERROR_WriteToLOGFile("ReadCache::FillCache() readerror part %d\n", first ? 1 : 2);
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  m_bFilled = TRUE;
+  return TRUE;
+}
+
+BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize) {
+  if (!m_bValid) return FALSE;
+  const SCacheDescription& d = m_description;
+  if (row >= d.dwRows) {
+    ORVERROR_WriteToLOGFile("ReadCache::ReadRow() row %u beyond the %u rows of the pattern\n", row, d.dwRows);
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  CFileIO* file = d.pFile;
+  DWORD p = file->GetRowpos(row);
+  DWORD n = file->GetRowlen(row);
+  if (!destination || n > destinationSize) {
+    ORVERROR_WriteToLOGFile("ReadCache::ReadRow() row %u of %u bytes does not fit the %u bytes given\n", row, n,
+                            destinationSize);
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  if (n > d.dwSize || p < d.dwStart || static_cast<uint64_t>(p) + n > static_cast<uint64_t>(d.dwStart) + d.dwTotal) {
+    ORVERROR_WriteToLOGFile("ReadCache::ReadRow() row %u at %u (%u bytes) lies outside the pattern data\n", row, p,
+                            n);
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  if (static_cast<uint64_t>(m_offsets[row]) + n > d.dwSize || m_bFillOnNextRead) {
+    m_bFilled = FALSE;
+    m_bFillOnNextRead = FALSE;
+  }
+  if (!m_bFilled && !FillCache(row, p)) {
+    m_dwNextPosition = p + n;
+    m_dwNextRow = row + 1;
+    return FALSE;
+  }
+  std::memcpy(destination, m_pMemory.get() + m_offsets[row], n);
+  m_dwNextPosition = p + n;
+  m_dwNextRow = row + 1;
+  return TRUE;
+}
+
+BOOL CReadCache::Refresh() { return FillCache(m_dwNextRow, m_dwNextPosition); }
+
+BOOL CReadCache::Refresh(DWORD row) {
+  if (!m_bValid) return FALSE;
+  if (row >= m_description.dwRows) {
+    ORVERROR_WriteToLOGFile("ReadCache::Refresh() row %u beyond the %u rows of the pattern\n", row,
+                            m_description.dwRows);
+    ORVERROR_SetLastDebugError(ERR_FILE_SEEK, 0, kSource, __LINE__);
+    return FALSE;
+  }
+  return FillCache(row, m_description.pFile->GetRowpos(row));
+}
+
+DWORD CReadCache::GetCurrentPosition() const {
+  size_t index = static_cast<size_t>(m_dwNextRow) + 1;
+  return index < m_offsets.size() ? m_offsets[index] : 0;
+}
