@@ -10,7 +10,8 @@ namespace {
 BYTE Encode(double linear) {
   if (!(linear > 0.0)) return 0;  // also NaN
   if (linear >= 1.0) return 255;
-  const double c = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+  const double c =
+      linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
   return orv::Saturate<BYTE>(orv::ToInt<int>(c * 255.0 + 0.5));
 }
 

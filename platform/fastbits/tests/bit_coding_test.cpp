@@ -63,7 +63,8 @@ TEST(BitByteCodierungTest, RoundTripThroughPackingAndPackBits) {
                                  static_cast<DWORD>(coded.size()), &codedLen),
               ASM_PACKBITS_OK);
     Bytes fromCoded(pixels);
-    ASSERT_TRUE(ASM_BitByteCodierungLL(coded.data(), codedLen, fromCoded.data(), pixels, pixels, 1));
+    ASSERT_TRUE(
+        ASM_BitByteCodierungLL(coded.data(), codedLen, fromCoded.data(), pixels, pixels, 1));
     for (DWORD i = 0; i < pixels; ++i) {
       ASSERT_EQ(plain[i], bytes[i] != 0 ? 1 : 0) << pixels << " pixel " << i;
       ASSERT_EQ(fromCoded[i], plain[i]) << pixels << " pixel " << i;
@@ -84,19 +85,19 @@ TEST(ByteBitCodierungTest, PacksNonzeroBytesAsSetBits) {
 TEST(BitCodingBoundsTest, ShortBuffersAndBadRowsAreRefusedUntouched) {
   Bytes out(16, 0xEE);
   const BYTE row[2] = {0xFF, 0xFF};
-  const BYTE truncated[] = {0x02, 0xFF, 0xFF};          // promises 3 bytes, holds 2
-  const BYTE tooLong[] = {0xFE, 0xFF};                   // 3 bytes for a 2-byte row
-  const BYTE shortRow[] = {0x00, 0xFF};                  // 1 byte for a 2-byte row
-  EXPECT_FALSE(ASM_BitByteCodierungPX(row, 1, out.data(), 16, 9, 1));     // needs 2 bytes
-  EXPECT_FALSE(ASM_BitByteCodierungPX(row, 2, out.data(), 8, 9, 1));      // needs 9 bytes
+  const BYTE truncated[] = {0x02, 0xFF, 0xFF};                         // promises 3 bytes, holds 2
+  const BYTE tooLong[] = {0xFE, 0xFF};                                 // 3 bytes for a 2-byte row
+  const BYTE shortRow[] = {0x00, 0xFF};                                // 1 byte for a 2-byte row
+  EXPECT_FALSE(ASM_BitByteCodierungPX(row, 1, out.data(), 16, 9, 1));  // needs 2 bytes
+  EXPECT_FALSE(ASM_BitByteCodierungPX(row, 2, out.data(), 8, 9, 1));   // needs 9 bytes
   EXPECT_FALSE(ASM_BitByteCodierungPX(nullptr, 2, out.data(), 16, 9, 1));
   EXPECT_FALSE(ASM_BitByteCodierungLL(truncated, 3, out.data(), 16, 16, 1));
   EXPECT_FALSE(ASM_BitByteCodierungLL(tooLong, 2, out.data(), 16, 16, 1));
   EXPECT_FALSE(ASM_BitByteCodierungLL(shortRow, 2, out.data(), 16, 16, 1));
   EXPECT_FALSE(ASM_BitByteCodierungLL(row, 0, out.data(), 16, 1, 1));
   EXPECT_FALSE(ASM_BitByteCodierungLL(tooLong, 2, out.data(), 15, 16, 1));
-  EXPECT_FALSE(ASM_ByteBitCodierungPX(out.data(), 8, out.data() + 8, 2, 9));   // source short
-  EXPECT_FALSE(ASM_ByteBitCodierungPX(out.data(), 9, out.data() + 9, 1, 9));   // needs 2
+  EXPECT_FALSE(ASM_ByteBitCodierungPX(out.data(), 8, out.data() + 8, 2, 9));  // source short
+  EXPECT_FALSE(ASM_ByteBitCodierungPX(out.data(), 9, out.data() + 9, 1, 9));  // needs 2
   EXPECT_EQ(out, Bytes(16, 0xEE));
   // Overlapping source and destination.
   Bytes buf(32, 1);
@@ -112,9 +113,11 @@ TEST(BitTest, BitsOfAWord) {
   struct Case {
     DWORD value, bit;
     BOOL expected;
-  } cases[] = {{0x0001, 0, TRUE},  {0x0001, 1, FALSE}, {0x8000, 15, TRUE}, {0x8000, 14, FALSE},
-               {0x80000000u, 31, TRUE}, {0xFFFFFFFFu, 32, FALSE}, {0xFFFFFFFFu, 1000, FALSE}};
-  for (const auto& c : cases) EXPECT_EQ(ASM_Bit(c.value, c.bit), c.expected) << c.value << "/" << c.bit;
+  } cases[] = {{0x0001, 0, TRUE},         {0x0001, 1, FALSE},      {0x8000, 15, TRUE},
+               {0x8000, 14, FALSE},       {0x80000000u, 31, TRUE}, {0xFFFFFFFFu, 32, FALSE},
+               {0xFFFFFFFFu, 1000, FALSE}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ASM_Bit(c.value, c.bit), c.expected) << c.value << "/" << c.bit;
 }
 
 }  // namespace

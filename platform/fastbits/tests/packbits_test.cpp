@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,8 +123,7 @@ TEST(PackBitsEncodeTest, HandMadeCases) {
       {"run of 128", Repeat(7, 128), {0x81, 7}},
       {"run of 129 leaves a literal", Repeat(7, 129), {0x81, 7, 0x00, 7}},
       {"run of 130 leaves a pair", Repeat(7, 130), {0x81, 7, 0xFF, 7}},
-      {"literal of 200 splits at 128", Ramp(200),
-       Cat({{0x7F}, Ramp(128), {0x47}, Ramp(72, 128)})},
+      {"literal of 200 splits at 128", Ramp(200), Cat({{0x7F}, Ramp(128), {0x47}, Ramp(72, 128)})},
   };
   for (const auto& c : cases) EXPECT_EQ(Encode(c.input), c.expected) << c.what;
 }
@@ -165,9 +165,35 @@ TEST(PackBitsEncodeTest, TightDestination) {
   EXPECT_EQ(ASM_PackBitsEncode(input.data(), 300, out.data(), 6, &written), ASM_PACKBITS_OK);
   EXPECT_EQ(out, (Bytes{0x81, 3, 0x81, 3, 0xD5, 3}));
   Bytes small(5, 0xEE);
-  EXPECT_EQ(ASM_PackBitsEncode(input.data(), 300, small.data(), 5, &written),
-            ASM_PACKBITS_NO_ROOM);
+  EXPECT_EQ(ASM_PackBitsEncode(input.data(), 300, small.data(), 5, &written), ASM_PACKBITS_NO_ROOM);
   EXPECT_EQ(small, Bytes(5, 0xEE));
+}
+
+TEST(PackBitsDecodeTest, RandomStreamsStayInsideExactBuffers) {
+  // Buffers are allocated at their exact sizes so that the sanitizers see any stray access.
+  std::mt19937 rng(3);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const size_t len = rng() % 40;
+    std::unique_ptr<BYTE[]> src(new BYTE[len ? len : 1]);
+    for (size_t i = 0; i < len; ++i) src[i] = static_cast<BYTE>(rng());
+    const DWORD srcLen = static_cast<DWORD>(len);
+    const DWORD room = rng() % 300;
+    std::unique_ptr<BYTE[]> dst(new BYTE[room ? room : 1]);
+    DWORD written = 0;
+    const int decoded = ASM_PackBitsDecode(src.get(), srcLen, dst.get(), room, &written);
+    EXPECT_TRUE(decoded == ASM_PACKBITS_OK || decoded == ASM_PACKBITS_TRUNCATED ||
+                decoded == ASM_PACKBITS_NO_ROOM);
+    if (decoded == ASM_PACKBITS_OK) {
+      EXPECT_LE(written, room);
+      EXPECT_EQ(ASM_PackBitsCheckRow(src.get(), srcLen, written), ASM_PACKBITS_OK);
+    }
+    const DWORD pixels = room;
+    const bool fits = ASM_PackBitsCheckRow(src.get(), srcLen, (pixels + 7) / 8) == ASM_PACKBITS_OK;
+    EXPECT_EQ(ASM_BitByteCodierungLL(src.get(), srcLen, dst.get(), room, pixels, 255),
+              fits ? TRUE : FALSE);
+    DWORD set = 0;
+    ASM_GetSettedPixelLL(src.get(), srcLen, &set);
+  }
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(SettedPixelTest, CompressedRowCountsEveryDecodedBit) {
   };
   for (const auto& c : cases) {
     DWORD set = 12345;
-    ASSERT_TRUE(ASM_GetSettedPixelLL(c.row.data(), static_cast<DWORD>(c.row.size()), &set)) << c.what;
+    ASSERT_TRUE(ASM_GetSettedPixelLL(c.row.data(), static_cast<DWORD>(c.row.size()), &set))
+        << c.what;
     EXPECT_EQ(set, c.expected) << c.what;
   }
   const Bytes truncated = {0x03, 0xFF};

@@ -15,7 +15,7 @@ TEST(ByteVerdrehenTest, RotatesTowardsHigherPositions) {
   struct Case {
     DWORD shift;
     const char* expected;
-  } cases[] = {{0, "abcdef"}, {1, "fabcde"}, {2, "efabcd"}, {5, "bcdefa"},
+  } cases[] = {{0, "abcdef"}, {1, "fabcde"}, {2, "efabcd"},          {5, "bcdefa"},
                {6, "abcdef"}, {8, "efabcd"}, {0xFFFFFFFFu, "defabc"}};  // 2^32-1 mod 6 = 3
   const Bytes src = B("abcdef");
   for (const auto& c : cases) {

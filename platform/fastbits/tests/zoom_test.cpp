@@ -20,14 +20,13 @@ TEST(ZoomTest, PicksTheSourcePixelAtIndexTimesFactor) {
     double factor;
     const char* expected;
   } cases[] = {
-      {5, 2.0, "acegi"},              // shrink by two
-      {6, 0.5, "aabbcc"},             // enlarge by two
-      {5, 1.5, "abdeg"},              // 0, 1.5, 3, 4.5, 6
-      {7, 1.0 / 3.0, "aaabbbc"},      // each source pixel three times
-      {3, 10.0 / 3.0, "adg"},         // 10 pixels onto 3: 0, 3.33, 6.67
-      {12, 1.0, "abcdefghijjj"},      // past the row the last pixel repeats
-      {3, 0.0, "aaa"},
-      {0, 2.0, ""},
+      {5, 2.0, "acegi"},          // shrink by two
+      {6, 0.5, "aabbcc"},         // enlarge by two
+      {5, 1.5, "abdeg"},          // 0, 1.5, 3, 4.5, 6
+      {7, 1.0 / 3.0, "aaabbbc"},  // each source pixel three times
+      {3, 10.0 / 3.0, "adg"},     // 10 pixels onto 3: 0, 3.33, 6.67
+      {12, 1.0, "abcdefghijjj"},  // past the row the last pixel repeats
+      {3, 0.0, "aaa"},           {0, 2.0, ""},
   };
   for (const auto& c : cases) {
     Bytes dst(13, '#');
@@ -51,16 +50,16 @@ TEST(ZoomTest, RefusesBadArgumentsUntouched) {
   Bytes dst(4, '#');
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, 1.0, 0));   // unknown mode
+  EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, 1.0, 0));  // unknown mode
   EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, 1.0, 2));
   EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, nan, 1));
   EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, inf, 1));
   EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 4, 4, -0.5, 1));
-  EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 3, 4, 1.0, 1));   // destination short
-  EXPECT_FALSE(ASM_Zoom(src.data(), 0, dst.data(), 4, 4, 1.0, 1));   // nothing to sample
+  EXPECT_FALSE(ASM_Zoom(src.data(), 4, dst.data(), 3, 4, 1.0, 1));  // destination short
+  EXPECT_FALSE(ASM_Zoom(src.data(), 0, dst.data(), 4, 4, 1.0, 1));  // nothing to sample
   EXPECT_EQ(dst, B("####"));
   Bytes buf = B("abcdefgh");
-  EXPECT_FALSE(ASM_Zoom(buf.data(), 8, buf.data(), 8, 4, 2.0, 1));   // in place
+  EXPECT_FALSE(ASM_Zoom(buf.data(), 8, buf.data(), 8, 4, 2.0, 1));  // in place
   EXPECT_EQ(buf, B("abcdefgh"));
   ASM_ClearReferenzZoomBuffer();  // nothing held, callable any time
 }

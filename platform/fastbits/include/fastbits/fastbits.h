@@ -98,8 +98,7 @@ ORV_EXPORT BOOL ASM_ByteAufrapportieren(const BYTE* src, DWORD srcLen, BYTE* dst
 ORV_EXPORT BOOL ASM_InvertGRTBuffer(BYTE* row, DWORD len);
 
 // In place: every byte b becomes table[b]. Needs tableLen >= 256.
-ORV_EXPORT BOOL ASM_GrtReiheTransformieren(BYTE* row, DWORD len, const BYTE* table,
-                                           DWORD tableLen);
+ORV_EXPORT BOOL ASM_GrtReiheTransformieren(BYTE* row, DWORD len, const BYTE* table, DWORD tableLen);
 
 // ---- zoom ------------------------------------------------------------------
 
