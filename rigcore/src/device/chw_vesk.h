@@ -1,0 +1,41 @@
+#pragma once
+
+#include "orv/wintypes.h"
+
+namespace rigcore {
+
+class CDevice;
+
+// The command-channel helper embedded in the Vesk devices: it talks to the
+// machine controller through its owning device's command channel.
+class CHwVesk {
+ public:
+  explicit CHwVesk(CDevice* owner);
+  virtual ~CHwVesk();
+  CHwVesk(const CHwVesk&) = delete;
+  CHwVesk& operator=(const CHwVesk&) = delete;
+
+  virtual BOOL GetHour(char* text, WORD size);
+  virtual BOOL DisplayFokus(WORD* value, BOOL store);
+  virtual BOOL GetButtonLED(int* values, WORD count);
+  virtual BOOL SetQuit();
+  virtual BOOL SetAbsaugOn(BOOL on);
+  virtual BOOL CheckStatus();
+  virtual BOOL GetDrumSpeed(WORD* rpm);
+  virtual BOOL GetDrumSpeedString(char* text, WORD size);
+  virtual BOOL GetCutSpeed(char* text, WORD size);
+  virtual BOOL WaitForDrumSpeed(WORD rpm, WORD previousRpm);
+  // The Vesk channel itself.
+  virtual BOOL SendKommando(const char* text);
+  virtual BOOL SendKommandoWithAnswer(const char* text, char* answer);
+  virtual BOOL SetScreenPressureOn(BOOL on);
+  virtual BOOL SetFixrolPressure(BOOL on);
+
+  CDevice* Owner() const { return m_owner; }
+
+ private:
+  CDevice* m_owner;
+  WORD m_displayFocus = 0;
+};
+
+}  // namespace rigcore

@@ -1,0 +1,10 @@
+#include "globals.h"
+
+namespace rigcore {
+
+DriverGlobals& Globals() {
+  static DriverGlobals globals;
+  return globals;
+}
+
+}  // namespace rigcore
