@@ -1,0 +1,59 @@
+#pragma once
+
+// The controls of a window built from a template, found by control id, with
+// the dialog-manager calls the code uses on them.
+
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "orv/export.h"
+
+class QWidget;
+
+namespace framework {
+
+// The control id a built widget carries (uires::kNoId for plain labels).
+ORV_EXPORT int ControlId(const QWidget* widget);
+// Text of any built control: edit, combo, button, label, group box.
+ORV_EXPORT QString ControlText(const QWidget* widget);
+ORV_EXPORT bool SetControlText(QWidget* widget, const QString& text);
+
+class ORV_EXPORT DialogItems {
+ public:
+  virtual ~DialogItems();
+
+  void AddItem(int id, QWidget* widget);
+  // nullptr for an unknown id.
+  QWidget* GetDlgItem(int id) const;
+  template <typename T>
+  T* Item(int id) const;
+  // Ids in template order (plain labels not included).
+  const std::vector<int>& ItemIds() const { return order_; }
+
+  // Each returns false for an unknown id or a control that has no such state.
+  bool SetDlgItemText(int id, const QString& text);
+  QString GetDlgItemText(int id) const;
+  bool SetDlgItemInt(int id, int value);
+  // *ok false when the text is not a whole number (the value is then 0).
+  int GetDlgItemInt(int id, bool* ok = nullptr) const;
+  // 0 unchecked, 1 checked, 2 indeterminate (check boxes only).
+  bool CheckDlgButton(int id, int check);
+  int IsDlgButtonChecked(int id) const;
+  bool EnableWindow(int id, bool enable);
+  bool ShowWindow(int id, bool show);
+  bool IsItemEnabled(int id) const;
+  // Not hidden by the code (true even while the window itself is not shown).
+  bool IsItemShown(int id) const;
+
+ private:
+  std::map<int, QWidget*> items_;
+  std::vector<int> order_;
+};
+
+template <typename T>
+T* DialogItems::Item(int id) const {
+  return dynamic_cast<T*>(GetDlgItem(id));
+}
+
+}  // namespace framework

@@ -1,0 +1,176 @@
+#include "framework/property_sheet.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "framework/template_dialog.h"
+#include "orv/wintypes.h"
+
+namespace framework {
+
+PropertyPage::PropertyPage(int dialogId, BuildOptions options) : dialogId_(dialogId) {
+  const ResourceSource* resources = options.resources ? options.resources : Resources();
+  if (const uires::DialogTemplate* dialog = resources ? resources->FindDialog(dialogId) : nullptr)
+    Build(*dialog, options);
+}
+
+PropertyPage::PropertyPage(const uires::DialogTemplate& dialog, BuildOptions options) : dialogId_(dialog.id) {
+  Build(dialog, options);
+}
+
+void PropertyPage::Build(const uires::DialogTemplate& dialog, BuildOptions options) {
+  DialogBuilder(options).Build(dialog, this, *this);
+  setMinimumSize(size());
+  caption_ = QString::fromUtf8(dialog.caption ? dialog.caption : "");
+  for (int id : ItemIds()) {
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+      connect(button, &QAbstractButton::clicked, this, [this, id] { HandleCommand(id); });
+  }
+  built_ = true;
+}
+
+void PropertyPage::SetModified(bool modified) {
+  modified_ = modified;
+  if (sheet_) sheet_->PageModified();
+}
+
+bool PropertyPage::UpdateData(bool saveAndValidate) {
+  DataExchange dx(*this, saveAndValidate);
+  DoDataExchange(dx);
+  if (!dx.Failed()) return true;
+  ReportExchangeFailure(dx, *this);
+  return false;
+}
+
+bool PropertyPage::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
+    : QDialog(parent),
+      tabs_(new QTabWidget(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this)),
+      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
+      apply_(new QPushButton(QStringLiteral("&Apply"), this)) {
+  setWindowTitle(caption);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs_);
+  auto* buttons = new QHBoxLayout();
+  buttons->addStretch();
+  for (QPushButton* button : {ok_, cancel_, apply_}) {
+    button->setAutoDefault(false);
+    buttons->addWidget(button);
+  }
+  ok_->setDefault(true);
+  apply_->setEnabled(false);
+  layout->addLayout(buttons);
+  connect(ok_, &QPushButton::clicked, this, [this] { PressOK(); });
+  connect(cancel_, &QPushButton::clicked, this, [this] { PressCancel(); });
+  connect(apply_, &QPushButton::clicked, this, [this] { PressApply(); });
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanging(index); });
+}
+
+PropertySheet::~PropertySheet() = default;
+
+void PropertySheet::AddPage(PropertyPage* page) {
+  if (!page) return;
+  page->sheet_ = this;
+  pages_.push_back(page);
+  tabs_->addTab(page, page->Caption());
+}
+
+PropertyPage* PropertySheet::Page(int index) const {
+  return index >= 0 && index < PageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+
+PropertyPage* PropertySheet::ActivePage() const { return Page(current_); }
+
+bool PropertySheet::SetActivePage(int index) {
+  if (!Page(index)) return false;
+  tabs_->setCurrentIndex(index);
+  return tabs_->currentIndex() == index;
+}
+
+void PropertySheet::OnTabChanging(int index) {
+  if (switching_) return;
+  PropertyPage* old = ActivePage();
+  if (old && old != Page(index) && !old->OnKillActive()) {
+    // Bad input: stay on the old page.
+    switching_ = true;
+    tabs_->setCurrentIndex(current_);
+    switching_ = false;
+    return;
+  }
+  current_ = index;
+  if (PropertyPage* page = ActivePage()) {
+    if (!page->initialised_) {
+      page->initialised_ = true;
+      page->OnInitDialog();
+    }
+    page->OnSetActive();
+  }
+}
+
+void PropertySheet::showEvent(QShowEvent* event) {
+  if (current_ < 0 && !pages_.empty()) OnTabChanging(tabs_->currentIndex());
+  else if (PropertyPage* page = ActivePage(); page && !page->initialised_) OnTabChanging(current_);
+  QDialog::showEvent(event);
+}
+
+int PropertySheet::DoModal() { return exec(); }
+
+void PropertySheet::PageModified() {
+  bool any = false;
+  for (PropertyPage* page : pages_) any = any || page->IsModified();
+  apply_->setEnabled(any);
+}
+
+bool PropertySheet::ApplyAll() {
+  if (PropertyPage* page = ActivePage(); page && !page->OnKillActive()) return false;
+  for (PropertyPage* page : pages_) {
+    // Only pages that were opened hold data from their controls.
+    if (page->initialised_ && !page->OnApply()) return false;
+  }
+  PageModified();
+  return true;
+}
+
+void PropertySheet::PressOK() {
+  if (!ApplyAll()) return;
+  for (PropertyPage* page : pages_)
+    if (page->initialised_) page->OnOK();
+  done(IDOK);
+}
+
+void PropertySheet::PressCancel() {
+  for (PropertyPage* page : pages_)
+    if (page->initialised_) page->OnCancel();
+  done(IDCANCEL);
+}
+
+bool PropertySheet::PressApply() { return ApplyAll(); }
+
+void PropertySheet::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+      (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+    event->accept();
+    if (PropertyPage* page = ActivePage()) {
+      const int id = EnterKeyCommand(page, *page);
+      auto* button = qobject_cast<QPushButton*>(page->GetDlgItem(id));
+      if (button && button->hasFocus()) {
+        button->click();
+        return;
+      }
+    }
+    if (ok_->isEnabled()) PressOK();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace framework

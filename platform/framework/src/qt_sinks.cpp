@@ -1,0 +1,197 @@
+#include "framework/qt_sinks.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QVBoxLayout>
+
+#include "framework/message_box.h"
+
+namespace framework {
+
+namespace {
+
+struct ButtonSet {
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton escape;
+};
+
+ButtonSet ButtonsFor(UINT type) {
+  switch (type & 0x0F) {
+    case MB_OKCANCEL: return {QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel};
+    case MB_ABORTRETRYIGNORE:
+      return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort};
+    case MB_YESNOCANCEL: return {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel};
+    case MB_YESNO: return {QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+    case MB_RETRYCANCEL: return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Cancel};
+    default: return {QMessageBox::Ok, QMessageBox::Ok};
+  }
+}
+
+int AnswerOf(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+QMessageBox::StandardButton ButtonOf(int answer) {
+  switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+  }
+}
+
+QMessageBox::Icon IconOf(faultbook::MessageKind kind) {
+  switch (kind) {
+    case faultbook::MessageKind::Error: return QMessageBox::Critical;
+    case faultbook::MessageKind::Warning: return QMessageBox::Warning;
+    case faultbook::MessageKind::Question: return QMessageBox::Question;
+    default: return QMessageBox::Information;
+  }
+}
+
+}  // namespace
+
+int QtMessageSink::Show(const faultbook::MessageRequest& request) {
+  const ButtonSet set = ButtonsFor(request.buttons);
+  QMessageBox box(IconOf(request.kind), QApplication::applicationDisplayName(),
+                  QString::fromStdString(request.text), set.buttons, QApplication::activeWindow());
+  const QMessageBox::StandardButton preferred = ButtonOf(request.defaultAnswer);
+  if (set.buttons.testFlag(preferred)) box.setDefaultButton(preferred);
+  box.setEscapeButton(set.escape);
+  return AnswerOf(box.exec());
+}
+
+QtStatusSink::QtStatusSink() = default;
+
+QtStatusSink::~QtStatusSink() {
+  AllRemoved();
+  StatusBoxHidden();
+}
+
+QWidget* QtStatusSink::MakeWindow(const QString& title) {
+  auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  window->setWindowTitle(title);
+  auto* layout = new QVBoxLayout(window);
+  auto* label = new QLabel(window);
+  label->setObjectName(QStringLiteral("text"));
+  label->setWordWrap(true);
+  label->setMinimumWidth(280);
+  layout->addWidget(label);
+  return window;
+}
+
+void QtStatusSink::InfoOpened(DWORD handle) {
+  if (!windows_.count(handle)) windows_[handle] = MakeWindow(QApplication::applicationDisplayName());
+}
+
+void QtStatusSink::InfoShown(DWORD handle, DWORD infoId, const std::string& text) {
+  (void)infoId;
+  InfoOpened(handle);
+  QWidget* window = windows_[handle];
+  window->findChild<QLabel*>(QStringLiteral("text"))->setText(QString::fromStdString(text));
+  window->adjustSize();
+  window->show();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtStatusSink::InfoHidden(DWORD handle) {
+  auto it = windows_.find(handle);
+  if (it == windows_.end()) return;
+  delete it->second;
+  windows_.erase(it);
+}
+
+void QtStatusSink::InfoFinished() {}
+
+void QtStatusSink::AllRemoved() {
+  for (auto& [handle, window] : windows_) delete window;
+  windows_.clear();
+}
+
+void QtStatusSink::StatusBoxShown(DWORD messageCode, const std::string& text) {
+  (void)messageCode;
+  if (!statusBox_) statusBox_ = MakeWindow(QApplication::applicationDisplayName());
+  statusBox_->findChild<QLabel*>(QStringLiteral("text"))->setText(QString::fromStdString(text));
+  statusBox_->adjustSize();
+  statusBox_->show();
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtStatusSink::StatusBoxHidden() {
+  delete statusBox_;
+  statusBox_ = nullptr;
+}
+
+QWidget* QtStatusSink::InfoWindow(DWORD handle) const {
+  auto it = windows_.find(handle);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+QtProgressSink::QtProgressSink() = default;
+QtProgressSink::~QtProgressSink() { End(); }
+
+void QtProgressSink::Begin(const std::string& title, const std::string& text, int lower, int upper) {
+  if (!dialog_) {
+    dialog_ = new QProgressDialog(QApplication::activeWindow());
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(0);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+  }
+  dialog_->setWindowTitle(QString::fromStdString(title));
+  dialog_->setLabelText(QString::fromStdString(text));
+  dialog_->setRange(lower, upper > lower ? upper : lower);
+  dialog_->setValue(lower);
+  dialog_->show();
+}
+
+void QtProgressSink::SetPosition(int position) {
+  if (dialog_) dialog_->setValue(std::clamp(position, dialog_->minimum(), dialog_->maximum()));
+}
+
+void QtProgressSink::SetText(const std::string& text) {
+  if (dialog_) dialog_->setLabelText(QString::fromStdString(text));
+}
+
+bool QtProgressSink::CancelRequested() { return dialog_ && dialog_->wasCanceled(); }
+
+void QtProgressSink::End() {
+  delete dialog_;
+  dialog_ = nullptr;
+}
+
+QtSinks::QtSinks() {
+  faultbook::SetMessageSink(&messages_);
+  SetMessageBoxSink(&messages_);
+  rigstatus::SetStatusSink(&status_);
+  SetFileDialogSink(&files_);
+  SetProgressSink(&progress_);
+}
+
+QtSinks::~QtSinks() {
+  faultbook::SetMessageSink(nullptr);
+  if (MessageBoxSink() == &messages_) SetMessageBoxSink(nullptr);
+  rigstatus::SetStatusSink(nullptr);
+  SetFileDialogSink(nullptr);
+  if (CurrentProgressSink() == &progress_) SetProgressSink(nullptr);
+}
+
+std::unique_ptr<QtSinks> InstallQtSinks() { return std::make_unique<QtSinks>(); }
+
+}  // namespace framework
