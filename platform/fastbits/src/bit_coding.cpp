@@ -19,9 +19,7 @@ void ExpandPartial(BYTE packed, uint64_t lanes, BYTE* out, DWORD pixels) {
 BYTE PackEight(const BYTE* p) {
   uint64_t x;
   std::memcpy(&x, p, 8);
-  // High bit of each lane set exactly when the lane is not 0; no carry crosses lanes.
-  const uint64_t nonzero = ((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x;
-  const uint64_t bits = (nonzero >> 7) & 0x0101010101010101ull;
+  const uint64_t bits = NonzeroLanes(x) >> 7;
   // Moves lane k's bit to bit 63 - k without carries, so the top byte holds them MSB first.
   return static_cast<BYTE>((bits * 0x8040201008040201ull) >> 56);
 }

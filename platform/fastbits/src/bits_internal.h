@@ -37,6 +37,12 @@ inline void ExpandByte(BYTE packed, uint64_t valueLanes, BYTE* out8) {
   std::memcpy(out8, &v, 8);
 }
 
+// The high bit of each byte lane is set exactly when the lane is not 0; the
+// other bits are 0. No carry crosses a lane.
+inline uint64_t NonzeroLanes(uint64_t x) {
+  return (((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x) & 0x8080808080808080ull;
+}
+
 inline uint64_t ValueLanes(BYTE value) { return 0x0101010101010101ull * value; }
 
 // A null pointer is fine only for an empty range.

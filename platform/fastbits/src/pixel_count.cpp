@@ -1,4 +1,3 @@
-#include <bit>
 #include <cstring>
 
 #include "bits_internal.h"
@@ -7,16 +6,30 @@ using namespace fastbits;
 
 namespace {
 
+// Bit count without relying on a popcount instruction the baseline target lacks.
+inline unsigned PopCount64(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
 uint64_t PopCount(const BYTE* p, size_t n) {
   uint64_t total = 0;
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t x;
     std::memcpy(&x, p + i, 8);
-    total += static_cast<uint64_t>(std::popcount(x));
+    total += PopCount64(x);
   }
-  for (; i < n; ++i) total += static_cast<uint64_t>(std::popcount(static_cast<unsigned>(p[i])));
+  for (; i < n; ++i) total += PopCount64(p[i]);
   return total;
+}
+
+// Sum of the eight byte lanes (each at most 255).
+inline DWORD SumLanes(uint64_t acc) {
+  const uint64_t pairs = (acc & 0x00FF00FF00FF00FFull) + ((acc >> 8) & 0x00FF00FF00FF00FFull);
+  return static_cast<DWORD>((pairs * 0x0001000100010001ull) >> 48);
 }
 
 }  // namespace
@@ -29,7 +42,7 @@ BOOL ASM_GetSettedPixelPX(const BYTE* src, DWORD srcLen, DWORD pixels, DWORD* se
   uint64_t total = PopCount(src, full);
   if (const DWORD rest = pixels % 8) {
     const unsigned mask = (0xFF00u >> rest) & 0xFFu;  // the first `rest` pixels, MSB first
-    total += static_cast<uint64_t>(std::popcount(static_cast<unsigned>(src[full] & mask)));
+    total += PopCount64(src[full] & mask);
   }
   *set = static_cast<DWORD>(total);  // at most pixels
   return TRUE;
@@ -45,7 +58,7 @@ BOOL ASM_GetSettedPixelLL(const BYTE* src, DWORD srcLen, DWORD* set) {
         return true;
       },
       [&](BYTE b, DWORD n) {
-        total += static_cast<uint64_t>(std::popcount(static_cast<unsigned>(b))) * n;
+        total += static_cast<uint64_t>(PopCount64(b)) * n;
         return true;
       });
   if (result != ASM_PACKBITS_OK || total > 0xFFFFFFFFull) return FALSE;
@@ -56,7 +69,19 @@ BOOL ASM_GetSettedPixelLL(const BYTE* src, DWORD srcLen, DWORD* set) {
 DWORD ASM_GetSettedPixelGRT(const BYTE* row, DWORD len) {
   if (row == nullptr) return 0;
   DWORD n = 0;
-  for (DWORD i = 0; i < len; ++i) n += row[i] != 0;
+  DWORD i = 0;
+  while (len - i >= 8) {
+    // Up to 255 words add their 0/1 lanes without a lane overflowing.
+    const DWORD words = (len - i) / 8 < 255 ? (len - i) / 8 : 255;
+    uint64_t acc = 0;
+    for (DWORD w = 0; w < words; ++w, i += 8) {
+      uint64_t x;
+      std::memcpy(&x, row + i, 8);
+      acc += NonzeroLanes(x) >> 7;
+    }
+    n += SumLanes(acc);
+  }
+  for (; i < len; ++i) n += row[i] != 0;
   return n;
 }
 

@@ -35,12 +35,31 @@ BOOL ASM_ByteAufrapportieren(const BYTE* src, DWORD srcLen, BYTE* dst, DWORD dst
 
 BOOL ASM_InvertGRTBuffer(BYTE* row, DWORD len) {
   if (!Usable(row, len)) return FALSE;
-  for (DWORD i = 0; i < len; ++i) row[i] = static_cast<BYTE>(~row[i]);
+  DWORD i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, row + i, 8);
+    x = ~x;
+    std::memcpy(row + i, &x, 8);
+  }
+  for (; i < len; ++i) row[i] = static_cast<BYTE>(~row[i]);
   return TRUE;
 }
 
 BOOL ASM_GrtReiheTransformieren(BYTE* row, DWORD len, const BYTE* table, DWORD tableLen) {
   if (!Usable(row, len) || table == nullptr || tableLen < 256) return FALSE;
-  for (DWORD i = 0; i < len; ++i) row[i] = table[row[i]];
+  // A private copy lets the compiler see that writing the row never changes the table.
+  BYTE map[256];
+  std::memcpy(map, table, sizeof map);
+  DWORD i = 0;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, row + i, 8);
+    uint64_t y = 0;
+    for (unsigned k = 0; k < 8; ++k)
+      y |= static_cast<uint64_t>(map[(x >> (8 * k)) & 0xFF]) << (8 * k);
+    std::memcpy(row + i, &y, 8);
+  }
+  for (; i < len; ++i) row[i] = map[row[i]];
   return TRUE;
 }

@@ -14,8 +14,10 @@ BOOL ASM_Zoom(const BYTE* src, DWORD srcLen, BYTE* dst, DWORD dstSize, DWORD cou
   if (Overlaps(src, srcLen, dst, count)) return FALSE;
   const DWORD last = srcLen - 1;
   const double lastPos = static_cast<double>(last);
-  for (DWORD i = 0; i < count; ++i) {
-    const double pos = static_cast<double>(i) * factor;
+  // A double counter is exact here and avoids an integer conversion per pixel.
+  double di = 0.0;
+  for (DWORD i = 0; i < count; ++i, di += 1.0) {
+    const double pos = di * factor;
     // Below lastPos the truncation is in range; past it the row's last pixel repeats.
     dst[i] = src[pos < lastPos ? static_cast<DWORD>(pos) : last];
   }

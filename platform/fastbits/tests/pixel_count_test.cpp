@@ -59,6 +59,31 @@ TEST(SettedPixelTest, ByteRowsCountNonzeroBytes) {
   EXPECT_EQ(ASM_GetSettedPixelGRT(nullptr, 10), 0u);
 }
 
+TEST(SettedPixelTest, LongRowsAgreeWithAPixelByPixelCount) {
+  // Longer than the word blocks the counters work in, with a ragged end.
+  const DWORD len = 255 * 8 * 2 + 13;
+  Bytes bytes(len);
+  DWORD expected = 0;
+  for (DWORD i = 0; i < len; ++i) {
+    bytes[i] = (i % 3 == 0 || i % 7 == 0) ? static_cast<BYTE>(1 + i % 255) : 0;
+    expected += bytes[i] != 0;
+  }
+  EXPECT_EQ(ASM_GetSettedPixelGRT(bytes.data(), len), expected);
+
+  Bytes bits((len + 7) / 8);
+  ASSERT_TRUE(ASM_ByteBitCodierungPX(bytes.data(), len, bits.data(), (len + 7) / 8, len));
+  DWORD set = 0;
+  ASSERT_TRUE(ASM_GetSettedPixelPX(bits.data(), (len + 7) / 8, len, &set));
+  EXPECT_EQ(set, expected);
+  Bytes coded(ASM_PackBitsMaxEncodedSize((len + 7) / 8));
+  DWORD codedLen = 0;
+  ASSERT_EQ(ASM_PackBitsEncode(bits.data(), (len + 7) / 8, coded.data(),
+                               static_cast<DWORD>(coded.size()), &codedLen),
+            ASM_PACKBITS_OK);
+  ASSERT_TRUE(ASM_GetSettedPixelLL(coded.data(), codedLen, &set));
+  EXPECT_EQ(set, expected);
+}
+
 TEST(SearchEmptyTest, EmptyMeansNoNonzeroByte) {
   Bytes row(37, 0);
   BOOL empty = 7;
