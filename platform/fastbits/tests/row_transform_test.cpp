@@ -61,6 +61,13 @@ TEST(InvertGrtBufferTest, EveryByteBecomesItsComplement) {
   Bytes row = {0, 1, 127, 128, 239, 255};
   ASSERT_TRUE(ASM_InvertGRTBuffer(row.data(), 5));
   EXPECT_EQ(row, (Bytes{255, 254, 128, 127, 16, 255}));
+  // Past eight bytes the words are inverted whole; the tail and the end stay right.
+  Bytes ramp(21);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<BYTE>(i * 13);
+  Bytes inverted = ramp;
+  ASSERT_TRUE(ASM_InvertGRTBuffer(inverted.data(), 20));
+  for (size_t i = 0; i < 20; ++i) EXPECT_EQ(inverted[i], 255 - ramp[i]) << i;
+  EXPECT_EQ(inverted[20], ramp[20]);
   EXPECT_FALSE(ASM_InvertGRTBuffer(nullptr, 1));
   EXPECT_TRUE(ASM_InvertGRTBuffer(nullptr, 0));
 }
@@ -75,6 +82,13 @@ TEST(GrtReiheTransformierenTest, MapsEveryByteThroughTheTable) {
   for (int i = 0; i < 256; ++i) table[i] = static_cast<BYTE>(255 - i);
   ASSERT_TRUE(ASM_GrtReiheTransformieren(row.data(), 6, table, 256));
   EXPECT_EQ(row, (Bytes{0, 0, 255, 255, 0, 248}));
+  Bytes longRow(27);
+  for (size_t i = 0; i < longRow.size(); ++i) longRow[i] = static_cast<BYTE>(i * 37);
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<BYTE>((i * 5 + 3) & 0xFF);
+  Bytes mapped = longRow;
+  ASSERT_TRUE(ASM_GrtReiheTransformieren(mapped.data(), 26, table, 256));
+  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(mapped[i], table[longRow[i]]) << i;
+  EXPECT_EQ(mapped[26], longRow[26]);
   EXPECT_FALSE(ASM_GrtReiheTransformieren(row.data(), 6, table, 255));
   EXPECT_FALSE(ASM_GrtReiheTransformieren(row.data(), 6, nullptr, 256));
   EXPECT_EQ(row, (Bytes{0, 0, 255, 255, 0, 248}));
