@@ -1,0 +1,317 @@
+#include "sep/sep_header_mapping.h"
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "faultbook/faultbook.h"
+#include "file/file_io.h"
+#include "orv/convert.h"
+#include "orv/text.h"
+#include "units/speed_conversions.h"
+
+namespace {
+
+constexpr WORD kValid = 1;
+constexpr double kFixedPlotCircumference = 1207.5;
+
+// A header read from a file may hold a count or a resolution of 0; the
+// quotient is then 0 rather than an infinity that would spread through the set.
+double Quotient(double a, double b) {
+  if (b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return 0.0;
+  const double q = a / b;
+  return std::isfinite(q) ? q : 0.0;
+}
+
+float ToFloat(double v) {
+  if (std::isnan(v)) return 0.0f;
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+void SetD(CKGVParameter& kgv, int index, double value) { kgv.SetParameter(index, value, kValid); }
+void SetDw(CKGVParameter& kgv, int index, DWORD value) { kgv.SetParameter(index, value, kValid); }
+void SetW(CKGVParameter& kgv, int index, WORD value) { kgv.SetParameter(index, value, kValid); }
+
+double GetD(const CKGVParameter& kgv, int index) {
+  double v = 0.0;
+  kgv.GetParameter(index, v);
+  return v;
+}
+float GetF(const CKGVParameter& kgv, int index) { return ToFloat(GetD(kgv, index)); }
+DWORD GetDw(const CKGVParameter& kgv, int index) {
+  DWORD v = 0;
+  kgv.GetParameter(index, v);
+  return v;
+}
+WORD GetW(const CKGVParameter& kgv, int index) {
+  WORD v = 0;
+  kgv.GetParameter(index, v);
+  return v;
+}
+
+bool AllValid(const CKGVParameter& kgv, int first, int last) {
+  for (int i = first; i <= last; ++i)
+    if (!kgv.GetValid(i)) return false;
+  return true;
+}
+
+void SetRemark(CKGVParameter& kgv, const Ssepheader& h) {
+  const std::string remark(h.szRemark, orv::FieldLength(h.szRemark, sizeof h.szRemark));
+  kgv.SetParameter(KGV_REMARK, remark.c_str(), kValid);
+}
+
+// Drop in pixels of a repeat of pixels whose drop and height are given as
+// lengths, rounded and folded into 0 .. pixels - 1. keep is the answer when
+// the lengths give no number.
+DWORD DropFromLengths(DWORD pixels, double dropLength, double repeatLength, DWORD keep) {
+  if (pixels == 0) return 0;
+  if (!(repeatLength > 0.0) || !std::isfinite(dropLength)) return keep % pixels;
+  const double q = Quotient(static_cast<double>(pixels) * dropLength, repeatLength);
+  return orv::ToInt<DWORD>(q + 0.5) % pixels;
+}
+
+// Drop length for a repeat of length: the matched fraction of it, else the
+// drop's share of the pixels.
+double DropLength(double length, const std::optional<double>& fraction, DWORD drop, DWORD pixels) {
+  if (fraction) return length * *fraction;
+  return Quotient(length * drop, pixels);
+}
+
+// The engraver fields into 16 .. 31 (and 12, 79).
+void EngraverToKGV(const Ssepheader& h, CKGVParameter& kgv, const KGVFileContext& file,
+                   const std::optional<double>& fraction) {
+  SetD(kgv, KGV_ENG_REPEAT_WIDTH, h.fBas);
+  SetD(kgv, KGV_ENG_REPEAT_HEIGHT, h.fHas);
+  SetD(kgv, KGV_ENG_DROP, DropLength(h.fHas, fraction, h.dwDrop, h.dwPixelY));
+  SetDw(kgv, KGV_ENG_REPEATS, h.dwRepeats);
+  SetD(kgv, KGV_ENG_RES_X, h.fGhres);
+  SetD(kgv, KGV_ENG_RES_Y, Quotient(h.dwPixelY, h.fHas));
+  SetD(kgv, KGV_ENG_BEGIN, h.fGravurbeginn);
+  SetD(kgv, KGV_ENG_WIDTH, h.fDruckbreite);
+  SetW(kgv, KGV_ENG_MODE, h.wEngraveMode);
+  SetD(kgv, KGV_ENG_SPEED, h.fCutspeed);
+  SetD(kgv, KGV_ENG_FOCUS, h.fEngrfokus);
+  SetD(kgv, KGV_ENG_LASER_POWER, h.fLaserpower);
+  SetRemark(kgv, h);
+  const bool sep4 = (h.wSepFlags & Ssepheader::kFlagSep4Data) != 0;
+  SetD(kgv, KGV_ENG_PULSE_EXTENSION, sep4 ? h.sep4data.fPulsverlaeng : 0.0);
+  const DWORD pixels = orv::ToInt<DWORD>(static_cast<double>(h.fDruckbreite) * h.fGhres);
+  SetD(kgv, KGV_ENG_TIME,
+       kgv.EngravingTime(file.machineGroup, h.fCutspeed, h.fSumfang, pixels, h.wEngraveMode));
+  SetD(kgv, KGV_CIRCUMFERENCE, h.fSumfang);
+  SetW(kgv, KGV_ENG_VALID, 1);
+  SetW(kgv, KGV_ENG_COUNT, h.wEngraveCount);
+}
+
+// The plotter fields into 34 .. 50 (and 12, 80).
+void PlotterToKGV(const Ssepheader& h, CKGVParameter& kgv, double circumference,
+                  const std::optional<double>& fraction) {
+  SetD(kgv, KGV_PLOT_REPEAT_WIDTH, h.fBaf);
+  SetD(kgv, KGV_PLOT_REPEAT_HEIGHT, h.fHaf);
+  SetD(kgv, KGV_PLOT_DROP, DropLength(h.fHaf, fraction, h.dwDrop, h.dwPixelY));
+  SetD(kgv, KGV_PLOT_RES_X, h.fPlhres);
+  SetD(kgv, KGV_PLOT_RES_Y, Quotient(h.dwPixelY, h.fHaf));
+  SetD(kgv, KGV_PLOT_WIDTH, h.fPlotbreite);
+  SetD(kgv, KGV_PLOT_HEIGHT, h.fPlothoehe);
+  SetD(kgv, KGV_PLOT_BEGIN, h.fPlotbeginn);
+  SetW(kgv, KGV_PLOT_MODE, h.wPlotMode);
+  SetD(kgv, KGV_PLOT_POWER, h.fPlotpower);
+  SetD(kgv, KGV_PLOT_SPEED, h.fPlotspeed);
+  SetD(kgv, KGV_PLOT_FOCUS, h.fPlotfokus);
+  SetRemark(kgv, h);
+  const bool sep4 = (h.wSepFlags & Ssepheader::kFlagSep4Data) != 0;
+  SetD(kgv, KGV_PLOT_START_DELTA_X, sep4 ? h.sep4data.fStartDeltaX : 0.0);
+  SetD(kgv, KGV_PLOT_START_DELTA_Y, sep4 ? h.sep4data.fStartDeltaY : 0.0);
+  const DWORD pixels = orv::ToInt<DWORD>(static_cast<double>(h.fPlotbreite) * h.fPlhres);
+  SetD(kgv, KGV_PLOT_TIME, patternio::PlotTime(h.fPlotspeed, circumference, pixels, h.wPlotMode));
+  SetD(kgv, KGV_PLOT_CIRCUMFERENCE, circumference);
+  SetW(kgv, KGV_PLOT_VALID, 1);
+  SetW(kgv, KGV_PLOT_COUNT, h.wPlotCount);
+}
+
+void SetFlag(Ssepheader& h, WORD bit, bool on) {
+  h.wSepFlags = static_cast<WORD>(on ? (h.wSepFlags | bit) : (h.wSepFlags & ~bit));
+}
+
+// Sizes, flags and the repeat from the set (step shared by both variants);
+// widthFactor is 3 for separation files, whose fBas holds three repeats.
+void SizesToHeader(Ssepheader& h, const CKGVParameter& kgv, double widthFactor) {
+  h.dwPixelX = GetDw(kgv, KGV_PIXEL_X);
+  h.dwPixelY = GetDw(kgv, KGV_PIXEL_Y);
+  h.dwDrop = GetDw(kgv, KGV_DROP);
+  h.fResx = GetF(kgv, KGV_RES_X);
+  h.fResy = GetF(kgv, KGV_RES_Y);
+  SetFlag(h, Ssepheader::kFlagCompressed, GetD(kgv, KGV_ROWS_COMPRESSED) != 0.0);
+  orv::CopyText(h.szRemark, kgv.GetText(KGV_REMARK));
+  h.fOparea = GetF(kgv, KGV_OPEN_AREA);
+  h.fBas = ToFloat(GetD(kgv, KGV_ENG_REPEAT_WIDTH) * widthFactor);
+  h.fHas = GetF(kgv, KGV_ENG_REPEAT_HEIGHT);
+}
+
+// Engraver fields from the set; returns whether 16 .. 31 are complete.
+bool EngraverToHeader(Ssepheader& h, const CKGVParameter& kgv) {
+  h.dwRepeats = GetDw(kgv, KGV_ENG_REPEATS);
+  h.fGhres = GetF(kgv, KGV_ENG_RES_X);
+  h.fGravurbeginn = GetF(kgv, KGV_ENG_BEGIN);
+  h.fDruckbreite = GetF(kgv, KGV_ENG_WIDTH);
+  h.wEngraveMode = GetW(kgv, KGV_ENG_MODE);
+  h.fCutspeed = GetF(kgv, KGV_ENG_SPEED);
+  h.fEngrfokus = GetF(kgv, KGV_ENG_FOCUS);
+  h.fLaserpower = GetF(kgv, KGV_ENG_LASER_POWER);
+  h.sep4data.fPulsverlaeng = GetF(kgv, KGV_ENG_PULSE_EXTENSION);
+  h.sep4data.fStartDeltaX = 0.0f;
+  h.sep4data.fStartDeltaY = 0.0f;
+  SetFlag(h, Ssepheader::kFlagSep4Data, true);
+  h.wEngraveTime = GetW(kgv, KGV_ENG_TIME);
+  h.fSumfang = GetF(kgv, KGV_CIRCUMFERENCE);
+
+  const bool complete = AllValid(kgv, KGV_ENG_REPEAT_WIDTH, KGV_ENG_COUNT);
+  h.wEngraverValid = complete ? 1 : 0;
+  h.wEngraveCount = complete ? GetW(kgv, KGV_ENG_COUNT) : 0;
+  return complete;
+}
+
+// Plotter fields from the set after fBaf, fHaf and the drop; returns whether
+// 34 .. 50 are complete.
+bool PlotterToHeader(Ssepheader& h, const CKGVParameter& kgv) {
+  h.fPlhres = GetF(kgv, KGV_PLOT_RES_X);
+  h.fPlotbreite = GetF(kgv, KGV_PLOT_WIDTH);
+  h.fPlothoehe = GetF(kgv, KGV_PLOT_HEIGHT);
+  h.fPlotbeginn = GetF(kgv, KGV_PLOT_BEGIN);
+  h.fPlotfokus = GetF(kgv, KGV_PLOT_FOCUS);
+  h.fPlotpower = GetF(kgv, KGV_PLOT_POWER);
+  h.fPlotspeed = GetF(kgv, KGV_PLOT_SPEED);
+  h.wPlotMode = GetW(kgv, KGV_PLOT_MODE);
+  h.wPlotTime = GetW(kgv, KGV_PLOT_TIME);
+  h.sep4data.fStartDeltaX = GetF(kgv, KGV_PLOT_START_DELTA_X);
+  h.sep4data.fStartDeltaY = GetF(kgv, KGV_PLOT_START_DELTA_Y);
+  SetFlag(h, Ssepheader::kFlagSep4Data, true);
+
+  const bool complete = AllValid(kgv, KGV_PLOT_REPEAT_WIDTH, KGV_PLOT_COUNT);
+  h.wPlotterValid = complete ? 1 : 0;
+  h.wPlotCount = complete ? GetW(kgv, KGV_PLOT_COUNT) : 0;
+  return complete;
+}
+
+bool IsEngraverSet(PARAMETERSET set) { return set == PARSET_ENGRAVER || set == PARSET_ENGRAVER_B; }
+
+}  // namespace
+
+std::optional<double> FindDropFraction(DWORD pixels, DWORD drop) {
+  static constexpr double kFractions[] = {0.5, 0.25, 0.75, 1.0 / 3.0, 2.0 / 3.0};
+  const LONG d = orv::Saturate<LONG>(drop);
+  for (double f : kFractions)
+    if (CFileIO::IsDropFraction(pixels, d, f)) return f;
+  return std::nullopt;
+}
+
+PARAMETERSET EffectiveHeaderSet(PARAMETERSET remembered, PARAMETERSET argument) {
+  return remembered == PARSET_SCANNER ? argument : remembered;
+}
+
+BOOL IsKGVBasicBlockValid(const CKGVParameter& kgv) {
+  return AllValid(kgv, KGV_FILENAME, KGV_ROWS_COMPRESSED) ? TRUE : FALSE;
+}
+
+int SepHeaderToKGV(const Ssepheader& h, CKGVParameter& kgv, const KGVFileContext& file, const char* path,
+                   PARAMETERSET set) {
+  kgv.SetParameter(KGV_FILENAME, path ? path : "", kValid);
+  SetDw(kgv, KGV_PIXEL_X, h.dwPixelX);
+  SetDw(kgv, KGV_PIXEL_Y, h.dwPixelY);
+  SetDw(kgv, KGV_DROP, h.dwDrop);
+  SetD(kgv, KGV_RES_X, h.fResx);
+  SetD(kgv, KGV_RES_Y, h.fResy);
+
+  const double width = Quotient(h.dwPixelX, h.fResx);
+  const double height = Quotient(h.dwPixelY, h.fResy);
+  const std::optional<double> fraction = FindDropFraction(h.dwPixelY, h.dwDrop);
+  SetD(kgv, KGV_WIDTH, width);
+  SetD(kgv, KGV_HEIGHT, height);
+  SetD(kgv, KGV_DROP_MM, fraction ? *fraction * height : Quotient(h.dwDrop, h.fResy));
+
+  SetW(kgv, KGV_ROWS_COMPRESSED, (h.wSepFlags & Ssepheader::kFlagCompressed) ? 1 : 0);
+  SetD(kgv, KGV_OPEN_AREA, h.fOparea);
+  SetW(kgv, KGV_COLOUR_COUNT, 1);
+
+  kgv.CalcDefaultMaschineParameter();
+  kgv.CalcDefaultEngravingParameter(file);
+
+  if (IsEngraverSet(set) && h.wEngraverValid != 0) EngraverToKGV(h, kgv, file, fraction);
+
+  const double plotCircumference = kgv.GetDefaultParameter(KGV_PLOT_CIRCUMFERENCE);
+  if (set == PARSET_PLOTTER && h.wPlotterValid != 0) PlotterToKGV(h, kgv, plotCircumference, fraction);
+
+  // A separation holds three repeats along its rows, whatever fBas says.
+  SetD(kgv, KGV_ENG_REPEAT_WIDTH, width / 3.0);
+  return 1;
+}
+
+int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
+  if (!IsKGVBasicBlockValid(kgv)) {
+    ORVERROR_WriteToLOGFile("KGV Parameterblock unvollstaendig");
+    return 0;
+  }
+  SizesToHeader(h, kgv, 3.0);
+
+  if (IsEngraverSet(set)) {
+    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_ENG_DROP), GetD(kgv, KGV_ENG_REPEAT_HEIGHT), h.dwDrop);
+    SetDw(kgv, KGV_DROP, h.dwDrop);
+  }
+  EngraverToHeader(h, kgv);
+
+  h.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
+  h.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
+  if (set == PARSET_PLOTTER) {
+    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_PLOT_DROP), GetD(kgv, KGV_PLOT_REPEAT_HEIGHT), h.dwDrop);
+    SetDw(kgv, KGV_DROP, h.dwDrop);
+  }
+  PlotterToHeader(h, kgv);
+
+  if (set == PARSET_SCANNER) {
+    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_SCAN_DROP), GetD(kgv, KGV_SCAN_REPEAT_HEIGHT), h.dwDrop);
+    h.wEngraverValid = 0;
+    h.wPlotterValid = 0;
+    h.wEngraveCount = 0;
+    h.wPlotCount = 0;
+    h.fResx = GetF(kgv, KGV_SCAN_RES_X);
+    h.fResy = GetF(kgv, KGV_SCAN_RES_Y);
+  }
+  return 1;
+}
+
+int SepBlockToKGV(const Ssepheader& block, CKGVParameter& kgv, const KGVFileContext& file, PARAMETERSET set,
+                  DWORD colourPixels, DWORD colourDrop, bool blockPresent) {
+  const std::optional<double> fraction = FindDropFraction(colourPixels, colourDrop);
+  if (IsEngraverSet(set) && block.wEngraverValid == 1) {
+    SetD(kgv, KGV_OPEN_AREA, block.fOparea);
+    EngraverToKGV(block, kgv, file, fraction);
+  }
+  if (set == PARSET_PLOTTER && block.wPlotterValid == 1) {
+    SetD(kgv, KGV_OPEN_AREA, block.fOparea);
+    PlotterToKGV(block, kgv, kFixedPlotCircumference, fraction);
+  }
+  if (blockPresent) {
+    SetD(kgv, KGV_ENG_REPEAT_WIDTH, Quotient(block.dwPixelX, block.fResx));
+    SetD(kgv, KGV_ENG_RES_X, block.fResx);
+  }
+  return 1;
+}
+
+SSepBlockGroups KGVToSepBlock(Ssepheader& block, const CKGVParameter& kgv, PARAMETERSET set) {
+  SSepBlockGroups groups;
+  SizesToHeader(block, kgv, 1.0);
+  if (IsEngraverSet(set))
+    block.dwDrop = DropFromLengths(block.dwPixelY, GetD(kgv, KGV_ENG_DROP), GetD(kgv, KGV_ENG_REPEAT_HEIGHT),
+                                   block.dwDrop);
+  groups.engraverComplete = EngraverToHeader(block, kgv);
+
+  block.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
+  block.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
+  if (set == PARSET_PLOTTER)
+    block.dwDrop = DropFromLengths(block.dwPixelY, GetD(kgv, KGV_PLOT_DROP), GetD(kgv, KGV_PLOT_REPEAT_HEIGHT),
+                                   block.dwDrop);
+  groups.plotterComplete = PlotterToHeader(block, kgv);
+  return groups;
+}
