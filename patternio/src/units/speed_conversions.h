@@ -26,3 +26,9 @@ ORV_EXPORT double FocusFromResolution(double resolution);
 ORV_EXPORT double RoundToDecimals(double value, WORD decimals);
 
 }  // namespace patternio
+
+// The library's own code uses the plain names.
+using patternio::EngravingTimeForGroup;
+using patternio::FocusFromResolution;
+using patternio::PlotTime;
+using patternio::RoundToDecimals;

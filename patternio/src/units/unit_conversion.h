@@ -28,3 +28,6 @@ ORV_EXPORT double ConvertUnitByKind(WORD unitKind, WORD resolutionUnit, WORD len
                          int direction);
 
 }  // namespace patternio
+
+using patternio::ConvertUnitByKind;
+using patternio::UnitKindOf;
