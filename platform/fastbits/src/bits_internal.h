@@ -20,7 +20,6 @@ struct ExpandTable {
       uint8_t bytes[8] = {};
       for (unsigned k = 0; k < 8; ++k) bytes[k] = (b & (0x80u >> k)) ? 0xFF : 0x00;
       uint64_t v = 0;
-      // Assemble in memory order independent of the host's byte order.
       for (unsigned k = 0; k < 8; ++k) v |= static_cast<uint64_t>(bytes[k]) << (8 * k);
       lanes[b] = v;
     }
@@ -28,8 +27,7 @@ struct ExpandTable {
 };
 inline constexpr ExpandTable kExpand{};
 
-// The lane pattern above is little-endian; on this platform memcpy of a uint64
-// stores byte 0 first.
+// The lanes are laid out for a little-endian store.
 static_assert(std::endian::native == std::endian::little, "expand table assumes little-endian");
 
 inline void ExpandByte(BYTE packed, uint64_t valueLanes, BYTE* out8) {
