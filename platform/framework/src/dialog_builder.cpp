@@ -16,12 +16,15 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTreeWidget>
 #include <vector>
 
 #include "control_properties.h"
 #include "faultbook/faultbook.h"
 #include "framework/bitmap_image.h"
+#include "dialog_text_edit.h"
 #include "lamp_radio.h"
 
 namespace framework {
@@ -77,8 +80,13 @@ QWidget* MakeStatic(const uires::ControlTemplate& control, const QString& text, 
 
 QWidget* MakeEdit(const uires::ControlTemplate& control, const QString& text, QWidget* host) {
   if (Has(control, uires::CS_MULTILINE)) {
-    auto* edit = new QPlainTextEdit(host);
+    auto* edit = new DialogTextEdit(Has(control, uires::CS_WANTRETURN), host);
     edit->setPlainText(text);
+    if (Has(control, uires::CS_RIGHT) || Has(control, uires::CS_CENTER)) {
+      QTextOption option = edit->document()->defaultTextOption();
+      option.setAlignment(Has(control, uires::CS_RIGHT) ? Qt::AlignRight : Qt::AlignHCenter);
+      edit->document()->setDefaultTextOption(option);
+    }
     edit->setReadOnly(Has(control, uires::CS_READONLY));
     edit->setVerticalScrollBarPolicy(Has(control, uires::CS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     edit->setHorizontalScrollBarPolicy(Has(control, uires::CS_HSCROLL) ? Qt::ScrollBarAsNeeded

@@ -17,7 +17,8 @@ bool Usable(const QWidget* widget) { return widget && widget->isEnabled() && !wi
 }  // namespace
 
 int EnterKeyCommand(const QWidget* window, const DialogItems& items) {
-  const QWidget* focus = QApplication::focusWidget();
+  // The window's own focus child: the window need not be the active one.
+  const QWidget* focus = window->focusWidget();
   if (auto* button = qobject_cast<const QPushButton*>(focus);
       button && window->isAncestorOf(button) && ControlId(button) != uires::kNoId && !button->isCheckable())
     return Usable(button) ? ControlId(button) : 0;
