@@ -71,6 +71,28 @@ TEST(RowBuffer, ZoomRatioFormAndFactorsWithoutOne) {
   }
 }
 
+TEST(RowBuffer, ZoomAndBitUnpackingFillTheDestination) {
+  CBuffer src(16), dst(64);
+  for (DWORD i = 0; i < 16; ++i) src.SetByte(i, static_cast<BYTE>(10 + i));
+  src.SetZoom(0.5);  // two output pixels per source pixel
+  ASSERT_EQ(src.Zoom(dst, 32), TRUE);
+  for (DWORD i = 0; i < 32; ++i) EXPECT_EQ(dst.GetByte(i), 10 + i / 2) << i;
+
+  CBuffer bits(2), bytes(16);
+  bits.SetByte(0, 0xA0);  // pixels 0 and 2 set, MSB first
+  bits.SetByte(1, 0x01);  // pixel 15 set
+  ASSERT_EQ(bits.BitsToBytesPX(bytes, 16, 0xFF), TRUE);
+  for (DWORD i = 0; i < 16; ++i) EXPECT_EQ(bytes.GetByte(i), (i == 0 || i == 2 || i == 15) ? 0xFF : 0) << i;
+  // The same row compressed: a literal run of two bytes.
+  CBuffer packed(3), unpacked(16);
+  packed.SetByte(0, 0x01);
+  packed.SetByte(1, 0xA0);
+  packed.SetByte(2, 0x01);
+  ASSERT_EQ(packed.BitsToBytesLL(unpacked, 16, 0x80, 3), TRUE);
+  for (DWORD i = 0; i < 16; ++i) EXPECT_EQ(unpacked.GetByte(i), (i == 0 || i == 2 || i == 15) ? 0x80 : 0) << i;
+  EXPECT_EQ(packed.BitsToBytesLL(unpacked, 16, 0x80, 5000), FALSE);
+}
+
 // ---- Read cache ----------------------------------------------------------------
 
 class CacheTest : public orvtest::HomeTest {

@@ -51,6 +51,15 @@ class ORV_EXPORT CBuffer {
   WORD GetZoomDen() const { return m_wZoomDen; }
   DWORD GetZoomInverse() const { return m_wZoomInverse; }
 
+  // Resamples count values of this buffer into destination by the zoom factor
+  // and the tag as zoom mode (ASM_Zoom). FALSE when the routine refuses.
+  BOOL Zoom(CBuffer& destination, DWORD count);
+  // count 1-bit pixels of this buffer to one byte per pixel (value for a set
+  // bit, 0 otherwise) in destination: PX from a plain row, LL from a
+  // compressed row of compressedLength bytes.
+  BOOL BitsToBytesPX(CBuffer& destination, WORD count, BYTE value);
+  BOOL BitsToBytesLL(CBuffer& destination, WORD count, BYTE value, DWORD compressedLength);
+
   // Positions the file and reads or writes length bytes at the data; a length
   // beyond the block is refused (0). File exceptions pass to the caller.
   DWORD ReadAt(CFileIO* file, DWORD position, DWORD length);

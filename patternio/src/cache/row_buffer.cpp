@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fastbits/fastbits.h"
 #include "file/file_io.h"
 #include "orv/convert.h"
 
@@ -112,4 +113,21 @@ DWORD CBuffer::WriteAt(CFileIO* file, DWORD position, DWORD length) {
   file->Seek(position, CFile::begin);
   file->Write(m_pData, length);
   return length;
+}
+
+BOOL CBuffer::Zoom(CBuffer& destination, DWORD count) {
+  if (!m_pData || !destination.m_pData) return FALSE;
+  return ASM_Zoom(m_pData, GetCapacity(), destination.m_pData, destination.GetCapacity(), count, m_dZoom, m_wTag);
+}
+
+BOOL CBuffer::BitsToBytesPX(CBuffer& destination, WORD count, BYTE value) {
+  if (!m_pData || !destination.m_pData) return FALSE;
+  return ASM_BitByteCodierungPX(m_pData, GetCapacity(), destination.m_pData, destination.GetCapacity(), count,
+                                value);
+}
+
+BOOL CBuffer::BitsToBytesLL(CBuffer& destination, WORD count, BYTE value, DWORD compressedLength) {
+  if (!m_pData || !destination.m_pData || compressedLength > GetCapacity()) return FALSE;
+  return ASM_BitByteCodierungLL(m_pData, compressedLength, destination.m_pData, destination.GetCapacity(), count,
+                                value);
 }
