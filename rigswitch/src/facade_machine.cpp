@@ -1,4 +1,5 @@
 #include "faultbook/faultbook.h"
+#include "orv/appkey.h"
 #include "machine_identification.h"
 #include "rigcore/rigcore.h"
 #include "rigswitch/rigswitch.h"
@@ -6,6 +7,16 @@
 using rigswitch::IdentifyMachine;
 
 namespace {
+// The library's start, with its first use rather than at load, so that
+// nothing is written before the host has chosen its data folder.
+void EnsureInstanceInit() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ORVERROR_WriteToLOGFile("RIGSWITCH.DLL InitInstance \n");
+  SetAppRegistryKey(kOrvRegistryKey);
+}
+
 // Identification as the type and group queries run it: a first try and, when
 // it fails, a second one; the record's field as it then stands.
 SMASCHINENTYPE CurrentType() {
@@ -16,6 +27,7 @@ SMASCHINENTYPE CurrentType() {
 }  // namespace
 
 BOOL ORVDEVIC_InitEngraver(BOOL emulation) {
+  EnsureInstanceInit();
   SMASCHINENTYPE t{};
   if (!IdentifyMachine(&t, true)) {
     ORVERROR_WriteToLOGFile("RIGCORE_InitEngraver this maschine type is not valid \n");

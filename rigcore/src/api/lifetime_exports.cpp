@@ -47,6 +47,8 @@ BOOL RIGCORE_InitMaschinenType(SMASCHINENTYPE type, BOOL emulation) {
     if (g_pDevice) g_pDevice->SetFixrolScreenPressureOn(FALSE);
     DeleteObjects();
   }
+  // A new device starts with its lamps as the library starts: all off.
+  for (int& lamp : Globals().lampStates) lamp = 0;
   try {
     g_pDevice = new CHwFlexoQOR();
     g_pStepperMotor = new CStepperMotor(g_pDevice);

@@ -5,6 +5,8 @@
 
 #include "driver_log.h"
 #include "iocards/iocards.h"
+#include "rigcore/rigcore.h"
+#include "rigcore/rigcore_errors.h"
 
 namespace rigcore {
 
@@ -25,6 +27,21 @@ CHwMultibeam::~CHwMultibeam() {
 
 BOOL CHwMultibeam::IsPLLInRange() { return MBUTarn_IsPLLInRange(); }
 BOOL CHwMultibeam::IsTurnOffPossible() { return MBUTarn_IsTurnOffPossible(); }
+
+BOOL CHwMultibeam::WaitForTurnOffPossible() {
+  // Bounded: a card that never allows switching off ends the wait as a fault.
+  constexpr int kMaxPolls = 10000000;
+  int polls = 0;
+  while (!MBUTarn_IsTurnOffPossible()) {
+    if (++polls >= kMaxPolls) {
+      RecordError(ERR_POSITION_NOT_REACHED, "cmultibeam", __LINE__);
+      return FALSE;
+    }
+  }
+  while (RIGCORE_IsHeadMoving())
+    if (!CheckKeyboard()) return FALSE;
+  return TRUE;
+}
 
 BOOL CHwMultibeam::GravurVorbereiten(SGRAVURVORBEREITEN record) {
   RIG_LOG("CHwMultibeam GravurVorbereiten \n");

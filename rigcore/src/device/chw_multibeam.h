@@ -17,6 +17,7 @@ class CHwMultibeam : public CHwVajVesk {
 
   BOOL IsPLLInRange() override;
   BOOL IsTurnOffPossible() override;
+  BOOL WaitForTurnOffPossible() override;
   BOOL GravurVorbereiten(SGRAVURVORBEREITEN record) override;
   BOOL BlockSwabNecessary() override;
   BOOL WriteBlock(SBLOCKDATA block, uint32_t* turns) override;

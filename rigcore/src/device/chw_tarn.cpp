@@ -6,10 +6,15 @@
 #include "rigcore/rigcore.h"
 #include "commands/command_table.h"
 #include "driver_log.h"
+#include "fastbits/fastbits.h"
 #include "iocards/iocards.h"
 #include "orv/convert.h"
 #include "rigcore/rigcore_errors.h"
 #include "rigsetup/rigsetup.h"
+#include "rigstatus/rigstatus.h"
+#include "orv/hdwinfo.h"
+#include "winaid/winaid.h"
+#include "winsys/winsys.h"
 
 namespace rigcore {
 namespace {
@@ -21,10 +26,63 @@ CHwTarn::~CHwTarn() { RIG_LOG("Destruktor CHwTarn \n"); }
 
 void CHwTarn::SetStartDelays(const WORD (&delays)[13]) { std::copy(delays, delays + 13, m_startDelays); }
 
+namespace {
+constexpr DWORD INFO_STARTUP_DRUM_ON = 3004;
+constexpr DWORD INFO_STARTUP_WAIT_SPEED = 3005;
+constexpr DWORD INFO_STARTUP_WAIT_PLL = 3006;
+}  // namespace
+
+BOOL CHwTarn::StartingUp(WORD rpm, WORD previousRpm) {
+  RIG_LOG("CHwTarn StartingUp() \n");
+  BOOL ok = DrumOn(rpm);
+  if (ok) {
+    DWORD window = GetHdwInfoHandle();
+    HDWGUI_ShowHDWInfo(window, INFO_STARTUP_DRUM_ON, nullptr);
+    HELPER_CheckForMessage();
+    HDWGUI_ShowHDWInfo(window, INFO_STARTUP_WAIT_SPEED, nullptr);
+    ok = WaitForDrumSpeed(rpm, previousRpm);
+    if (ok) {
+      HDWGUI_ShowHDWInfo(window, INFO_STARTUP_WAIT_PLL, nullptr);
+      ok = WaitForPLL();
+    }
+    HDWGUI_HideHDWInfo(window);
+    HELPER_CheckForMessage();
+  }
+  if (ok) {
+    RIG_LOG("CHwTarn StartingUp() correct finished \n");
+    return TRUE;
+  }
+  RIG_LOG("Error in StartingUp \n");
+  RecordErrorIfNone(ERR_STARTING_UP, kSrc, __LINE__);
+  return FALSE;
+}
+
+BOOL CHwTarn::WaitForPLL() {
+  RIG_LOG("CHwTarn::WaitForPLL  \n");
+  int hits = 0;
+  for (int round = 0; round < 240; ++round) {
+    if (IsPLLInRange() && ++hits == 3) {
+      for (int i = 0; i < 8 && !IsEmulation(); ++i) {
+        winsys::Sleep(250);
+        CheckKeyboard();
+      }
+      RIG_LOG("CHwTarn::WaitForPLL correct finished \n");
+      return TRUE;
+    }
+    if (!IsEmulation()) winsys::Sleep(250);
+    if (!DcaHitzeTest() || !GetDeviceReady() || !CheckKeyboard()) return FALSE;
+    if (IsEmulation()) return TRUE;
+  }
+  RIG_LOG("CHwTarn::WaitForPLL  PLL not stand \n");
+  RecordError(ERR_PLL_NOT_LOCKED, kSrc, __LINE__);
+  return FALSE;
+}
+
 BOOL CHwTarn::CreateCards() { return CARDTarn_CreateCardObjects(); }
 
 void CHwTarn::SetEmulation(BOOL emulation) {
   StoreEmulation(emulation);
+  ASM_SetEmulation(emulation);
   CARDTarn_SetEmulation(emulation);
 }
 

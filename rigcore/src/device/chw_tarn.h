@@ -11,6 +11,8 @@ class CHwTarn : public CDevice {
   ~CHwTarn() override;
   using CDevice::StartingUp;
 
+  BOOL StartingUp(WORD rpm, WORD previousRpm) override;
+  BOOL WaitForPLL() override;
   BOOL CreateCards() override;
   void SetEmulation(BOOL emulation) override;
   BOOL InitElectronik() override;
