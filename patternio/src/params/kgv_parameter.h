@@ -45,6 +45,7 @@ class ORV_EXPORT CKGVParameter {
   static double GetMaximum(int index);
   static WORD GetUnitKind(int index);
   static bool IsIndex(int index) { return index >= 0 && index < kCount; }
+  WORD GetCount() const { return m_wCount; }
 
   // ---- Setters ------------------------------------------------------------
   // All operations take an index 0 .. 100; any other index does nothing and
