@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "api/library_app.h"
+#include "colour/col_tarn_file.h"
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
 
@@ -12,8 +13,15 @@ namespace patternio {
 namespace {
 FileFactory g_overrides[kFileClassCount] = {};
 
+CFileIO* MakeColTarnFile(const char* name) { return new CColTarnFile(name); }
+
 // The built-in classes. A format that has no class yet has no entry.
-FileFactory BuiltInFactory(FileClass) { return nullptr; }
+FileFactory BuiltInFactory(FileClass fileClass) {
+  switch (fileClass) {
+    case FileClass::Colour: return MakeColTarnFile;
+    default: return nullptr;
+  }
+}
 }  // namespace
 
 FileClass FileClassForName(const char* name) {

@@ -13,7 +13,7 @@ namespace patternio {
 enum class FileClass { Separation, MultiPart, Layer, Raw, Tagged, Colour, Foreign };
 constexpr int kFileClassCount = 7;
 
-FileClass FileClassForName(const char* name);
+ORV_EXPORT FileClass FileClassForName(const char* name);
 const char* FileClassName(FileClass fileClass);
 
 // Makes the file object of one class for a name; null when it cannot be made
@@ -22,7 +22,7 @@ using FileFactory = CFileIO* (*)(const char* name);
 
 // The factory of each class; a class without one is not available yet and
 // ORVFILE_GetHandle refuses its names with a clear error.
-FileFactory FactoryFor(FileClass fileClass);
+ORV_EXPORT FileFactory FactoryFor(FileClass fileClass);
 
 // Replaces a class's factory (nullptr restores the built-in one) so that tests
 // can stand a class of their own in for a format. Returns the previous override.
