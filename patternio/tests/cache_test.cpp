@@ -234,6 +234,14 @@ TEST_F(CacheTest, RowsBeyondTheCountAndShortDestinationsAreRefusedUnread) {
   EXPECT_EQ(out, std::vector<char>(400, '\x5A'));
   EXPECT_EQ(ORVFILE_RefreshCache(h, 10), 0);
   ORVERROR_ClearError();
+  // Through the export: a row buffer smaller than the row is not written into.
+  CBuffer small(299);
+  small.Fill(299, 0x5A);
+  DWORD length = 0;
+  EXPECT_EQ(ORVFILE_ReadRow(h, 2, small, length), 0);
+  EXPECT_EQ(small.GetByte(0), 0x5A);
+  EXPECT_EQ(small.GetByte(298), 0x5A);
+  ORVERROR_ClearError();
   EXPECT_EQ(cache->ReadRow(2, out.data(), 300), 1);
   EXPECT_EQ(std::string(out.data(), 300), rawrow::PatternRow(2, 300));
   ORVFILE_DeleteHandle(h);

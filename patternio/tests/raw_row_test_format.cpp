@@ -125,7 +125,7 @@ int CRawRowFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE) {
   if (row >= m_dwRows) return 0;
   length = 0;
   if (m_pReadCache) {
-    if (!m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetCapacity())) return 0;
+    if (!m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize())) return 0;
     length = m_lengths[row];
     return 1;
   }
