@@ -392,6 +392,12 @@ TEST_F(SepMappingTest, ScannerSetTakesScanResolutionsAndClearsGroups) {
   DWORD drop = 1;
   kgv.GetParameter(KGV_DROP, drop);
   EXPECT_EQ(drop, 0u);  // the set keeps its drop
+  // a set without scan resolutions leaves the header's own
+  CKGVParameter fresh;
+  SepHeaderToKGV(GoodHeader(), fresh, Sep(), "a.SEP", PARSET_SCANNER);
+  ASSERT_EQ(SepKGVToHeader(back, fresh, PARSET_SCANNER), 1);
+  EXPECT_EQ(back.fResx, 10.0f);
+  EXPECT_EQ(back.fResy, 10.0f);
   EXPECT_EQ(EffectiveHeaderSet(PARSET_SCANNER, PARSET_PLOTTER), PARSET_PLOTTER);
   EXPECT_EQ(EffectiveHeaderSet(PARSET_ENGRAVER, PARSET_PLOTTER), PARSET_ENGRAVER);
 }

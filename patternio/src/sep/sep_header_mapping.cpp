@@ -275,8 +275,10 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
     h.wPlotterValid = 0;
     h.wEngraveCount = 0;
     h.wPlotCount = 0;
-    h.fResx = GetF(kgv, KGV_SCAN_RES_X);
-    h.fResy = GetF(kgv, KGV_SCAN_RES_Y);
+    // A separation header has no scanner fields, so a set that was never given
+    // scan resolutions has none to offer: the header keeps its own then.
+    if (kgv.GetValid(KGV_SCAN_RES_X)) h.fResx = GetF(kgv, KGV_SCAN_RES_X);
+    if (kgv.GetValid(KGV_SCAN_RES_Y)) h.fResy = GetF(kgv, KGV_SCAN_RES_Y);
   }
   return 1;
 }
