@@ -20,6 +20,7 @@ constexpr DefaultEntry kDefaults[] = {
     {34, 1.0, "SETUP_PASS_COUNT"},
     {46, 1200.0, "SETUP_DRIVE_SPEED_MAX"},
     {71, 640.0, "SETUP_CURRENT_REPEAT_MM"},
+    {80, 1.0, "SETUP_WRITE_PATTERN_HEADER"},
     {114, 100.0, "SETUP_VERT_ZOOM_PERCENT"},
     {119, 1.0, "SETUP_EMULATION"},
 };
