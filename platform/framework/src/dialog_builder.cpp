@@ -310,6 +310,14 @@ DialogUnits DialogBuilder::Build(const uires::DialogTemplate& dialog, QWidget* h
     built.emplace_back(&control, widget);
   }
 
+  // The dialog manager draws the first control on top: a digit listed before
+  // the black panel it sits on stays visible. Frames stay at the bottom.
+  for (auto it = built.rbegin(); it != built.rend(); ++it) {
+    const ControlKind kind = it->first->kind;
+    if (kind != ControlKind::GroupBox && kind != ControlKind::Tab && kind != ControlKind::EtchedFrame)
+      it->second->raise();
+  }
+
   // Labels hand their mnemonic to the next control that takes the focus.
   for (size_t i = 0; i < built.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(built[i].second);
