@@ -10,7 +10,7 @@ BOOL IODTarn_InitPowerOn() {
 
 BOOL IODTarn_TestDeviceReady() {
   CardCall c("IODTarn_TestDeviceReady");
-  return TRUE;
+  return c.m.faults.deviceNotReady ? FALSE : TRUE;
 }
 
 BOOL IODTarn_TestRapportStand() {

@@ -81,6 +81,8 @@ void Machine::ResetLocked() {
   lensNotDone = lensOffSensor = 0;
   flcPulses = 0;
   laserPulse = false;
+  statusWord = 0x0801;
+  answerOverrides.clear();
   laser.Reset(geometry.bankCount, geometry.cardMemoryBytes);
   laser.ClearRecords();
   trace.clear();
@@ -182,7 +184,11 @@ bool Machine::LensCommand(const std::string& code, const std::string& digits, ui
 
 std::string Machine::AnswerFor(const std::string& code) {
   char buf[32];
-  if (code == "St") return std::string("\x01\x08", 2);
+  if (auto it = answerOverrides.find(code); it != answerOverrides.end()) return it->second;
+  if (code == "St") {
+    const char bytes[2] = {static_cast<char>(statusWord & 0xFF), static_cast<char>(statusWord >> 8)};
+    return std::string(bytes, 2);
+  }
   if (code == "Gs") {
     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(drum.Rpm() + 0.5));
     return buf;

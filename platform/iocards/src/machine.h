@@ -2,6 +2,7 @@
 
 // The one simulated machine behind every card call, guarded by its mutex.
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class Machine {
   uint32_t flcPulses = 0;
   bool laserPulse = false;
   LaserCardModel laser;
+  uint16_t statusWord = 0x0801;
+  std::map<std::string, std::string> answerOverrides;
 
   std::vector<std::string> trace;
   std::vector<CommandRecord> commands;

@@ -26,6 +26,14 @@ Faults GetFaults() {
   return r.m.faults;
 }
 const MachineGeometry& Geometry() { return Machine::Get().geometry; }
+void SetStatusWord(uint16_t word) {
+  Reader r;
+  r.m.statusWord = word;
+}
+void SetAnswer(const std::string& code, const std::string& answer) {
+  Reader r;
+  r.m.answerOverrides[code] = answer;
+}
 double DrumRpm() {
   Reader r;
   r.m.Tick();

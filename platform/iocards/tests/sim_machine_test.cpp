@@ -197,4 +197,22 @@ TEST_F(SimMachineTest, TransmissionErrorsAndGarbledAnswers) {
   EXPECT_TRUE(cmds[2].accepted);
 }
 
+TEST_F(SimMachineTest, StatusWordAnswersAndReadinessCanBeSet) {
+  iocards::sim::SetStatusWord(0x2300);
+  char raw[20];
+  std::memset(raw, 0x55, sizeof raw);
+  ASSERT_EQ(IODVesk_RepReceiveTxt("St", raw, sizeof raw), TRUE);
+  EXPECT_EQ(std::string(raw, 3), std::string("\x00\x23\x00", 3));
+  iocards::sim::SetAnswer("Tv", "9x");
+  EXPECT_EQ(Ask("Tv"), "9x");
+  iocards::Faults f;
+  f.deviceNotReady = true;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(IODTarn_TestDeviceReady(), FALSE);
+  iocards::sim::Reset();
+  EXPECT_EQ(Ask("St"), std::string("\x01\x08"));
+  EXPECT_EQ(Ask("Tv"), "222");
+  EXPECT_EQ(IODTarn_TestDeviceReady(), TRUE);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ struct Faults {
   bool memoryFull = false;      // every block write fails
   int transmissionErrors = 0;   // the next n commands fail (-1: all of them)
   bool garbledAnswer = false;   // every answer is garbled
+  bool deviceNotReady = false;  // the I/O card reports the machine not ready
 };
 
 // One command as it reached the machine.
@@ -86,6 +87,11 @@ ORV_EXPORT void Reset();
 ORV_EXPORT void SetFaults(const Faults& faults);
 ORV_EXPORT Faults GetFaults();
 ORV_EXPORT const MachineGeometry& Geometry();
+// The controller's status word, answered to "St" low byte first (Reset: 0x0801,
+// ready and bit 11).
+ORV_EXPORT void SetStatusWord(uint16_t word);
+// The controller answers the code with this text instead of its own, until Reset.
+ORV_EXPORT void SetAnswer(const std::string& code, const std::string& answer);
 
 ORV_EXPORT double DrumRpm();
 ORV_EXPORT double DrumTargetRpm();
