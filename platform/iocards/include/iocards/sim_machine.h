@@ -18,6 +18,7 @@ struct Faults {
   bool drumNoSpeed = false;     // the drum stops at half its target speed
   bool pllNoLock = false;       // the PLL never locks
   Sensor stuckSensor = Sensor::None;  // this sensor or switch reads active always
+  bool headNeverStands = false;  // the head reports moving always, even after "Hs"
   bool memoryFull = false;      // every block write fails
   int transmissionErrors = 0;   // the next n commands fail (-1: all of them)
   bool garbledAnswer = false;   // every answer is garbled
