@@ -18,6 +18,7 @@ constexpr DefaultEntry kDefaults[] = {
     {21, 1000.0, "SETUP_FIXROL_RPM_MAX"},
     {22, 1000.0, "SETUP_DRUM_RPM_MAX"},
     {34, 1.0, "SETUP_PASS_COUNT"},
+    {43, 100.0, "SETUP_HEAD_RETRACT_MM"},
     {46, 1200.0, "SETUP_DRIVE_SPEED_MAX"},
     {71, 640.0, "SETUP_CURRENT_REPEAT_MM"},
     {80, 1.0, "SETUP_WRITE_PATTERN_HEADER"},
@@ -25,9 +26,6 @@ constexpr DefaultEntry kDefaults[] = {
     {119, 1.0, "SETUP_EMULATION"},
 };
 
-constexpr DefaultText kTexts[] = {
-    {72, "0,0,0,0,0,0,0,0,0,0,0,0,0"},
-};
 }  // namespace
 
 const DefaultEntry* DefaultsBegin() { return std::begin(kDefaults); }
@@ -37,12 +35,6 @@ const DefaultEntry* FindDefault(int id) {
   auto it = std::lower_bound(std::begin(kDefaults), std::end(kDefaults), id,
                              [](const DefaultEntry& e, int i) { return e.id < i; });
   return it != std::end(kDefaults) && it->id == id ? it : nullptr;
-}
-
-const DefaultText* FindDefaultText(int id) {
-  for (const auto& t : kTexts)
-    if (t.id == id) return &t;
-  return nullptr;
 }
 
 }  // namespace rigsetup

@@ -13,11 +13,6 @@ const DefaultEntry* FindDefault(int id);
 const DefaultEntry* DefaultsBegin();
 const DefaultEntry* DefaultsEnd();
 
-struct DefaultText {
-  int id;
-  const char* text;
-};
-const DefaultText* FindDefaultText(int id);
 
 // General settings.
 inline constexpr const char* kDefaultDevice = "QUN7702";

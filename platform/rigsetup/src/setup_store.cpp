@@ -103,10 +103,7 @@ BOOL HDWSETUP_GetSetupValueEx(int id, char* buffer, int size) {
   std::string text;
   {
     std::lock_guard lock(g_mutex);
-    if (const std::string* v = File().Get(kTexts, std::to_string(id)))
-      text = *v;
-    else if (const rigsetup::DefaultText* d = rigsetup::FindDefaultText(id))
-      text = d->text;
+    if (const std::string* v = File().Get(kTexts, std::to_string(id))) text = *v;
   }
   return CopyOut(buffer, size, text);
 }
@@ -175,8 +172,6 @@ void HDWSETUP_InitDefaultList() {
     std::string key = std::to_string(d->id);
     if (!file.Get(kValues, key)) changed |= file.Set(kValues, key, FormatDouble(d->value));
   }
-  if (const rigsetup::DefaultText* t = rigsetup::FindDefaultText(SETUP_DRUM_SPEED_DELAYS))
-    if (!file.Get(kTexts, std::to_string(t->id))) changed |= file.Set(kTexts, std::to_string(t->id), t->text);
   if (!file.Get(kGeneral, "Device")) changed |= file.Set(kGeneral, "Device", rigsetup::kDefaultDevice);
   std::string error;
   if (changed && !file.Save(&error)) {
