@@ -1,6 +1,8 @@
 #include "sep/sep_tarn_file.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -160,7 +162,9 @@ int CSepTarnFile::ReadHeader(PARAMETERSET) {
     }
 
     const double circumference = HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM);
-    m_header.fSumfang = static_cast<float>(circumference);
+    m_header.fSumfang = std::isfinite(circumference) && std::fabs(circumference) <= FLT_MAX
+                            ? static_cast<float>(circumference)
+                            : 0.0f;
     m_pKGV->SetParameter(KGV_CIRCUMFERENCE, circumference, 1);
 
     m_pKGV->SetParameter(KGV_ZOOM, 1.0, 1);
