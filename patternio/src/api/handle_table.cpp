@@ -7,6 +7,7 @@
 #include "colour/col_tarn_file.h"
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
+#include "sep/sep_tarn_file.h"
 
 namespace patternio {
 
@@ -18,6 +19,7 @@ CFileIO* MakeColTarnFile(const char* name) { return new CColTarnFile(name); }
 // The built-in classes. A format that has no class yet has no entry.
 FileFactory BuiltInFactory(FileClass fileClass) {
   switch (fileClass) {
+    case FileClass::Separation: return MakeSepTarnFile;
     case FileClass::Colour: return MakeColTarnFile;
     default: return nullptr;
   }
