@@ -27,25 +27,41 @@ BOOL RIGCORE_WaitForMoveReady(DWORD direction, BOOL watchAbort) {
   return m->CheckSensorState();
 }
 
+namespace {
+constexpr uint32_t kSensorStepMs = 40;
+// Single steps are for the last millimetres before a sensor; searching longer
+// than this means the sensor does not answer.
+constexpr uint64_t kSensorSearchLimitMs = 600000;
+}  // namespace
+
 BOOL RIGCORE_GoToSensor(DWORD, DWORD, DWORD* steps) {
   if (steps) *steps = 0;
   CStepperMotor* m = NeedMotor("RIGCORE_GoToSensor");
   if (!m) return FALSE;
   g_pDevice->SetSMDirection(0);
+  // Emulated sensors never come on; the head counts as having arrived.
+  if (m->IsEmulation()) return TRUE;
   DWORD count = 0;
-  // Bounded by the longest head travel there is, so a missing sensor ends it.
-  constexpr DWORD kMaxSteps = 2000000;
-  while (m->CheckSensoren() && count < kMaxSteps) {
+  const uint64_t start = winsys::NowMs();
+  BOOL result = TRUE;
+  while (m->CheckSensoren()) {
+    if (ORVERROR_IsError()) {
+      RIG_LOG("RIGCORE_GoToSensor(): aborted after %u steps\n", count);
+      result = FALSE;
+      break;
+    }
+    if (winsys::NowMs() - start >= kSensorSearchLimitMs) {
+      RIG_LOG("RIGCORE_GoToSensor(): no sensor after %u steps\n", count);
+      RecordErrorIfNone(ERR_POSITION_NOT_REACHED, "rigcore", __LINE__);
+      result = FALSE;
+      break;
+    }
     g_pDevice->OneSmStep();
     ++count;
-    winsys::Sleep(40);
+    winsys::Sleep(kSensorStepMs);
   }
   if (steps) *steps = count;
-  if (count >= kMaxSteps) {
-    RecordError(ERR_POSITION_NOT_REACHED, "rigcore", __LINE__);
-    return FALSE;
-  }
-  return TRUE;
+  return result;
 }
 
 BOOL RIGCORE_GoHome() {

@@ -1,21 +1,28 @@
 #include "motor/stepper_motor.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "commands/command_table.h"
 #include "device/cdevice.h"
 #include "driver_log.h"
+#include "iocards/iocards.h"
+#include "orv/convert.h"
 #include "rigcore/rigcore_errors.h"
 #include "rigsetup/rigsetup.h"
 #include "winsys/winsys.h"
-#include "iocards/iocards.h"
 
 namespace rigcore {
 namespace {
 constexpr const char* kSrc = "CMOTOR";
 constexpr DWORD kMaxChunk = 999999;  // the largest six-digit count
-}
+constexpr int kStartPolls = 500;
+// Quotients within rounding noise below a whole step count as that step.
+constexpr double kStepTolerance = 1e-9;
+
+double Sign(DWORD direction) { return direction == 1 ? 1.0 : -1.0; }
+}  // namespace
 
 CStepperMotor::CStepperMotor(CDevice* device) : m_device(device), m_emulation(device->IsEmulation()) {}
 
@@ -64,76 +71,123 @@ void CStepperMotor::ResetSensorState() { m_sensorState = kNone; }
 
 BOOL CStepperMotor::SetZeroPoint() {
   if (!m_homed) return FALSE;
-  HDWSETUP_SetSetupValue(SETUP_START_POSITION_MM, m_position);
-  return TRUE;
+  return HDWSETUP_SetSetupValue(SETUP_START_POSITION_MM, m_position) ? TRUE : FALSE;
+}
+
+BOOL CStepperMotor::GetStepSize(const char* caller, StepSize* size) {
+  size->ascent = m_device->GetSpindleAscent();
+  size->factor = m_device->GetSMSpeedFaktor();
+  // Zero, negative or missing ascents from the setup would turn a distance
+  // into an endless or reversed move.
+  if (std::isfinite(size->ascent) && size->ascent > 0.0 && std::isfinite(size->factor) && size->factor > 0.0)
+    return TRUE;
+  RIG_LOG("%s: no valid step size (ascent %g mm, speed factor %g); check the spindle ascents of the setup\n", caller,
+          size->ascent, size->factor);
+  RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+  return FALSE;
 }
 
 BOOL CStepperMotor::SmMove(DWORD steps, DWORD direction, DWORD, BOOL releaseMode) {
-  bool wasHomed = m_homed;
+  return MoveBySteps(steps, direction, releaseMode, nullptr);
+}
+
+BOOL CStepperMotor::SendMoveChunk(DWORD chunk, BOOL untilSensor, DWORD direction, BOOL releaseMode) {
+  std::string command = KommandoCode(!untilSensor && direction == 1 ? KOM_FP : KOM_HP);
+  if (!untilSensor) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%06u", chunk);
+    command += digits;
+  }
+  RIG_LOG("CStepperMotor::SmMove(): Sending command: %s\n", command.c_str());
+  if (!m_device->SendKommando(command.c_str())) return FALSE;
+  if (!m_emulation) {
+    RIG_LOG("CStepperMotor::SmMove(): Wait until head starts moving\n");
+    for (int i = 0; i < kStartPolls && !IsHeadMoving(); ++i) winsys::Sleep(1);
+    RIG_LOG("CStepperMotor::SmMove(): Wait until head stops moving\n");
+  }
+  return WaitForMoveReady(direction, TRUE, releaseMode);
+}
+
+BOOL CStepperMotor::MoveBySteps(DWORD steps, DWORD direction, BOOL releaseMode, double* travelledMm) {
+  if (travelledMm) *travelledMm = 0.0;
+  if (direction > 1) {
+    RIG_LOG("CStepperMotor::SmMove(): direction %u not valid\n", direction);
+    RecordError(ERR_INTERNAL, kSrc, __LINE__);
+    return FALSE;
+  }
+  const bool untilSensor = steps == kUntilSensor;
+  StepSize size{0.0, 1.0};
+  DWORD chunks = 0;
+  if (!untilSensor && steps > 0) {
+    if (!GetStepSize("CStepperMotor::SmMove()", &size)) return FALSE;
+    double count = static_cast<double>(steps) / size.factor + kStepTolerance;
+    if (!(count < static_cast<double>(kUntilSensor))) {
+      RIG_LOG("CStepperMotor::SmMove(): %u steps do not fit the speed factor %g\n", steps, size.factor);
+      RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+      return FALSE;
+    }
+    chunks = orv::ToInt<DWORD>(count);
+  }
+
+  const bool wasHomed = m_homed;
   m_homed = false;
   if (!m_device->IsHeadMovePossible()) {
     RIG_LOG("in GoDefinedDirection with IsHeadMovePossible stopped \n");
     return FALSE;
   }
   ResetSensorState();
-  bool untilSensor = steps == kUntilSensor;
+
   bool ok = true;
   if (untilSensor) {
-    int side = direction == 1 ? 1 : 0;
-    if (m_device->TestSensor(side) || m_device->TestSchalter(side)) {
-      m_sensorState = side == 1 ? (m_device->TestSchalter(1) ? kRightSwitch : kRightSensor)
-                                : (m_device->TestSchalter(0) ? kLeftSwitch : kLeftSensor);
+    const int side = direction == 1 ? 1 : 0;
+    if (m_device->TestSchalter(side)) {
+      m_sensorState = side == 1 ? kRightSwitch : kLeftSwitch;
+      ok = false;
+    } else if (m_device->TestSensor(side)) {
+      m_sensorState = side == 1 ? kRightSensor : kLeftSensor;
       ok = false;
     }
   } else if (!releaseMode && !CheckSensoren()) {
     RIG_LOG("CStepperMotor::SmMove(): Sensor or switch occurred \n");
     ok = false;
   }
+
   if (ok) {
-    DWORD remaining = untilSensor ? 0 : static_cast<DWORD>(steps / m_device->GetSMSpeedFaktor());
     RIG_LOG("CStepperMotor::SmMove(): Setting direction to %s\n", direction == 1 ? "ORV_RECHTS" : "ORV_LINKS");
     m_device->SetSMDirection(direction);
-    for (;;) {
+    DWORD remaining = chunks;
+    do {
       DWORD chunk = remaining < kMaxChunk ? remaining : kMaxChunk;
       remaining -= chunk;
-      std::string command = KommandoCode(!untilSensor && direction == 1 ? KOM_FP : KOM_HP);
-      if (!untilSensor) {
-        char digits[8];
-        std::snprintf(digits, sizeof digits, "%06u", chunk);
-        command += digits;
-      }
-      RIG_LOG("CStepperMotor::SmMove(): Sending command: %s\n", command.c_str());
-      BOOL sent = m_device->SendKommando(command.c_str());
-      BOOL waited = FALSE;
-      if (sent) {
-        if (!m_emulation) {
-          RIG_LOG("CStepperMotor::SmMove(): Wait until head starts moving\n");
-          for (int i = 0; i < 500 && !IsHeadMoving(); ++i) winsys::Sleep(1);
-          RIG_LOG("CStepperMotor::SmMove(): Wait until head stops moving\n");
-        }
-        waited = WaitForMoveReady(direction, TRUE, releaseMode);
-      }
-      if (!(sent && waited)) {
-        ok = false;
-        break;
-      }
-      if (remaining == 0 || untilSensor) break;
-    }
+      ok = SendMoveChunk(chunk, untilSensor, direction, releaseMode) != FALSE;
+    } while (ok && remaining > 0 && !untilSensor);
   }
-  if (ok) {
-    m_position += m_device->GetSpindleAscent() * static_cast<double>(steps) * (direction == 1 ? 1.0 : -1.0);
+
+  if (!ok) {
+    RIG_LOG("CStepperMotor::SmMove(): Stop head because of an error\n");
+    MotorStop();
+    CheckSensorState();
+    return FALSE;
+  }
+  if (untilSensor) {
+    // The head stands somewhere short of the sensors: its position is not
+    // known, so neither the position nor the homed flag may claim it is.
+    RIG_LOG("CStepperMotor::SmMove(): Head stands off the sensors, position not known\n");
+  } else {
+    // The distance the head covered: at high speed the steps lost to whole
+    // high-speed steps are not travelled.
+    double travelled = static_cast<double>(chunks) * size.factor * size.ascent;
+    m_position += Sign(direction) * travelled;
+    if (travelledMm) *travelledMm = travelled;
     m_homed = wasHomed;
-    m_device->SetSMSpeedHigh(FALSE);
-    RIG_LOG("CStepperMotor::SmMove(): Finished\n");
-    return TRUE;
   }
-  RIG_LOG("CStepperMotor::SmMove(): Stop head because of an error\n");
-  MotorStop();
-  CheckSensorState();
-  return FALSE;
+  m_device->SetSMSpeedHigh(FALSE);
+  RIG_LOG("CStepperMotor::SmMove(): Finished\n");
+  return TRUE;
 }
 
 BOOL CStepperMotor::WaitForMoveReady(DWORD, BOOL watchAbort, BOOL releaseMode) {
+  const uint64_t start = winsys::NowMs();
   for (;;) {
     if (releaseMode) {
       if (CheckSensoren()) {
@@ -153,25 +207,42 @@ BOOL CStepperMotor::WaitForMoveReady(DWORD, BOOL watchAbort, BOOL releaseMode) {
       return FALSE;
     }
     if (m_emulation) return TRUE;
+    if (winsys::NowMs() - start >= kMoveWaitLimitMs) {
+      RIG_LOG("CStepperMotor::WaitForMoveReady(): Head does not stop, given up\n");
+      RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+      return FALSE;
+    }
     winsys::Sleep(1);
   }
 }
 
+BOOL CStepperMotor::SensorOnSide(DWORD side) const {
+  if (side == 1) return m_sensorState == kRightSensor || m_sensorState == kRightSwitch;
+  return m_sensorState == kLeftSensor || m_sensorState == kLeftSwitch;
+}
+
 BOOL CStepperMotor::GoToSide(DWORD side, const char* speedText, const char* moveText, const char* offText) {
+  m_homed = false;
   RIG_LOG("%s", speedText);
   m_device->SetSMSpeedHigh(TRUE);
   RIG_LOG("%s", moveText);
-  SmMove(kUntilSensor, side, TRUE, FALSE);
+  // Normally this ends at the sensor of that side, with its error recorded.
+  // Ending anywhere else (a stop, a lost command) is a failed run, whose
+  // error must not be cleared as if the sensor had been reached.
+  if (!MoveBySteps(kUntilSensor, side, FALSE, nullptr) && !SensorOnSide(side)) {
+    RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+    return FALSE;
+  }
   ORVERROR_ClearError();
   RIG_LOG("%s", offText);
   m_device->SetSMSpeedHigh(TRUE);
-  if (SmMove(0, side == 1 ? 0 : 1, FALSE, TRUE)) return TRUE;
+  if (MoveBySteps(0, side == 1 ? 0 : 1, TRUE, nullptr)) return TRUE;
   CheckSensorState();
+  RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
   return FALSE;
 }
 
 BOOL CStepperMotor::GoHome() {
-  m_homed = false;
   if (!GoToSide(0, "CStepperMotor::GoHome(): Setting speed high\n", "CStepperMotor::GoHome(): Move to left side\n",
                 "CStepperMotor::GoHome(): Move down from sensor\n"))
     return FALSE;
@@ -185,19 +256,34 @@ BOOL CStepperMotor::GoFront() {
                   "CStepperMotor::GoFront(): Move down from sensor\n");
 }
 
-BOOL CStepperMotor::GoDefinedDirection(DWORD direction, double mm, DWORD flag) {
+BOOL CStepperMotor::GoDefinedDirection(DWORD direction, double mm, DWORD) {
   if (!(mm >= 0.0) || !m_device->IsHeadMovePossible()) {
     RIG_LOG("in GoDefinedDirection with IsHeadMovePossible stopped \n");
     return FALSE;
   }
-  double ascent = m_device->GetSpindleAscent();
-  if (ascent <= 0.0) return FALSE;
-  if (direction == 0) m_residual = -m_residual;
-  double total = mm + m_residual;
-  DWORD steps = total > 0.0 ? static_cast<DWORD>(total / ascent) : 0;
-  m_residual = total - steps * ascent;
+  if (direction > 1) {
+    RIG_LOG("CStepperMotor::GoDefinedDirection(): direction %u not valid\n", direction);
+    RecordError(ERR_INTERNAL, kSrc, __LINE__);
+    return FALSE;
+  }
+  StepSize size{};
+  if (!GetStepSize("CStepperMotor::GoDefinedDirection()", &size)) return FALSE;
+  const double sign = Sign(direction);
+  const double total = mm + sign * m_residual;
+  const double count = total > 0.0 ? total / size.ascent + kStepTolerance : 0.0;
+  if (!(count < static_cast<double>(CStepperMotor::kUntilSensor))) {
+    RIG_LOG("CStepperMotor::GoDefinedDirection(): %g mm is beyond any head travel\n", mm);
+    RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+    return FALSE;
+  }
+  const DWORD steps = orv::ToInt<DWORD>(count);
+  m_residual = sign * (total - static_cast<double>(steps) * size.ascent);
   RIG_LOG("CStepperMotor::GoDefinedDirection(): Move\n");
-  if (SmMove(steps, direction, flag, FALSE)) return TRUE;
+  double travelled = 0.0;
+  if (MoveBySteps(steps, direction, FALSE, &travelled)) {
+    m_residual = sign * (total - travelled);
+    return TRUE;
+  }
   CheckSensorState();
   m_homed = false;
   return FALSE;
@@ -206,13 +292,23 @@ BOOL CStepperMotor::GoDefinedDirection(DWORD direction, double mm, DWORD flag) {
 BOOL CStepperMotor::MotorStop() {
   if (IsHeadMoving()) m_homed = false;
   RIG_LOG("CStepperMotor::MotorStop():Sending stop command\n");
-  BOOL sent = m_device->SendKommando(KommandoCode(KOM_HS));
-  if (sent) {
-    // Bounded: a head that never reports standing does not hang the caller.
-    for (int i = 0; i < 100000 && IsHeadMoving(); ++i) winsys::NotePoll();
+  if (!m_device->SendKommando(KommandoCode(KOM_HS))) return FALSE;
+  const uint64_t start = winsys::NowMs();
+  while (IsHeadMoving()) {
+    // A pending error already ends the operation that asked for the stop.
+    if (ORVERROR_IsError()) {
+      RIG_LOG("CStepperMotor::MotorStop(): Error pending, not waiting for the head\n");
+      return FALSE;
+    }
+    if (winsys::NowMs() - start >= kStopWaitLimitMs) {
+      RIG_LOG("CStepperMotor::MotorStop(): Head does not stop\n");
+      RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+      return FALSE;
+    }
+    winsys::NotePoll();
   }
   RIG_LOG("CStepperMotor::MotorStop():Stop completed\n");
-  return sent;
+  return TRUE;
 }
 
 }  // namespace rigcore
