@@ -14,6 +14,7 @@
 #include "colour/col_tarn_file.h"
 #include "colour_fixture.h"
 #include "faultbook/faultbook.h"
+#include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
 #include "test_home.h"
 
@@ -584,6 +585,37 @@ TEST_F(ColourFileTest, OverviewPixelsOfSmallPictures) {
       EXPECT_EQ(height, 2u);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColourFileTest, TheExportsCreateWriteCloseAndReadAGreyFile) {
+  const std::string path = Path("api.GRT");
+  const DWORD rows = 6, pixels = 40;
+  HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(ORVFILE_GetFiletype(h), FT_GRT);
+  for (DWORD r = 0; r < rows; ++r) {
+    auto row = BufferWith(PatternRow(r, pixels));
+    ASSERT_EQ(ORVFILE_WriteRow(h, r, *row, pixels), 1);
+  }
+  ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+
+  h = ORVFILE_GetHandle(path.c_str());
+  ASSERT_NE(h, 0u);
+  ASSERT_EQ(ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER), 1);
+  DWORD value = 0;
+  ORVFILE_GetParameter(h, KGV_PIXEL_X, value);
+  EXPECT_EQ(value, rows);
+  CBuffer buffer(pixels);
+  for (DWORD r = 0; r < rows; ++r) {
+    DWORD length = 0;
+    ASSERT_EQ(ORVFILE_ReadRowEx(h, r, buffer, length, ROW_RAW), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), length), PatternRow(r, pixels));
+  }
+  EXPECT_EQ(ORVFILE_DeleteHandle(h), 1);
 }
 
 }  // namespace
