@@ -44,7 +44,7 @@ BOOL RIGCORE_SendKommando(const char* text) {
 
 BOOL RIGCORE_SendKommandoWithAnswer(const char* text, char* answer) {
   CDevice* d = NeedDevice("RIGCORE_SendKommandoWithAnswer");
-  return d && text && answer ? d->SendKommandoWithAnswer(text, answer) : FALSE;
+  return d && text && answer ? d->SendKommandoWithAnswer(text, answer, kAnswerSize) : FALSE;
 }
 
 char* RIGCORE_pMakeConstlenString(WORD width, char pad, const char* text) {

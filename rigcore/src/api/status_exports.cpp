@@ -143,7 +143,12 @@ BOOL RIGCORE_GetDisplayString(WORD kind, char* text, WORD size) {
     case 0: return RIGCORE_GetDrumSpeedString(text, size);
     case 1: return RIGCORE_GetCutSpeedString(text, size);
     case 3: return RIGCORE_GetHour(text, size);
-    case 4: std::snprintf(text, size, "%03u", static_cast<unsigned>(Globals().displayFocus)); return TRUE;
+    case 4: {
+      WORD focus = 0;
+      VeskPart()->DisplayFokus(&focus, FALSE);
+      std::snprintf(text, size, "%03u", static_cast<unsigned>(focus));
+      return TRUE;
+    }
     default: return FALSE;
   }
 }
@@ -172,7 +177,6 @@ BOOL RIGCORE_GetHour(char* text, WORD size) {
 }
 
 BOOL RIGCORE_SetDisplayFokus(WORD focus) {
-  if (!VeskPart()) return TRUE;
-  Globals().displayFocus = focus;
-  return TRUE;
+  CHwVesk* v = VeskPart();
+  return v ? v->DisplayFokus(&focus, TRUE) : TRUE;
 }

@@ -1,6 +1,10 @@
 #include "commands/command_table.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "driver_log.h"
+#include "rigcore/rigcore_errors.h"
 #include "orv/text.h"
 
 namespace rigcore {
@@ -103,6 +107,38 @@ constexpr KommandoRow kRows[kKommandoCount] = {
 const KommandoRow* KommandoAt(WORD row) { return row < kKommandoCount ? &kRows[row] : nullptr; }
 
 const char* KommandoCode(WORD row) { return row < kKommandoCount ? kRows[row].code : ""; }
+
+bool IsSendableKommando(const char* text) {
+  if (!text || !text[0]) return false;
+  size_t n = 0;
+  for (; text[n]; ++n) {
+    unsigned char c = static_cast<unsigned char>(text[n]);
+    if (c < 0x20 || c > 0x7E || n >= kMaxKommandoLength) return false;
+  }
+  return true;
+}
+
+bool CheckSendable(const char* text, const char* where, const char* source) {
+  if (IsSendableKommando(text)) return true;
+  RIG_LOG("%s: command text refused (empty, too long or with a control character) \n", where);
+  RecordError(ERR_VALUE_OUT_OF_RANGE, source, __LINE__);
+  return false;
+}
+
+bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  const KommandoRow* r = KommandoAt(row);
+  if (!r || width == 0 || width > 10) return false;
+  char digits[16];
+  int n = std::snprintf(digits, sizeof digits, "%0*u", static_cast<int>(width), value);
+  if (n < 0 || static_cast<unsigned>(n) != width) return false;
+  size_t codeLength = std::strlen(r->code);
+  if (codeLength + width + 1 > size) return false;
+  std::memcpy(out, r->code, codeLength);
+  std::memcpy(out + codeLength, digits, width + 1);
+  return true;
+}
 
 char* CKommandoHelp::GetKommandoOrReceive(char* destination, WORD row, int which) {
   const KommandoRow* r = KommandoAt(row);

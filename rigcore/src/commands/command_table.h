@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "orv/wintypes.h"
 
@@ -65,6 +66,24 @@ constexpr WORD KOM_YI1 = 90;
 const KommandoRow* KommandoAt(WORD row);
 // The row's code ("" for a row outside the table).
 const char* KommandoCode(WORD row);
+
+// Longest command text the channel takes (the constant-length buffer's).
+constexpr size_t kMaxKommandoLength = 79;
+
+// A text the channel may carry: 1 to kMaxKommandoLength printable ASCII
+// characters. A line end or other control character would frame a second
+// command behind the first, so such a text is never sent.
+bool IsSendableKommando(const char* text);
+
+// IsSendableKommando; a refused text is logged with where and recorded as
+// ERR_VALUE_OUT_OF_RANGE under the source name.
+bool CheckSendable(const char* text, const char* where, const char* source);
+
+// The row's code followed by value right-aligned in width digits padded with
+// "0" (the form of every numeric argument). false, with out emptied, when the
+// value needs more than width digits or out cannot hold the command: a cut
+// argument would move the machine somewhere else than asked.
+bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value);
 
 // A helper around each table access, as the driver's callers use it.
 class CKommandoHelp {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "commands/command_table.h"
 #include "driver_log.h"
@@ -37,9 +38,11 @@ BOOL CDevice::InitElectronik() {
 void CDevice::SetEmulation(BOOL) { RIG_LOG("CDevice SetEmulation not defined \n "); }
 
 BOOL CDevice::MaschineEin() {
+  // All three steps run even after a failure, so the drum ends stopped and
+  // the shutter closed whatever the electronics did.
   BOOL electronics = InitElectronik();
-  BOOL drum = electronics == TRUE ? InitDrumMotor() : FALSE;
-  BOOL shutter = drum == TRUE ? SetShutterOpen(FALSE) : FALSE;
+  BOOL drum = InitDrumMotor();
+  BOOL shutter = SetShutterOpen(FALSE);
   if (electronics == TRUE && drum == TRUE && shutter == TRUE) return TRUE;
   if (!ORVERROR_IsError()) {
     RIG_LOG("Error in CDevice MaschineEin \n");
@@ -57,7 +60,7 @@ BOOL CDevice::DrumOn(WORD rpm) {
   if (!GetDeviceReady()) return FALSE;
   SetSpeed(rpm);
   if (ORVERROR_IsError()) return FALSE;
-  return SendKommando(KommandoCode(KOM_SA));
+  return SendRow(KOM_SA);
 }
 
 BOOL CDevice::MotorOff() {
@@ -106,6 +109,7 @@ BOOL CDevice::StartingUp(double speedMS, double previousSpeedMS, double circumfe
   // Without a circumference there is no speed to turn at.
   if (!(circumferenceMM > 0.0)) {
     RIG_LOG("CDevice StartingUp circumference %2.2lf mm not valid \n", circumferenceMM);
+    RecordError(ERR_VALUE_OUT_OF_RANGE, kSrc, __LINE__);
     return FALSE;
   }
   WORD rpm = orv::ToInt<WORD>(speedMS * 60000.0 / circumferenceMM);
@@ -172,7 +176,7 @@ BOOL CDevice::SendKommando(const char*) {
   RIG_LOG("CDevice SendKommando not defined \n");
   return FALSE;
 }
-BOOL CDevice::SendKommandoWithAnswer(const char*, char*) {
+BOOL CDevice::SendKommandoWithAnswer(const char*, char*, size_t) {
   RIG_LOG("CDevice SendKommandoWithAnswer not defined \n");
   return FALSE;
 }
@@ -295,9 +299,17 @@ BOOL CDevice::SetEngrFokusTarn(double focusUM, DWORD, DWORD, DWORD) {
 
 BOOL CDevice::SendFokusKommando(double focusUM) {
   char text[16];
-  std::snprintf(text, sizeof text, "%s%03d", KommandoCode(KOM_FO),
-                std::clamp(orv::ToInt<int>(focusUM), 0, 999));
+  if (!MakeArgKommando(text, sizeof text, KOM_FO, 3, std::clamp(orv::ToInt<uint32_t>(focusUM), 0u, 999u)))
+    return FALSE;
   return SendKommando(text);
+}
+
+BOOL CDevice::SendRow(WORD row) { return SendKommando(KommandoCode(row)); }
+
+BOOL CDevice::AskRow(WORD row, char* answer, size_t size) {
+  if (!answer || size == 0) return FALSE;
+  std::memset(answer, 0, size);
+  return SendKommandoWithAnswer(KommandoCode(row), answer, size);
 }
 
 // ---- Head stepper ---------------------------------------------------------------------
@@ -391,10 +403,15 @@ void CDevice::SetSpindleAscentPair(double ascent) { SetSpindleAscents(ascent, as
 void CDevice::InitSpindleAscents() {
   auto load = [](int id, double& value) {
     double v = HDWSETUP_GetSetupValue(id);
-    if (v != 0.0)
+    if (v > 0.0) {
       value = v;
-    else
+    } else if (v == 0.0) {
       HDWSETUP_SetSetupValue(id, value);
+    } else {
+      // A step size at or below zero would turn every move into nonsense;
+      // the stored value is left for the operator to mend.
+      RIG_LOG("Setup %d: spindle ascent %g is no step size, default %g used \n", id, v, value);
+    }
   };
   load(SETUP_SPINDLE_ASCENT_1, m_ascent);
   load(SETUP_SPINDLE_ASCENT_2, m_highSpeedAscent);

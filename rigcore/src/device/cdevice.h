@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "orv/export.h"
 #include "orv/machine_records.h"
 #include "orv/wintypes.h"
 
@@ -12,10 +13,17 @@ class CHwVesk;
 // Answer buffers the driver hands to the command channel hold this many bytes.
 constexpr size_t kAnswerSize = 20;
 
+// Spindle ascents in mm per step, as the classes set them.
+struct SpindleAscents {
+  double ascent;
+  double highSpeed;
+  double onHead;
+};
+
 // The abstract device: the root of the device class chain. Each virtual
 // operation has the base behaviour here; a machine generation overrides what
 // its hardware does differently. "not defined" operations log and answer 0.
-class CDevice {
+class ORV_EXPORT CDevice {
  public:
   CDevice();
   virtual ~CDevice();
@@ -62,8 +70,8 @@ class CDevice {
 
   // ---- Commands -------------------------------------------------------------
   virtual BOOL SendKommando(const char* text);
-  // answer holds kAnswerSize bytes.
-  virtual BOOL SendKommandoWithAnswer(const char* text, char* answer);
+  // The answer is written zero-terminated into answer[0..size).
+  virtual BOOL SendKommandoWithAnswer(const char* text, char* answer, size_t size);
 
   // ---- Focus, laser card, blocks --------------------------------------------
   virtual BOOL TestFokstat();
@@ -131,11 +139,15 @@ class CDevice {
   double GetSMSpeedFaktor() const;
   BOOL IsEmulation() const { return m_emulation; }
   BOOL IsSMSpeedHigh() const { return m_smSpeedHigh; }
+  SpindleAscents GetSpindleAscents() const { return {m_ascent, m_highSpeedAscent, m_ascentOnHead}; }
 
  protected:
   // The Tarn focus: "Fo" with three digits and the focus voltage.
   BOOL SetEngrFokusTarn(double focusUM, DWORD word1, DWORD word2, DWORD word3);
   BOOL SendFokusKommando(double focusUM);
+  // The command of a table row without argument, and with its answer.
+  BOOL SendRow(WORD row);
+  BOOL AskRow(WORD row, char* answer, size_t size);
   void StoreEmulation(BOOL emulation) { m_emulation = emulation; }
   void StoreSMSpeedHigh(BOOL high) { m_smSpeedHigh = high; }
   double AscentOnHead() const { return m_ascentOnHead; }

@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/command_table.h"
+#include "device/status_rules.h"
 #include "driver_log.h"
+#include "faultbook/faultbook.h"
+#include "orv/hdwinfo.h"
+#include "rigstatus/rigstatus.h"
+#include "winsys/winsys.h"
 #include "iocards/iocards.h"
 #include "rigcore/rigcore.h"
 #include "rigcore/rigcore_errors.h"
@@ -11,6 +17,13 @@
 namespace rigcore {
 
 struct SFOCTAB {};
+
+namespace {
+constexpr const char* kSrc = "cmultibeam";
+constexpr DWORD INFO_PRESSURE_RAMP = 4513;
+// Longest wait for the card to allow switching off, and for the head to stand.
+constexpr uint64_t kTurnOffWaitMs = 120000;
+}  // namespace
 
 CHwMultibeam::CHwMultibeam() {
   RIG_LOG("Konstruktor CHwMultibeam \n");
@@ -26,20 +39,33 @@ CHwMultibeam::~CHwMultibeam() {
 }
 
 BOOL CHwMultibeam::IsPLLInRange() { return MBUTarn_IsPLLInRange(); }
+void CHwMultibeam::SetStatusError(const int* values) {
+  RecordStatusError(StatusRulesMultibeam(), values, kSrc);
+}
+BOOL CHwMultibeam::WaitFokstat() { return TRUE; }
 BOOL CHwMultibeam::IsTurnOffPossible() { return MBUTarn_IsTurnOffPossible(); }
 
 BOOL CHwMultibeam::WaitForTurnOffPossible() {
-  // Bounded: a card that never allows switching off ends the wait as a fault.
-  constexpr int kMaxPolls = 10000000;
-  int polls = 0;
+  // Both waits are bounded on the clock and end on a pending error, so a card
+  // that never lets go or a head that never stands cannot hang the program.
+  uint64_t start = winsys::NowMs();
   while (!MBUTarn_IsTurnOffPossible()) {
-    if (++polls >= kMaxPolls) {
-      RecordError(ERR_POSITION_NOT_REACHED, "cmultibeam", __LINE__);
+    if (ORVERROR_IsError()) return FALSE;
+    if (winsys::NowMs() - start > kTurnOffWaitMs) {
+      RIG_LOG("CHwMultibeam::WaitForTurnOffPossible card does not allow to turn off \n");
+      RecordError(ERR_USER_STOP, kSrc, __LINE__);
       return FALSE;
     }
   }
-  while (RIGCORE_IsHeadMoving())
+  start = winsys::NowMs();
+  while (RIGCORE_IsHeadMoving()) {
     if (!CheckKeyboard()) return FALSE;
+    if (winsys::NowMs() - start > kTurnOffWaitMs) {
+      RIG_LOG("CHwMultibeam::WaitForTurnOffPossible head does not stand \n");
+      RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 
@@ -52,6 +78,54 @@ BOOL CHwMultibeam::GravurVorbereiten(SGRAVURVORBEREITEN record) {
 
 BOOL CHwMultibeam::BlockSwabNecessary() { return TRUE; }
 BOOL CHwMultibeam::WriteBlock(SBLOCKDATA block, uint32_t* turns) { return MBUTarn_WriteBlock(block, turns); }
+BOOL CHwMultibeam::SendPressureKommando(WORD row, BOOL on) {
+  BOOL wasOn = FALSE;
+  if (on == 1) {
+    ORVERROR_ClearError();
+    wasOn = IsPressureOn();
+    if (!wasOn) DCATarn_SetLDKFokusspannung(0.0);
+  } else {
+    DCATarn_SetLDKFokusspannung(0.0);
+  }
+  BOOL sent = SendRow(row);
+  if (sent && on == 1 && !wasOn) {
+    DWORD window = HdwInfoOpen();
+    HDWGUI_ShowHDWInfo(window, INFO_PRESSURE_RAMP, nullptr);
+    bool stop = false;
+    for (int volts = 1; volts <= 10 && !stop; ++volts) {
+      DCATarn_SetLDKFokusspannung(volts);
+      for (int wait = 0; wait < 2 && !stop; ++wait) {
+        if (IsEmulation()) {
+          stop = true;
+          break;
+        }
+        winsys::Sleep(250);
+        stop = !CheckKeyboard();
+      }
+    }
+    HDWGUI_HideHDWInfo(window);
+    HdwInfoFinish();
+  }
+  RIG_LOG("CHwMultibeam SetFixrolScreenPressureOn finished \n");
+  return sent;
+}
+
+BOOL CHwMultibeam::IsPressureOn() { return StatusBit(8); }
+
+BOOL CHwMultibeam::SendShutter(BOOL open, const char* logFormat, uint32_t settleMs) {
+  if (open == 1 && m_shutterOpen) return TRUE;
+  RIG_LOG(logFormat, open == 1 ? "open" : "close");
+  BOOL sent = SendRow(open == 1 ? KOM_BO : KOM_BC);
+  // Kept only when the command went through, so a failed open is tried again.
+  if (sent) m_shutterOpen = open == 1 ? TRUE : FALSE;
+  if (open == 1 && sent) winsys::Sleep(settleMs);
+  return sent;
+}
+
+BOOL CHwMultibeam::SetShutterOpen(BOOL open) {
+  return SendShutter(open, "CHwMultibeam::SetShutterOpen '%s' \n", 100);
+}
+
 BOOL CHwMultibeam::TriggerBlock(SBLOCKDATA block) { return MBUTarn_TriggerBlock(block); }
 BOOL CHwMultibeam::EPU_WriteToBankPossible() { return MBUTarn_WriteToBankPossible(); }
 SCARDINFO CHwMultibeam::GetCardInfo() { return MBUTarn_GetCardInfo(); }
@@ -68,11 +142,12 @@ double CHwMultibeam::GetSpindleAscentOnHead() { return AscentOnHead(); }
 WORD CHwMultibeam::GetDefaultVajFokusRowsStepDistance() { return 100; }
 BOOL CHwMultibeam::IsScreenMounted() { return TRUE; }
 
-void CHwMultibeam::AppendStepCount(char* command, size_t size, DWORD steps) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06u", steps % 1000000u);
+BOOL CHwMultibeam::AppendStepCount(char* command, size_t size, DWORD steps) {
+  if (!command || steps > 999999u) return FALSE;
   size_t used = std::strlen(command);
-  if (used < size) std::snprintf(command + used, size - used, "%s", digits);
+  if (used + 7 > size) return FALSE;
+  std::snprintf(command + used, size - used, "%06u", steps);
+  return TRUE;
 }
 
 BOOL CHwMultibeam::IsEngrPosMovePossible() { return TRUE; }

@@ -1,10 +1,14 @@
 #include "device/chw_tarn.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "rigcore/rigcore.h"
 #include "commands/command_table.h"
+#include "device/chw_vesk.h"
 #include "driver_log.h"
 #include "fastbits/fastbits.h"
 #include "iocards/iocards.h"
@@ -24,7 +28,11 @@ constexpr const char* kSrc = "chwTarn";
 CHwTarn::CHwTarn() { RIG_LOG("Konstruktor CHwTarn \n"); }
 CHwTarn::~CHwTarn() { RIG_LOG("Destruktor CHwTarn \n"); }
 
-void CHwTarn::SetStartDelays(const WORD (&delays)[13]) { std::copy(delays, delays + 13, m_startDelays); }
+void CHwTarn::SetStartDelays(const WORD (&delays)[kStartDelayCount]) {
+  std::copy(delays, delays + kStartDelayCount, m_startDelays);
+}
+
+BOOL CHwTarn::IsPLLInRange() { return TRUE; }
 
 namespace {
 constexpr DWORD INFO_STARTUP_DRUM_ON = 3004;
@@ -64,7 +72,8 @@ BOOL CHwTarn::WaitForPLL() {
     if (IsPLLInRange() && ++hits == 3) {
       for (int i = 0; i < 8 && !IsEmulation(); ++i) {
         winsys::Sleep(250);
-        CheckKeyboard();
+        // A stop while the PLL settles is a stop, not a locked PLL.
+        if (!CheckKeyboard()) return FALSE;
       }
       RIG_LOG("CHwTarn::WaitForPLL correct finished \n");
       return TRUE;
@@ -100,8 +109,8 @@ BOOL CHwTarn::IOD_Init() {
   RIG_LOG("CHwTarn IOD_Init \n");
   BOOL ok = IODTarn_InitPowerOn();
   if (ok != TRUE) return ok;
-  char answer[kAnswerSize] = {};
-  return SendKommandoWithAnswer(KommandoCode(KOM_DK), answer);
+  char answer[kAnswerSize];
+  return AskRow(KOM_DK, answer, sizeof answer);
 }
 
 BOOL CHwTarn::DCA_Init() {
@@ -120,7 +129,6 @@ BOOL CHwTarn::SetFLCPulses(DWORD pulses) {
 }
 
 BOOL CHwTarn::OtherCardsInit() {
-  if (!RIGCORE_SetQuit()) ORVERROR_ClearError();
   SetSMSpeedHigh(FALSE);
   return TRUE;
 }
@@ -130,11 +138,12 @@ double CHwTarn::SpeedToDriveVoltage(WORD rpm) {
   rpm = LimitSpeed(rpm);
   IsFixrolChangeSpeed(&rpm);
   double maximum = HDWSETUP_GetSetupValue(SETUP_DRIVE_SPEED_MAX);
-  if (maximum == 0.0) {
+  // Zero, a negative or an unreadable maximum is unset: the class default.
+  if (!(maximum > 0.0)) {
     maximum = m_maxDriveSpeedDefault;
     HDWSETUP_SetSetupValue(SETUP_DRIVE_SPEED_MAX, maximum);
   }
-  return std::min(255.0 * rpm / maximum, 255.0) / 25.5;
+  return std::clamp(std::min(255.0 * rpm / maximum, 255.0) / 25.5, 0.0, 10.0);
 }
 
 BOOL CHwTarn::SetSpeed(WORD rpm) {
@@ -142,16 +151,76 @@ BOOL CHwTarn::SetSpeed(WORD rpm) {
   return DCATarn_SetDRIVESpeedVoltage(SpeedToDriveVoltage(rpm));
 }
 
+namespace {
+// Reads up to max numbers separated by blanks, commas or semicolons; a token
+// that is no number ends the list.
+int ParseDelays(const char* text, WORD* values, int max) {
+  int count = 0;
+  const char* p = text;
+  while (count < max) {
+    while (*p == ' ' || *p == ',' || *p == ';' || *p == '\t') ++p;
+    if (!*p) break;
+    char* end = nullptr;
+    long v = std::strtol(p, &end, 10);
+    if (end == p || (*end && *end != ' ' && *end != ',' && *end != ';' && *end != '\t')) break;
+    values[count++] = orv::Saturate<WORD>(v);
+    p = end;
+  }
+  return count;
+}
+}  // namespace
+
 WORD CHwTarn::GetStartDelay(WORD rpm) {
   if (rpm == 0) return 0;
-  size_t index = std::min<size_t>(rpm / 100, 12);  // beyond the table: its last entry
+  size_t index = std::min<size_t>(rpm / 100, kStartDelayCount - 1);  // beyond the table: its last entry
+  char text[52] = "10,11,12,13";
+  HDWSETUP_GetSetupValueEx(SETUP_DRUM_SPEED_DELAYS, text, sizeof text);
+  WORD read[kStartDelayCount] = {};
+  int count = ParseDelays(text, read, kStartDelayCount);
+  if (count == kStartDelayCount) return read[index];
+  if (count != 1) RIG_LOG("String zu kurz\n");
+  std::string list;
+  for (int i = 0; i < kStartDelayCount; ++i) {
+    if (i) list += ',';
+    list += std::to_string(m_startDelays[i]);
+  }
+  HDWSETUP_SetSetupValueEx(SETUP_DRUM_SPEED_DELAYS, list.c_str());
   return m_startDelays[index];
+}
+
+BOOL CHwTarn::WaitForDrumSpeed(WORD rpm, WORD previousRpm) {
+  double delay = GetStartDelay(rpm);
+  if (previousRpm != 0) {
+    unsigned difference = rpm > previousRpm ? rpm - previousRpm : previousRpm - rpm;
+    RIG_LOG("revolution difference %u \n", difference);
+    WORD maxRpm = orv::ToInt<WORD>(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX));
+    // Without a highest speed there is nothing to scale by: wait as from standstill.
+    if (maxRpm != 0) delay = std::min(2.0 * difference * GetStartDelay(maxRpm) / maxRpm, delay);
+  }
+  RIG_LOG("CHwTarn::WaitForDrumSpeed only delay %3.2lf sec \n", delay);
+  if (!IsEmulation()) {
+    int steps = orv::ToInt<int>(std::ceil(delay * 4.0));
+    for (int i = 0; i < steps; ++i) {
+      winsys::Sleep(250);
+      if (!CheckKeyboard()) return FALSE;
+    }
+  }
+  RIG_LOG("CHwTarn::WaitForDrumSpeed correct finished \n");
+  return TRUE;
 }
 
 BOOL CHwTarn::GetDeviceReady() {
   if (IODTarn_TestDeviceReady() == 1) return TRUE;
+  // The controller's own word may still say ready (bit 0).
+  CHwVesk* vesk = GetCHwVeskPtr();
+  if (vesk) {
+    int values[20];
+    if (vesk->GetButtonLED(values, 20) && values[0] == 1) return TRUE;
+  }
   RecordError(ERR_DEVICE_NOT_READY, kSrc, __LINE__);
   RIG_LOG("CHwTarn::GetDeviceReady   no device ready \n");
+  // The status bits name the cause, recorded after the not-ready error.
+  if (vesk) vesk->CheckStatus();
   return FALSE;
 }
 
@@ -189,13 +258,15 @@ DWORD CHwTarn::GetEncoderPulses() { return 5000; }
 DWORD CHwTarn::GetFLCPulses() { return 0; }
 
 BOOL CHwTarn::SendKommando(const char* text) {
+  if (!CheckSendable(text, "CHwTarn::SendKommando", kSrc)) return FALSE;
   if (!std::strstr(text, "Fp")) RIG_LOG("CHwTarn::SendKommando '%s' \n", text);
   return IODTarn_RepSendTxt(text);
 }
 
-BOOL CHwTarn::SendKommandoWithAnswer(const char* text, char* answer) {
+BOOL CHwTarn::SendKommandoWithAnswer(const char* text, char* answer, size_t size) {
+  if (!answer || size == 0 || !CheckSendable(text, "CHwTarn::SendKommandoWithAnswer", kSrc)) return FALSE;
   RIG_LOG("CHwTarn::SendKommandoWithAnswer '%s' \n", text);
-  return IODTarn_RepReceiveTxt(text, answer, kAnswerSize);
+  return IODTarn_RepReceiveTxt(text, answer, size);
 }
 
 }  // namespace rigcore

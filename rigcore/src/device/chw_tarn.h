@@ -5,14 +5,16 @@
 namespace rigcore {
 
 // Tarn-series device on the Tarn I/O, DCA and FLC cards.
-class CHwTarn : public CDevice {
+class ORV_EXPORT CHwTarn : public CDevice {
  public:
   CHwTarn();
   ~CHwTarn() override;
   using CDevice::StartingUp;
 
+  BOOL IsPLLInRange() override;
   BOOL StartingUp(WORD rpm, WORD previousRpm) override;
   BOOL WaitForPLL() override;
+  BOOL WaitForDrumSpeed(WORD rpm, WORD previousRpm) override;
   BOOL CreateCards() override;
   void SetEmulation(BOOL emulation) override;
   BOOL InitElectronik() override;
@@ -40,17 +42,22 @@ class CHwTarn : public CDevice {
   DWORD GetEncoderPulses() override;
   DWORD GetFLCPulses() override;
   BOOL SendKommando(const char* text) override;
-  BOOL SendKommandoWithAnswer(const char* text, char* answer) override;
+  BOOL SendKommandoWithAnswer(const char* text, char* answer, size_t size) override;
 
   // Drive set-point in volts for the rpm: 10 V at the setup's highest speed.
   double SpeedToDriveVoltage(WORD rpm);
-  // Start delay in seconds for the rpm (entry rpm / 100 of the delay table).
+  // Start delay in seconds for the rpm: entry rpm / 100 of the setup's delay
+  // list, or of the class's table when the setup has no full list (which is
+  // then written back). 1300 rpm and more take the last entry.
   WORD GetStartDelay(WORD rpm);
 
+  static constexpr int kStartDelayCount = 13;
+
  protected:
-  void SetStartDelays(const WORD (&delays)[13]);
+  void SetStartDelays(const WORD (&delays)[kStartDelayCount]);
   double m_maxDriveSpeedDefault = 1200.0;
-  WORD m_startDelays[13] = {8, 8, 8, 8, 9, 11, 13, 15, 18, 20, 21, 22, 23};
+  // The class's delays, one per 100 rpm from 0 to 1200 rpm.
+  WORD m_startDelays[kStartDelayCount] = {8, 8, 8, 8, 9, 11, 13, 15, 18, 20, 21, 22, 23};
 };
 
 }  // namespace rigcore

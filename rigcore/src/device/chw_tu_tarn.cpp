@@ -19,8 +19,8 @@ BOOL CHwTuTarn::TestFokstat() { return IsEmulation() ? TRUE : DCATarn_TestTUFoks
 
 BOOL CHwTuTarn::IsFixrolMounted() {
   if (IsEmulation()) return TRUE;
-  char answer[kAnswerSize] = {};
-  if (!SendKommandoWithAnswer(KommandoCode(KOM_IP), answer)) return FALSE;
+  char answer[kAnswerSize];
+  if (!AskRow(KOM_IP, answer, sizeof answer)) return FALSE;
   return (static_cast<unsigned char>(answer[0]) & 0x04) ? TRUE : FALSE;
 }
 

@@ -5,7 +5,7 @@
 namespace rigcore {
 
 // Tu variant of the Tarn device: focus state and the fixing roller.
-class CHwTuTarn : public CHwTarn {
+class ORV_EXPORT CHwTuTarn : public CHwTarn {
  public:
   CHwTuTarn();
   ~CHwTuTarn() override;

@@ -1,7 +1,10 @@
 #include "device/chw_vaj_vesk.h"
 
 #include "commands/command_table.h"
+#include "device/status_rules.h"
 #include "driver_log.h"
+#include "faultbook/faultbook.h"
+#include "winsys/winsys.h"
 
 namespace rigcore {
 
@@ -11,8 +14,38 @@ CHwVajVesk::CHwVajVesk() {
 }
 CHwVajVesk::~CHwVajVesk() { RIG_LOG("Destruktor CHwVajVesk \n"); }
 
-BOOL CHwVajVesk::SetLaserPowerOn(BOOL on) { return SendKommando(KommandoCode(on == 1 ? KOM_LN : KOM_LF)); }
+BOOL CHwVajVesk::GetAbsaugValue(WORD*, WORD*) { return FALSE; }
+
+void CHwVajVesk::SetStatusError(const int* values) { RecordStatusError(StatusRulesVajVesk(), values, "chwVesk"); }
+
+BOOL CHwVajVesk::IsHeadMovePossible() { return TRUE; }
+
+BOOL CHwVajVesk::OtherCardsInit() {
+  // A machine error left from before is acknowledged; a failed acknowledge
+  // must not stop the start.
+  if (!m_vesk.SetQuit()) ORVERROR_ClearError();
+  SetSMSpeedHigh(FALSE);
+  return TRUE;
+}
+
+BOOL CHwVajVesk::SendPressureKommando(WORD row, BOOL on) {
+  BOOL wasOn = on == 1 ? IsPressureOn() : FALSE;
+  BOOL sent = SendRow(row);
+  if (sent && on == 1 && !wasOn)
+    for (int i = 0; i < 10; ++i) winsys::Sleep(100);
+  RIG_LOG("CHwVajVesk SetFixrolScreenPressureOn \n");
+  return sent;
+}
+
+BOOL CHwVajVesk::SetShutterOpen(BOOL open) {
+  SetSWShutterOpen(open);
+  return ShutterOpenFollowUp(open);
+}
+
 void CHwVajVesk::SetSMSpeedHigh(BOOL high) { StoreSMSpeedHigh(high); }
+
+BOOL CHwVajVesk::SetLaserPowerOn(BOOL on) { return SendRow(on == 1 ? KOM_LN : KOM_LF); }
+
 BOOL CHwVajVesk::ShutterOpenFollowUp(BOOL) { return 0; }
 
 }  // namespace rigcore

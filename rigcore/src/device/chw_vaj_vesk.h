@@ -5,15 +5,21 @@
 namespace rigcore {
 
 // The exposer line.
-class CHwVajVesk : public CHwTuVesk {
+class ORV_EXPORT CHwVajVesk : public CHwTuVesk {
  public:
   CHwVajVesk();
   ~CHwVajVesk() override;
   using CDevice::GetDrumSpeed;
   using CDevice::StartingUp;
 
-  BOOL SetLaserPowerOn(BOOL on) override;
+  BOOL GetAbsaugValue(WORD* value, WORD* level) override;
+  void SetStatusError(const int* values) override;
+  BOOL IsHeadMovePossible() override;
+  BOOL OtherCardsInit() override;
+  BOOL SendPressureKommando(WORD row, BOOL on) override;
+  BOOL SetShutterOpen(BOOL open) override;
   void SetSMSpeedHigh(BOOL high) override;
+  BOOL SetLaserPowerOn(BOOL on) override;
   // Called with the shutter state after the software shutter; 0 in every class.
   virtual BOOL ShutterOpenFollowUp(BOOL open);
 };

@@ -6,6 +6,8 @@
 #include "commands/command_table.h"
 #include "device/cdevice.h"
 #include "driver_log.h"
+#include "globals.h"
+#include "orv/convert.h"
 #include "iocards/iocards.h"
 #include "orv/text.h"
 #include "rigcore/rigcore_errors.h"
@@ -38,24 +40,26 @@ BOOL CHwVesk::GetHour(char* text, WORD size) {
   }
   if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 2 ? "123456" : "654321", text, size);
   char answer[kAnswerSize] = {};
-  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GH), answer)) return FALSE;
+  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GH), answer, sizeof answer)) return FALSE;
   return CopyFitting(answer, text, size);
 }
 
 BOOL CHwVesk::DisplayFokus(WORD* value, BOOL store) {
   if (!value) return FALSE;
   if (store == 1)
-    m_displayFocus = *value;
+    Globals().displayFocus = *value;
   else
-    *value = m_displayFocus;
+    *value = Globals().displayFocus;
   return TRUE;
 }
 
 BOOL CHwVesk::GetButtonLED(int* values, WORD count) {
   RIG_LOG("CHwVesk GetButtonLED \n");
+  if (!values) return FALSE;
   for (WORD i = 0; i < count; ++i) values[i] = 0;
+  // Two raw bytes, low byte first; the zeroed buffer makes a short answer read as clear bits.
   char answer[kAnswerSize] = {};
-  BOOL ok = m_owner->SendKommandoWithAnswer(KommandoCode(KOM_ST), answer);
+  BOOL ok = m_owner->SendKommandoWithAnswer(KommandoCode(KOM_ST), answer, sizeof answer);
   if (!ok) return ok;
   unsigned word = static_cast<unsigned char>(answer[0]) | (static_cast<unsigned char>(answer[1]) << 8);
   RIG_LOG("CHwVesk::GetButtonLED()  StatusValue 0x%x \n", word);
@@ -83,18 +87,15 @@ BOOL CHwVesk::CheckStatus() {
 
 BOOL CHwVesk::GetDrumSpeed(WORD* rpm) {
   char answer[kAnswerSize] = {};
-  BOOL ok = m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GS), answer);
-  if (ok && rpm) {
-    long value = std::atol(answer);
-    *rpm = static_cast<WORD>(value < 0 ? 0 : value > 65535 ? 65535 : value);
-  }
+  BOOL ok = m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GS), answer, sizeof answer);
+  if (ok && rpm) *rpm = orv::Saturate<WORD>(std::atol(answer));
   return ok;
 }
 
 BOOL CHwVesk::GetDrumSpeedString(char* text, WORD size) {
   if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 6 % 2 ? "4321" : "1234", text, size);
   char answer[kAnswerSize] = {};
-  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GS), answer)) return FALSE;
+  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GS), answer, sizeof answer)) return FALSE;
   return CopyFitting(answer, text, size);
 }
 
@@ -102,7 +103,7 @@ BOOL CHwVesk::GetCutSpeed(char* text, WORD size) {
   RIG_LOG("CHwVesk GetCutSpeed \n");
   if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 2 ? "45.6" : "12.3", text, size);
   char answer[kAnswerSize] = {};
-  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GC), answer)) return FALSE;
+  if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GC), answer, sizeof answer)) return FALSE;
   if (std::strlen(answer) == 3 && size > 4) {
     char shown[5] = {answer[0], answer[1], '.', answer[2], '\0'};
     return CopyFitting(shown, text, size);
@@ -139,13 +140,15 @@ BOOL CHwVesk::WaitForDrumSpeed(WORD rpm, WORD) {
 }
 
 BOOL CHwVesk::SendKommando(const char* text) {
+  if (!CheckSendable(text, "CHwVesk::SendKommando", kSrc)) return FALSE;
   BOOL ok = IODVesk_RepSendTxt(text);
   if (ok == 0) RIG_LOG("CHwVesk::Fehler bei SendKommando '%s' \n", text);
   return ok;
 }
 
-BOOL CHwVesk::SendKommandoWithAnswer(const char* text, char* answer) {
-  return IODVesk_RepReceiveTxt(text, answer, kAnswerSize);
+BOOL CHwVesk::SendKommandoWithAnswer(const char* text, char* answer, size_t size) {
+  if (!answer || size == 0 || !CheckSendable(text, "CHwVesk::SendKommandoWithAnswer", kSrc)) return FALSE;
+  return IODVesk_RepReceiveTxt(text, answer, size);
 }
 
 BOOL CHwVesk::SetScreenPressureOn(BOOL on) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+
+#include "orv/export.h"
 #include "orv/wintypes.h"
 
 namespace rigcore {
@@ -8,7 +11,7 @@ class CDevice;
 
 // The command-channel helper embedded in the Vesk devices: it talks to the
 // machine controller through its owning device's command channel.
-class CHwVesk {
+class ORV_EXPORT CHwVesk {
  public:
   explicit CHwVesk(CDevice* owner);
   virtual ~CHwVesk();
@@ -16,6 +19,7 @@ class CHwVesk {
   CHwVesk& operator=(const CHwVesk&) = delete;
 
   virtual BOOL GetHour(char* text, WORD size);
+  // store 1 keeps the value as the library's display focus, else reads it.
   virtual BOOL DisplayFokus(WORD* value, BOOL store);
   virtual BOOL GetButtonLED(int* values, WORD count);
   virtual BOOL SetQuit();
@@ -27,7 +31,7 @@ class CHwVesk {
   virtual BOOL WaitForDrumSpeed(WORD rpm, WORD previousRpm);
   // The Vesk channel itself.
   virtual BOOL SendKommando(const char* text);
-  virtual BOOL SendKommandoWithAnswer(const char* text, char* answer);
+  virtual BOOL SendKommandoWithAnswer(const char* text, char* answer, size_t size);
   virtual BOOL SetScreenPressureOn(BOOL on);
   virtual BOOL SetFixrolPressure(BOOL on);
 
@@ -35,7 +39,6 @@ class CHwVesk {
 
  private:
   CDevice* m_owner;
-  WORD m_displayFocus = 0;
 };
 
 }  // namespace rigcore
