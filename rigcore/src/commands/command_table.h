@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "orv/export.h"
 #include "orv/wintypes.h"
 
 namespace rigcore {
@@ -63,9 +64,9 @@ constexpr WORD KOM_YI0 = 89;
 constexpr WORD KOM_YI1 = 90;
 
 // The row, or nullptr for a row of kKommandoCount or more.
-const KommandoRow* KommandoAt(WORD row);
+ORV_EXPORT const KommandoRow* KommandoAt(WORD row);
 // The row's code ("" for a row outside the table).
-const char* KommandoCode(WORD row);
+ORV_EXPORT const char* KommandoCode(WORD row);
 
 // Longest command text the channel takes (the constant-length buffer's).
 constexpr size_t kMaxKommandoLength = 79;
@@ -73,7 +74,7 @@ constexpr size_t kMaxKommandoLength = 79;
 // A text the channel may carry: 1 to kMaxKommandoLength printable ASCII
 // characters. A line end or other control character would frame a second
 // command behind the first, so such a text is never sent.
-bool IsSendableKommando(const char* text);
+ORV_EXPORT bool IsSendableKommando(const char* text);
 
 // IsSendableKommando; a refused text is logged with where and recorded as
 // ERR_VALUE_OUT_OF_RANGE under the source name.
@@ -83,10 +84,10 @@ bool CheckSendable(const char* text, const char* where, const char* source);
 // "0" (the form of every numeric argument). false, with out emptied, when the
 // value needs more than width digits or out cannot hold the command: a cut
 // argument would move the machine somewhere else than asked.
-bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value);
+ORV_EXPORT bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value);
 
 // A helper around each table access, as the driver's callers use it.
-class CKommandoHelp {
+class ORV_EXPORT CKommandoHelp {
  public:
   virtual ~CKommandoHelp() = default;
   // which 0: the code, else the answer flag; nullptr (destination unchanged)

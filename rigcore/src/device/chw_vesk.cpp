@@ -112,17 +112,20 @@ BOOL CHwVesk::GetCutSpeed(char* text, WORD size) {
   return FALSE;
 }
 
-BOOL CHwVesk::WaitForDrumSpeed(WORD rpm, WORD) {
+DrumSpeedWindow SpeedWindowFor(WORD rpm) {
   unsigned lower, upper;
   if (rpm <= 50) {
-    lower = static_cast<unsigned>(rpm * 0.75);
-    upper = static_cast<unsigned>(rpm * 1.25);
+    lower = orv::ToInt<unsigned>(rpm * 0.75);
+    upper = orv::ToInt<unsigned>(rpm * 1.25);
   } else {
     lower = rpm - 50u;
     upper = rpm + 50u;
   }
-  if (lower < 3) lower = 3;
-  if (upper < 5) upper = 5;
+  return {lower < 3 ? 3u : lower, upper < 5 ? 5u : upper};
+}
+
+BOOL CHwVesk::WaitForDrumSpeed(WORD rpm, WORD) {
+  auto [lower, upper] = SpeedWindowFor(rpm);
   RIG_LOG("CHwVesk::WaitForDrumSpeed %u  range:%u - %u \n", static_cast<unsigned>(rpm), lower, upper);
   int hits = 0;
   for (int round = 0; round < 1240; ++round) {

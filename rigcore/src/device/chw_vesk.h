@@ -9,6 +9,15 @@ namespace rigcore {
 
 class CDevice;
 
+// Readings strictly between lower and upper count as the drum at its target:
+// a quarter either side up to 50 rpm, 50 rpm either side above, never
+// narrower than 3 to 5.
+struct DrumSpeedWindow {
+  unsigned lower;
+  unsigned upper;
+};
+ORV_EXPORT DrumSpeedWindow SpeedWindowFor(WORD rpm);
+
 // The command-channel helper embedded in the Vesk devices: it talks to the
 // machine controller through its owning device's command channel.
 class ORV_EXPORT CHwVesk {
