@@ -271,7 +271,8 @@ BOOL CStepperMotor::GoDefinedDirection(DWORD direction, double mm, DWORD) {
   const double sign = Sign(direction);
   const double total = mm + sign * m_residual;
   const double count = total > 0.0 ? total / size.ascent + kStepTolerance : 0.0;
-  if (!(count < static_cast<double>(CStepperMotor::kUntilSensor))) {
+  const double limit = static_cast<double>(kUntilSensor);
+  if (!(count < limit) || !(count / size.factor < limit)) {
     RIG_LOG("CStepperMotor::GoDefinedDirection(): %g mm is beyond any head travel\n", mm);
     RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
     return FALSE;
