@@ -44,11 +44,16 @@ CReadCache::CReadCache(const SCacheDescription& description) : m_description(des
                             m_dwLongestRow);
     return;
   }
-  m_pMemory.reset(new (std::nothrow) BYTE[memory]());
+  // Room to place each window at its file position's offset within a page:
+  // the kernel then copies page to page, which is several times faster.
+  m_pMemory.reset(new (std::nothrow) BYTE[static_cast<size_t>(memory) + 2 * kPageSize]());
   if (!m_pMemory) {
     ORVERROR_WriteToLOGFile("GlobalAlloc in CReadCache constructor failed\n");
     return;
   }
+  auto raw = reinterpret_cast<uintptr_t>(m_pMemory.get());
+  m_pAligned = m_pMemory.get() + ((kPageSize - raw % kPageSize) % kPageSize);
+  m_pWindow = m_pAligned;
   d.dwSize = memory;
   m_bValid = TRUE;
 }
@@ -95,10 +100,11 @@ BOOL CReadCache::FillCache(DWORD firstRow, DWORD position) {
     first = size - wrapped;
   }
   CFileIO* file = d.pFile;
+  m_pWindow = m_pAligned + position % kPageSize;
   try {
     if (first) {
       file->Seek(position, CFile::begin);
-      if (file->Read(m_pMemory.get(), static_cast<UINT>(first)) < first) {
+      if (file->Read(m_pWindow, static_cast<UINT>(first)) < first) {
         ORVERROR_WriteToLOGFile("ReadCache::FillCache() readerror part 1\n");
         ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
         return FALSE;
@@ -106,7 +112,7 @@ BOOL CReadCache::FillCache(DWORD firstRow, DWORD position) {
     }
     if (wrapped) {
       file->Seek(d.dwStart, CFile::begin);
-      if (file->Read(m_pMemory.get() + first, static_cast<UINT>(wrapped)) < wrapped) {
+      if (file->Read(m_pWindow + first, static_cast<UINT>(wrapped)) < wrapped) {
         ORVERROR_WriteToLOGFile("ReadCache::FillCache() readerror part 2\n");
         ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
         return FALSE;
@@ -153,7 +159,7 @@ BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize) {
     m_dwNextRow = row + 1;
     return FALSE;
   }
-  std::memcpy(destination, m_pMemory.get() + m_offsets[row], n);
+  std::memcpy(destination, m_pWindow + m_offsets[row], n);
   m_dwNextPosition = p + n;
   m_dwNextRow = row + 1;
   return TRUE;

@@ -53,7 +53,10 @@ class ORV_EXPORT CReadCache {
 
  private:
   SCacheDescription m_description;
+  static constexpr uintptr_t kPageSize = 4096;
   std::unique_ptr<BYTE[]> m_pMemory;
+  BYTE* m_pAligned = nullptr;  // first page boundary in m_pMemory
+  BYTE* m_pWindow = nullptr;   // where the current window starts
   BOOL m_bValid = FALSE;
   BOOL m_bFilled = FALSE;
   BOOL m_bFillOnNextRead = FALSE;
