@@ -1,53 +1,20 @@
 #pragma once
 
-// A progress dialog through a sink: a Qt progress dialog in the application,
-// a recording one in tests, and headless (no sink) nothing but log lines.
-// One progress is shown at a time; Begin while one is open restarts it.
+// The progress dialog's sink lives in the headless progressbox library, so that
+// libraries without Qt can report progress; the framework supplies its Qt form.
 
-#include <string>
-#include <vector>
-
-#include "orv/export.h"
+#include "progressbox/progressbox.h"
 
 namespace framework {
 
-class ORV_EXPORT ProgressSink {
- public:
-  virtual ~ProgressSink() = default;
-  virtual void Begin(const std::string& title, const std::string& text, int lower, int upper) = 0;
-  virtual void SetPosition(int position) = 0;
-  virtual void SetText(const std::string& text) = 0;
-  // True once the operator asked to stop.
-  virtual bool CancelRequested() = 0;
-  virtual void End() = 0;
-};
-
-// nullptr restores the headless default. The caller keeps ownership.
-ORV_EXPORT void SetProgressSink(ProgressSink* sink);
-ORV_EXPORT ProgressSink* CurrentProgressSink();
-
-// The calls through the installed sink (headless when none).
-ORV_EXPORT void ProgressBegin(const std::string& title, const std::string& text, int lower, int upper);
-ORV_EXPORT void ProgressSetPosition(int position);
-ORV_EXPORT void ProgressSetText(const std::string& text);
-ORV_EXPORT bool ProgressCancelRequested();
-ORV_EXPORT void ProgressEnd();
-
-// Records what was shown; asks to stop once the position reaches cancelAt.
-class ORV_EXPORT RecordingProgressSink : public ProgressSink {
- public:
-  void Begin(const std::string& title, const std::string& text, int lower, int upper) override;
-  void SetPosition(int position) override;
-  void SetText(const std::string& text) override { texts.push_back(text); }
-  bool CancelRequested() override { return cancelAt >= 0 && position >= cancelAt; }
-  void End() override { open = false; }
-
-  int cancelAt = -1;
-  bool open = false;
-  std::string title;
-  int lower = 0, upper = 0, position = 0;
-  std::vector<int> positions;
-  std::vector<std::string> texts;
-};
+using progressbox::CurrentProgressSink;
+using progressbox::ProgressBegin;
+using progressbox::ProgressCancelRequested;
+using progressbox::ProgressEnd;
+using progressbox::ProgressSetPosition;
+using progressbox::ProgressSetText;
+using progressbox::ProgressSink;
+using progressbox::RecordingProgressSink;
+using progressbox::SetProgressSink;
 
 }  // namespace framework

@@ -1,8 +1,7 @@
-#include "framework/progress_sink.h"
-
 #include "faultbook/faultbook.h"
+#include "progressbox/progressbox.h"
 
-namespace framework {
+namespace progressbox {
 
 namespace {
 ProgressSink* g_sink = nullptr;
@@ -48,4 +47,4 @@ void RecordingProgressSink::SetPosition(int newPosition) {
   positions.push_back(newPosition);
 }
 
-}  // namespace framework
+}  // namespace progressbox
