@@ -161,6 +161,8 @@ bool Machine::HeadCommand(const std::string& code, const std::string& digits, ui
 }
 
 bool Machine::LensCommand(const std::string& code, const std::string& digits, uint64_t now) {
+  // "Ro" alone is the Vesk controller's repeat position: nothing moves here.
+  if (code == "Ro" && digits.empty()) return true;
   if (digits.size() != 6 || !AllDigits(digits)) return false;
   int64_t steps = std::atoll(digits.c_str());
   int64_t pos = lens.Position();

@@ -10,7 +10,7 @@ BOOL MBUTarn_IsPLLInRange() {
 
 BOOL MBUTarn_IsTurnOffPossible() {
   CardCall c("MBUTarn_IsTurnOffPossible");
-  return c.m.laser.Engraving() ? FALSE : TRUE;
+  return c.m.laser.Engraving() || c.m.faults.turnOffRefused ? FALSE : TRUE;
 }
 
 BOOL MBUTarn_GravurVorbereiten() {

@@ -207,8 +207,11 @@ TEST_F(SimMachineTest, StatusWordAnswersAndReadinessCanBeSet) {
   EXPECT_EQ(Ask("Tv"), "9x");
   iocards::Faults f;
   f.deviceNotReady = true;
+  f.turnOffRefused = true;
   iocards::sim::SetFaults(f);
   EXPECT_EQ(IODTarn_TestDeviceReady(), FALSE);
+  EXPECT_EQ(MBUTarn_IsTurnOffPossible(), FALSE);
+  EXPECT_EQ(IODVesk_RepSendTxt("Ro"), TRUE);  // the Vesk repeat position has no argument
   iocards::sim::Reset();
   EXPECT_EQ(Ask("St"), std::string("\x01\x08"));
   EXPECT_EQ(Ask("Tv"), "222");

@@ -23,6 +23,7 @@ struct Faults {
   int transmissionErrors = 0;   // the next n commands fail (-1: all of them)
   bool garbledAnswer = false;   // every answer is garbled
   bool deviceNotReady = false;  // the I/O card reports the machine not ready
+  bool turnOffRefused = false;  // the laser card never allows switching off
 };
 
 // One command as it reached the machine.
