@@ -6,10 +6,19 @@
 #include "commands/command_table.h"
 #include "device/status_rules.h"
 #include "driver_log.h"
+#include "iocards/iocards.h"
+#include "orv/hdwinfo.h"
+#include "rigstatus/rigstatus.h"
+#include "winsys/winsys.h"
 #include "faultbook/faultbook.h"
 #include "rigcore/rigcore_errors.h"
 
 namespace rigcore {
+namespace {
+constexpr const char* kSrc = "chwVesk";
+constexpr DWORD INFO_TO_REPEAT_POSITION = 3017;
+constexpr DWORD INFO_TO_ENGRAVING_POSITION = 3018;
+}  // namespace
 
 CHwTuVesk::CHwTuVesk() : m_vesk(this) {
   RIG_LOG("Konstruktor CHwTuVesk \n");
@@ -55,7 +64,39 @@ BOOL CHwTuVesk::GetAbsaugValue(WORD* value, WORD* level) {
   return TRUE;
 }
 
-void CHwTuVesk::SetStatusError(const int* values) { RecordStatusError(StatusRulesTuVesk(), values, "chwVesk"); }
+BOOL CHwTuVesk::SetRapportPos(BOOL repeatPosition) {
+  RIG_LOG("CHwVesk SetRapportPos \n");
+  HDWGUI_ShowHDWInfo(GetHdwInfoHandle(), repeatPosition ? INFO_TO_REPEAT_POSITION : INFO_TO_ENGRAVING_POSITION,
+                     nullptr);
+  if (!SendRow(repeatPosition ? KOM_RO : KOM_EP)) return FALSE;
+  return WaitForRapportStand();
+}
+
+BOOL CHwTuVesk::WaitForRapportStand() {
+  RIG_LOG("wait for repeat front/back begin \n");
+  RIG_LOG("Delay \n");
+  if (IsEmulation()) {
+    RIG_LOG("Emulation: Head stand \n");
+    return TRUE;
+  }
+  winsys::Sleep(1000);
+  for (int poll = 0; poll < 600; ++poll) {
+    if (IODTarn_TestRapportStand() == 1) {
+      RIG_LOG("Head stand \n");
+      RIG_LOG("wait for repeat front/back correct finished \n");
+      return TRUE;
+    }
+    winsys::Sleep(150);
+    // A stop ends the wait; the head keeps what it was told.
+    if (!CheckKeyboard()) return FALSE;
+  }
+  RIG_LOG("repeat/engraving-position not reached \n");
+  RecordError(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
+  RIG_LOG("wait for repeat front/back not correct finished \n");
+  return FALSE;
+}
+
+void CHwTuVesk::SetStatusError(const int* values) { RecordStatusError(StatusRulesTuVesk(), values, kSrc); }
 
 BOOL CHwTuVesk::IsHeadMovePossible() {
   if (GetDeviceReady()) return TRUE;

@@ -16,6 +16,7 @@ class ORV_EXPORT CHwTuVesk : public CHwTuTarn {
   BOOL WaitForDrumSpeed(WORD rpm, WORD previousRpm) override;
   BOOL GetDrumSpeed(WORD* rpm) override;
   BOOL GetAbsaugValue(WORD* value, WORD* level) override;
+  BOOL SetRapportPos(BOOL repeatPosition) override;
   void SetStatusError(const int* values) override;
   BOOL IsHeadMovePossible() override;
   CHwVesk* GetCHwVeskPtr() override;
@@ -25,6 +26,9 @@ class ORV_EXPORT CHwTuVesk : public CHwTuTarn {
   BOOL IsPressureOn() override;
 
  protected:
+  // Waits until the head (and lens) stand after a repeat or lens move; a
+  // stop ends the wait.
+  BOOL WaitForRapportStand();
   // The status bit (0 to 15) as the controller reports it; FALSE when unread.
   BOOL StatusBit(int bit);
   CHwVesk m_vesk;

@@ -14,7 +14,14 @@ CHwVajVesk::CHwVajVesk() {
 }
 CHwVajVesk::~CHwVajVesk() { RIG_LOG("Destruktor CHwVajVesk \n"); }
 
+// The exposer line has no suction reading, repeat move, lens calibration or
+// engraving focus of its own.
 BOOL CHwVajVesk::GetAbsaugValue(WORD*, WORD*) { return FALSE; }
+BOOL CHwVajVesk::SetRapportPos(BOOL) { return FALSE; }
+BOOL CHwVajVesk::SetCalibParam(double, double, int32_t) { return FALSE; }
+BOOL CHwVajVesk::CPH_WEM_CalibrateHead(int32_t*) { return FALSE; }
+BOOL CHwVajVesk::CPH_WEM_MoveHeadMM(double, DWORD) { return FALSE; }
+BOOL CHwVajVesk::SetEngrFokus(double, DWORD, DWORD, DWORD) { return FALSE; }
 
 void CHwVajVesk::SetStatusError(const int* values) { RecordStatusError(StatusRulesVajVesk(), values, "chwVesk"); }
 
