@@ -116,6 +116,12 @@ TEST_F(StatusTest, ReadinessFallsBackOnTheStatusWordAndNamesTheCause) {
     EXPECT_EQ(ORVERROR_IsError() ? ORVERROR_GetLastError() : 0u, c.error) << c.word;
     EXPECT_EQ(CountSent("St"), c.ready ? 1 : 2) << c.word;
   }
+  // An unreadable status word names no cause: the not-ready error stays.
+  ORVERROR_ClearError();
+  SetFault([](iocards::Faults& f) { f.transmissionErrors = 2; });
+  EXPECT_EQ(RIGCORE_GetDeviceReady(), FALSE);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_DEVICE_NOT_READY);
+  SetFault([](iocards::Faults& f) { f.transmissionErrors = 0; });
   // Not ready stops a drum start before anything turns.
   ORVERROR_ClearError();
   iocards::sim::ClearRecords();

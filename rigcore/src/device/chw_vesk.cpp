@@ -81,7 +81,8 @@ BOOL CHwVesk::SetAbsaugOn(BOOL on) {
 BOOL CHwVesk::CheckStatus() {
   int values[20];
   BOOL ok = GetButtonLED(values, 20);
-  m_owner->SetStatusError(values);
+  // An unread word is all clear bits, which would name a fault that nobody reported.
+  if (ok) m_owner->SetStatusError(values);
   return ok;
 }
 
