@@ -24,7 +24,9 @@ void IniFile::Load(const std::string& path) {
     if (end == std::string::npos) end = text->size();
     std::string line = text->substr(pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every carriage return at the end goes: a value ending in one would
+    // come back without it after a save.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']') {
       current = &FindOrAdd(std::string_view(line).substr(1, line.size() - 2));
