@@ -17,6 +17,20 @@ CReadCache::CReadCache(const SCacheDescription& description) : m_description(des
     ORVERROR_WriteToLOGFile("ReadCache: no pattern data to cache (rows %u, bytes %u)\n", d.dwRows, d.dwTotal);
     return;
   }
+  // A window can only hold what the file has. The row count comes from the
+  // file's header: a pattern that claims more than the file holds would make
+  // the offset table and every fill as large as the claim.
+  try {
+    const uint64_t length = file->GetLength();
+    if (static_cast<uint64_t>(d.dwStart) + d.dwTotal > length) {
+      ORVERROR_WriteToLOGFile("ReadCache: pattern data %u + %u bytes lies beyond the file's %llu bytes, no cache\n",
+                              d.dwStart, d.dwTotal, static_cast<unsigned long long>(length));
+      return;
+    }
+  } catch (const CFileException&) {
+    ORVERROR_WriteToLOGFile("ReadCache: the file's length is not known, no cache\n");
+    return;
+  }
   try {
     m_offsets.assign(static_cast<size_t>(d.dwRows) + kSpareEntries, 0);
   } catch (const std::bad_alloc&) {

@@ -681,6 +681,19 @@ CBuffer* CColTarnFile::GetOverviewBufferEx(DWORD* width, DWORD* height) {
 int CColTarnFile::GenerateOverview() {
   if (!m_pOverview || !m_pKGV) return 0;
   const DWORD rowLength = GetRowlen(0);
+  // The row length comes from the header: a row the file cannot hold is
+  // refused before its buffer is made.
+  try {
+    if (m_dwDataStart + static_cast<uint64_t>(rowLength) > GetLength()) {
+      ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+      ORVERROR_WriteToLOGFile("GenerateOverview: a row of %u bytes at %u lies beyond the end of the file\n",
+                              rowLength, m_dwDataStart);
+      return 0;
+    }
+  } catch (const CFileException&) {
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return 0;
+  }
   std::unique_ptr<CBuffer> row(new (std::nothrow) CBuffer(std::max<DWORD>(rowLength, 1), 0));
   if (!row || !row->IsValid()) {
     ORVERROR_SetLastDebugError(ERR_OUT_OF_MEMORY, 0, kSource, __LINE__);
