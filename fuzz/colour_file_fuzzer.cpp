@@ -1,0 +1,20 @@
+// A colour file of any bytes: the first byte picks the type, the rest is the
+// file.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_home.h"
+
+namespace {
+const char* const kNames[] = {"input.GRT", "input.C08", "input.C15", "input.C24", "input.X24"};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
+  const std::string path = orvfuzz::WriteInput(name, data + 1, size - 1);
+  orvfuzz::ReadPatternFile(path);
+  orvfuzz::TrimLog();
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// What every harness shares: a data folder of its own for the process, the
+// input written to a file in it, and the pattern file read the way callers
+// read one.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orvfuzz {
+
+// Makes the data folder on the first call (virtual clock, a clean setup) and
+// gives its path.
+const std::string& Home();
+
+// Writes the bytes to <home>/<name>, replacing what was there; gives the path.
+std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
+
+// Empties the log so that a long run does not fill the disk.
+void TrimLog();
+
+// Opens the file read-only through the handle API, reads its header into the
+// parameters and its row tables, reads a bounded number of rows with and
+// without the read cache, asks for the overview and closes. Every step runs
+// whatever the one before it reported. Traps when the file changed.
+void ReadPatternFile(const std::string& path);
+
+}  // namespace orvfuzz
