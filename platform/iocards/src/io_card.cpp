@@ -15,7 +15,7 @@ BOOL IODTarn_TestDeviceReady() {
 
 BOOL IODTarn_TestRapportStand() {
   CardCall c("IODTarn_TestRapportStand");
-  if (c.m.faults.headNeverStands) return FALSE;
+  if (c.m.faults.headNeverStands || c.m.faults.lensNeverStands) return FALSE;
   return !c.m.head.Moving() && !c.m.lens.Moving() ? TRUE : FALSE;
 }
 

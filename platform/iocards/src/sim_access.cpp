@@ -70,7 +70,7 @@ int64_t LensPosition() {
 bool LensMoving() {
   Reader r;
   r.m.Tick();
-  return r.m.lens.Moving();
+  return r.m.lens.Moving() || r.m.faults.lensNeverStands;
 }
 double FocusVoltage() {
   Reader r;

@@ -132,6 +132,19 @@ TEST_F(SimMachineTest, LensCalibrationRunReportsItsSteps) {
   EXPECT_EQ(iocards::sim::LensPosition(), iocards::sim::Geometry().lensOffSensorSteps + 100);
 }
 
+TEST_F(SimMachineTest, LensThatNeverStandsKeepsTheStandSignalOff) {
+  EXPECT_EQ(IODTarn_TestRapportStand(), TRUE);
+  iocards::Faults f;
+  f.lensNeverStands = true;
+  iocards::sim::SetFaults(f);
+  IODVesk_RepSendTxt("Rd000010");
+  winsys::Sleep(60000);
+  EXPECT_EQ(iocards::sim::LensPosition(), iocards::sim::Geometry().lensStart + 10);
+  EXPECT_TRUE(iocards::sim::LensMoving());
+  EXPECT_FALSE(iocards::sim::HeadMoving());
+  EXPECT_EQ(IODTarn_TestRapportStand(), FALSE);
+}
+
 TEST_F(SimMachineTest, BlockIsEngravedInOneRevolutionAndFreesItsBank) {
   DCATarn_SetDRIVESpeedVoltage(5.0);  // 600 rpm: 100 ms a revolution
   IODVesk_RepSendTxt("Sa");

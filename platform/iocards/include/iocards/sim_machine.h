@@ -24,6 +24,7 @@ struct Faults {
   bool garbledAnswer = false;   // every answer is garbled
   bool deviceNotReady = false;  // the I/O card reports the machine not ready
   bool turnOffRefused = false;  // the laser card never allows switching off
+  bool lensNeverStands = false;  // the lens drive reports moving always
 };
 
 // One command as it reached the machine.
