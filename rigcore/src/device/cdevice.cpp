@@ -1,11 +1,13 @@
 #include "device/cdevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "commands/command_table.h"
 #include "driver_log.h"
+#include "fastbits/fastbits.h"
 #include "orv/convert.h"
 #include "rigcore/rigcore_errors.h"
 #include "rigsetup/rigsetup.h"
@@ -285,15 +287,15 @@ BOOL CDevice::SetEngrFokus(double focusUM, DWORD word1, DWORD word2, DWORD word3
   return SetEngrFokusTarn(focusUM, word1, word2, word3);
 }
 
-BOOL CDevice::SetEngrFokusTarn(double focusUM, DWORD, DWORD, DWORD) {
+BOOL CDevice::SetEngrFokusTarn(double focusUM, DWORD word1, DWORD word2, DWORD word3) {
   RIG_LOG("CDevice::SetEngrFokusTarn \n");
-  focusUM = std::clamp(focusUM, 0.0, 999.0);
+  focusUM = std::isnan(focusUM) ? 0.0 : std::clamp(focusUM, 0.0, 999.0);
   if (!SendFokusKommando(focusUM)) {
     RecordError(ERR_FOCUS, kSrc, __LINE__);
     return FALSE;
   }
-  // The focus voltage of the table words comes with the interpolation of the
-  // bit helpers; until then the command alone sets the focus.
+  double volts = std::clamp(ASM_GetLinearInterpoliertenWert(word1, word2, word3, focusUM), 0.0, 10.0);
+  RIG_LOG("Vudadu-Focus: %3.2lf V   %2.0lf um\n", volts, focusUM);
   return TRUE;
 }
 

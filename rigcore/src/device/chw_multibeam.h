@@ -18,6 +18,7 @@ class ORV_EXPORT CHwMultibeam : public CHwVajVesk {
   using CDevice::StartingUp;
 
   BOOL IsPLLInRange() override;
+  BOOL SetRapportPos(BOOL repeatPosition) override;
   void SetStatusError(const int* values) override;
   BOOL WaitFokstat() override;
   BOOL IsTurnOffPossible() override;
@@ -27,10 +28,14 @@ class ORV_EXPORT CHwMultibeam : public CHwVajVesk {
   BOOL WriteBlock(SBLOCKDATA block, uint32_t* turns) override;
   BOOL TriggerBlock(SBLOCKDATA block) override;
   BOOL EPU_WriteToBankPossible() override;
+  BOOL SetCalibParam(double circumferenceMM, double calibCircumferenceMM, int32_t calibSteps) override;
+  BOOL CPH_WEM_CalibrateHead(int32_t* steps) override;
+  BOOL CPH_WEM_MoveHeadMM(double mm, DWORD direction) override;
   BOOL SendPressureKommando(WORD row, BOOL on) override;
   BOOL IsPressureOn() override;
   SCARDINFO GetCardInfo() override;
   BOOL SetShutterOpen(BOOL open) override;
+  BOOL SetEngrFokus(double focusUM, DWORD word1, DWORD word2, DWORD word3) override;
   BOOL SetLaserpulsExplizit(BOOL on) override;
   BOOL OneSmStep() override;
   BOOL SetSMDirection(DWORD direction) override;
@@ -47,7 +52,31 @@ class ORV_EXPORT CHwMultibeam : public CHwVajVesk {
   virtual BOOL IsEngrPosMovePossible();
   virtual BOOL IsFlexoDevice();
 
+  // Moves the lens by steps towards the drum (front) or away from it. With
+  // check a front move needs a calibrated focus, a known lens position and a
+  // head free to move, and the move must report no steps left undone. The
+  // back distance back is the full move onto the back sensor, which makes the
+  // position known again.
+  BOOL LenseMove(DWORD steps, BOOL front, BOOL check);
+  // Moves the lens to the engraving focus (the front position), always
+  // arriving forward so the drive's backlash is taken up.
+  BOOL SetDefokusPosition();
+
+  int32_t GetCalibSteps() const { return m_calibSteps; }
+  int32_t GetFrontPosition() const { return m_frontPosition; }
+  int32_t GetLensPosition() const { return m_lensPosition; }
+  BOOL IsLensPositionValid() const { return m_lensPositionValid; }
+
  protected:
+  // The calibration run: the lens onto its back sensor and off it again.
+  // TRUE with the steps between the lens's start and the sensor; FALSE with
+  // 0 and a recorded error when a move or a reading failed.
+  BOOL MoveHeadBack(int32_t* steps);
+  // Asks the lens controller for a step count; FALSE for no or a garbled answer.
+  BOOL AskSteps(WORD row, const char* logFormat, int32_t* steps);
+  // The checks of a checked front move, each refusal with its error.
+  BOOL FrontMoveAllowed();
+
   // Opens or closes the shutter with "Bo"/"Bc"; the state is kept only once
   // the command went through. An open shutter is not opened again.
   BOOL SendShutter(BOOL open, const char* logFormat, uint32_t settleMs);
