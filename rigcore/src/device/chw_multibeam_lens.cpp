@@ -236,8 +236,9 @@ BOOL CHwMultibeam::MoveHeadBack(int32_t* steps) {
       calibration = 0;
     }
   }
-  // No steps between start and sensor is no calibration either: 0 means uncalibrated.
-  if (ok && calibration > 0) {
+  // No steps between start and sensor is no calibration either: 0 means
+  // uncalibrated. An emulated lens measures nothing; its run reports a fixed value.
+  if (ok && (calibration > 0 || IsEmulation())) {
     m_lensPositionValid = TRUE;
     *steps = orv::Saturate<int32_t>(calibration);
     return TRUE;
