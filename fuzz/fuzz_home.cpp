@@ -35,17 +35,24 @@ DWORD Rows(HORV h) {
   return rows;
 }
 
+// A step that fails must say why.
+void Step(int result) {
+  if (!result && !ORVERROR_IsError()) __builtin_trap();
+  ORVERROR_ClearError();
+}
+
 // The first rows, the last one, and the rows just past the end.
 void ReadRows(HORV h, DWORD rows, ROWTYPE type) {
+  ORVERROR_ClearError();
   DWORD longest = 1;
   for (DWORD r = 0; r < std::min(rows, kRowsRead); ++r) longest = std::max(longest, ORVFILE_GetRowlen(h, r));
   CBuffer buffer(std::min(longest, kBufferCap));
   if (!buffer.IsValid()) return;
   DWORD length = 0;
-  for (DWORD r = 0; r < std::min(rows, kRowsRead); ++r) ORVFILE_ReadRowEx(h, r, buffer, length, type);
-  for (DWORD r : {rows - 1, rows, rows + 1, DWORD{0xFFFFFFFF}}) ORVFILE_ReadRowEx(h, r, buffer, length, type);
+  for (DWORD r = 0; r < std::min(rows, kRowsRead); ++r) Step(ORVFILE_ReadRowEx(h, r, buffer, length, type));
+  for (DWORD r : {rows - 1, rows, rows + 1, DWORD{0xFFFFFFFF}}) Step(ORVFILE_ReadRowEx(h, r, buffer, length, type));
   CBuffer small(1);
-  ORVFILE_ReadRowEx(h, 0, small, length, type);
+  Step(ORVFILE_ReadRowEx(h, 0, small, length, type));
 }
 
 }  // namespace
@@ -79,14 +86,15 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
 
 void TrimLog() { ::truncate(ORVERROR_GetLogFilePath().c_str(), 0); }
 
-void ReadPatternFile(const std::string& path) {
+void ReadPatternFile(const std::string& path, PARAMETERSET set) {
   const std::string before = ReadAll(path);
   HORV h = ORVFILE_GetHandle(path.c_str());
   if (!h) return;
   if (ORVFILE_OpenORV(h, 1)) {
-    ORVFILE_ReadHeader(h, PARSET_ENGRAVER);
+    ORVERROR_ClearError();
+    ORVFILE_ReadHeader(h, set);
     ORVFILE_ReadRowlenInfo(h);
-    ORVFILE_HeaderToKGV(h, PARSET_ENGRAVER);
+    ORVFILE_HeaderToKGV(h, set);
     const DWORD rows = Rows(h);
     ORVFILE_GetRealPatternLength(h);
     ReadRows(h, rows, ROW_RAW);
@@ -100,11 +108,12 @@ void ReadPatternFile(const std::string& path) {
     ORVFILE_GetOverviewBuffer(h);
     DWORD width = 0, height = 0;
     ORVFILE_GetOverviewBufferEx(h, &width, &height);
-    ORVFILE_GenerateOverview(h);
+    ORVERROR_ClearError();
+    Step(ORVFILE_GenerateOverview(h));
     for (WORD i : {0, 1, 255, 256, 0xFFFF}) ORVFILE_GetPalettenEintrag(h, i);
-    ORVFILE_KGVToHeader(h, PARSET_ENGRAVER);
+    ORVFILE_KGVToHeader(h, set);
     // A read-only file takes no write and says so with success.
-    ORVFILE_WriteHeaderEx(h);
+    if (ORVFILE_WriteHeaderEx(h) != 1) __builtin_trap();
     ORVFILE_CloseORV(h);
   }
   ORVFILE_DeleteHandle(h);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "patternio/patternio.h"
+
 namespace orvfuzz {
 
 // Makes the data folder on the first call (virtual clock, a clean setup) and
@@ -21,9 +23,10 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
 void TrimLog();
 
 // Opens the file read-only through the handle API, reads its header into the
-// parameters and its row tables, reads a bounded number of rows with and
-// without the read cache, asks for the overview and closes. Every step runs
-// whatever the one before it reported. Traps when the file changed.
-void ReadPatternFile(const std::string& path);
+// parameters of the set and its row tables, reads a bounded number of rows
+// with and without the read cache, asks for the overview and closes. Every step runs
+// whatever the one before it reported. Traps when a row read or the overview
+// fails without a recorded error, or when the file changed.
+void ReadPatternFile(const std::string& path, PARAMETERSET set);
 
 }  // namespace orvfuzz

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
   keep(out / "sep" / "packed.SEP", MakePattern("packed.SEP", 6, 40, 1, 5, true));
   keep(out / "sep" / "one.SEP", MakePattern("one.SEP", 1, 1, 0, 1, false));
 
-  // The first byte of a colour seed picks the type, as in the harness.
+  // The first byte of a colour seed picks the type and the engraver set, as
+  // the harness reads it.
   const struct {
     const char* name;
     char type;

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = orvfuzz::WriteInput("input.SEP", data, size);
-  orvfuzz::ReadPatternFile(path);
+  orvfuzz::ReadPatternFile(path, PARSET_ENGRAVER);
   orvfuzz::TrimLog();
   return 0;
 }

@@ -95,7 +95,7 @@ void AddColourOffsets(Sample& s, DWORD overviewBytes) {
   AddRange(s.offsets, 256, palette, 4999);
   AddRange(s.offsets, palette, info, 37);
   AddRange(s.offsets, info, infoEnd, 211);
-  AddRange(s.offsets, data, s.bytes.size(), 3);
+  AddRange(s.offsets, data, s.bytes.size(), 5);
 }
 
 Sample ColourSample(const std::string& path, DWORD bytesPerPixel, DWORD overviewBytes) {
@@ -167,8 +167,8 @@ class CorruptionSweepTest : public orvtest::HomeTest, public ::testing::WithPara
       }
     }
     ORVFILE_EnableReadCache(h, 0, 0);
-    DWORD width = 0, height = 0;
-    ORVFILE_GetOverviewBufferEx(h, &width, &height);
+    // The stored overview (the Ex form only reads the header again, as the open did).
+    EXPECT_NE(ORVFILE_GetOverviewBuffer(h), nullptr) << where;
     ORVERROR_ClearError();
     if (!ORVFILE_GenerateOverview(h)) {
       EXPECT_TRUE(ORVERROR_IsError()) << where << ": overview failed without an error";
