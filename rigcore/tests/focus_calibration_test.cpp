@@ -302,10 +302,16 @@ TEST_F(FocusTest, LensThatDoesNotArriveOrAnswersGarbledLosesItsPosition) {
     EXPECT_EQ(d.IsLensPositionValid(), FALSE) << c.what;
     // The cause stays the error shown.
     EXPECT_EQ(ORVERROR_GetLastError(), ERR_POSITION_NOT_REACHED) << c.what;
-    // The engraving position no longer counts as reached.
-    ORVERROR_ClearError();
-    EXPECT_EQ(d.SetRapportPos(FALSE), FALSE) << c.what;
-    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FOCUS) << c.what;
+    // The engraving position is neither taken as reached nor counted to,
+    // forward or back, from a position nobody knows.
+    iocards::sim::ClearRecords();
+    for (double calibCircumference : {c.calibCircumference, 110.0}) {
+      d.SetCalibParam(100.0, calibCircumference, 1000);
+      ORVERROR_ClearError();
+      EXPECT_EQ(d.SetRapportPos(FALSE), FALSE) << c.what;
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FOCUS) << c.what;
+    }
+    EXPECT_TRUE(Sent().empty()) << c.what;
   }
 }
 

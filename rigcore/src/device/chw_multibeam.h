@@ -76,6 +76,8 @@ class ORV_EXPORT CHwMultibeam : public CHwVajVesk {
   BOOL AskSteps(WORD row, const char* logFormat, int32_t* steps);
   // The checks of a checked front move, each refusal with its error.
   BOOL FrontMoveAllowed();
+  // TRUE for a known lens position; else the operator is shown so for 5 s.
+  BOOL LensPositionKnown();
 
   // Opens or closes the shutter with "Bo"/"Bc"; the state is kept only once
   // the command went through. An open shutter is not opened again.

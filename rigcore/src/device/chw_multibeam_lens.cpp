@@ -47,16 +47,18 @@ BOOL CHwMultibeam::FrontMoveAllowed() {
     RecordError(ERR_NO_SCREEN_MOUNTED, kSrc, __LINE__);
     return FALSE;
   }
-  if (!m_lensPositionValid) {
-    DWORD window = HdwInfoOpen();
-    HDWGUI_ShowHDWInfo(window, INFO_HEAD_POSITION_INVALID, nullptr);
-    winsys::Sleep(5000);
-    HDWGUI_HideHDWInfo(window);
-    HdwInfoFinish();
-    RecordError(ERR_FOCUS, kSrc, __LINE__);
-    return FALSE;
-  }
-  return TRUE;
+  return LensPositionKnown();
+}
+
+BOOL CHwMultibeam::LensPositionKnown() {
+  if (m_lensPositionValid) return TRUE;
+  DWORD window = HdwInfoOpen();
+  HDWGUI_ShowHDWInfo(window, INFO_HEAD_POSITION_INVALID, nullptr);
+  winsys::Sleep(5000);
+  HDWGUI_HideHDWInfo(window);
+  HdwInfoFinish();
+  RecordError(ERR_FOCUS, kSrc, __LINE__);
+  return FALSE;
 }
 
 BOOL CHwMultibeam::LenseMove(DWORD steps, BOOL front, BOOL check) {
@@ -132,6 +134,11 @@ BOOL CHwMultibeam::SetRapportPos(BOOL repeatPosition) {
     if (m_lensPositionValid && m_lensPosition == m_frontPosition) {
       RIG_LOG("CHwMultibeam::SetRapportPos()  head is already in front position \n");
       return TRUE;
+    }
+    // Steps counted from an unknown position lead anywhere, backwards too.
+    if (!LensPositionKnown()) {
+      RIG_LOG("SetRapportPos finished \n");
+      return FALSE;
     }
     message = INFO_TO_ENGRAVING_POSITION;
     front = m_frontPosition >= m_lensPosition ? TRUE : FALSE;
