@@ -126,6 +126,15 @@ Sample GreyWithBlocks(const std::string& path) {
   return s;
 }
 
+// Same size as before: written in place, so the file's blocks are kept rather
+// than freed and allocated again on every case.
+void Overwrite(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(f, nullptr) << path;
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size()) << path;
+  std::fclose(f);
+}
+
 struct Format {
   const char* name;  // file name, its extension selects the format
   std::function<Sample(const std::string& path)> make;
@@ -202,7 +211,7 @@ TEST_P(CorruptionSweepTest, EveryCorruptionReadsOrFailsClearlyAndChangesNothing)
       std::string corrupted = sample.bytes;
       corrupted[at] = static_cast<char>(change(static_cast<BYTE>(corrupted[at])));
       if (corrupted == sample.bytes) continue;
-      orvtest::WriteFile(path, corrupted);
+      Overwrite(path, corrupted);
       const std::string where = std::string(GetParam().name) + " byte " + std::to_string(at) + " set " + label;
       ReadAsCaller(path, sample.rows + 2, where);
       ASSERT_EQ(orvtest::ReadFile(path), corrupted) << where << ": the file opened read-only changed";
