@@ -53,6 +53,8 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard lock(g_mutex);
   IniFile& file = File();
+  // Rewriting a file to store what it holds already costs a sync and gains nothing.
+  if (const std::string* current = file.Get(section, key); current && *current == value) return true;
   IniFile before = file;
   if (!file.Set(section, key, value)) return false;
   if (!file.Save()) {

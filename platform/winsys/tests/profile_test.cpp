@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -85,4 +86,19 @@ TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheOldValue) {
   EXPECT_EQ(orvtest::ReadFile(path), "[A]\nk=new\n\n");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ProfileTest, StoringTheValueItHoldsLeavesTheFileAlone) {
+  ASSERT_TRUE(winsys::WriteProfileInt("Settings", "DefaultSpeed", 1));
+  std::string path = home_.File("VeldmarkOrv.ini");
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(winsys::WriteProfileInt("SETTINGS", "defaultspeed", 1));
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino) << "no replacement for an unchanged value";
+  ASSERT_TRUE(winsys::WriteProfileInt("Settings", "DefaultSpeed", 0));
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);
+}
 }  // namespace
