@@ -17,8 +17,9 @@ BOOL CCheckString::CheckDevice(const char* name, SMASCHINENTYPE* type) const {
   t.wClass = 0;
   t.nGruppe = MASCHINENGRUPPE_NONE;
   t.nType = MASCHINENTYPE_NONE;
-  // The whole name with its terminating zero: exact and case-sensitive.
-  if (std::memcmp(name, "QUN7702", 8) == 0) {
+  // The whole name: exact and case-sensitive. Compared as a string, so a name
+  // shorter than the machine's is never read beyond its end.
+  if (name && std::strcmp(name, "QUN7702") == 0) {
     t.wClass = 2;
     t.nGruppe = MASCHINENGRUPPE_FLEXO6;
     t.nType = MASCHINENTYPE_FLEXOQOR;
