@@ -75,7 +75,8 @@ TEST_F(FacadeLogicTest, ExportsThatNeedTheDeviceFailCleanlyWithoutOne) {
     EXPECT_EQ(call(), FALSE) << name;
     EXPECT_EQ(ORVERROR_GetLastError(), ERR_NO_DEVICE) << name;
   }
-  EXPECT_TRUE(iocards::sim::Commands().empty());
+  // Not a command, and no card call either (block writes and drive voltages are no commands).
+  EXPECT_TRUE(iocards::sim::CallTrace().empty());
 }
 
 TEST_F(FacadeLogicTest, ExportsWithAnAnswerWithoutDeviceGiveIt) {
