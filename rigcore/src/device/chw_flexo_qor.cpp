@@ -107,7 +107,7 @@ BOOL CHwFlexoQOR::SendPressureKommando(WORD, BOOL on) {
 }
 
 BOOL CHwFlexoQOR::SetShutterOpen(BOOL open) {
-  return SendShutter(open, "CHwFlexoQOR::SetShutterOpen '%s' \n", 1000);
+  return SendShutter(open, "CHwFlexoQOR", 1000);
 }
 
 BOOL CHwFlexoQOR::SendLamp(WORD row, bool on) {

@@ -112,9 +112,9 @@ BOOL CHwMultibeam::SendPressureKommando(WORD row, BOOL on) {
 
 BOOL CHwMultibeam::IsPressureOn() { return StatusBit(8); }
 
-BOOL CHwMultibeam::SendShutter(BOOL open, const char* logFormat, uint32_t settleMs) {
+BOOL CHwMultibeam::SendShutter(BOOL open, const char* className, uint32_t settleMs) {
   if (open == 1 && m_shutterOpen) return TRUE;
-  RIG_LOG(logFormat, open == 1 ? "open" : "close");
+  RIG_LOG("%s::SetShutterOpen '%s' \n", className, open == 1 ? "open" : "close");
   BOOL sent = SendRow(open == 1 ? KOM_BO : KOM_BC);
   // Kept only when the command went through, so a failed open is tried again.
   if (sent) m_shutterOpen = open == 1 ? TRUE : FALSE;
@@ -123,7 +123,7 @@ BOOL CHwMultibeam::SendShutter(BOOL open, const char* logFormat, uint32_t settle
 }
 
 BOOL CHwMultibeam::SetShutterOpen(BOOL open) {
-  return SendShutter(open, "CHwMultibeam::SetShutterOpen '%s' \n", 100);
+  return SendShutter(open, "CHwMultibeam", 100);
 }
 
 BOOL CHwMultibeam::TriggerBlock(SBLOCKDATA block) { return MBUTarn_TriggerBlock(block); }

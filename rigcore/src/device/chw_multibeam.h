@@ -72,16 +72,18 @@ class ORV_EXPORT CHwMultibeam : public CHwVajVesk {
   // TRUE with the steps between the lens's start and the sensor; FALSE with
   // 0 and a recorded error when a move or a reading failed.
   BOOL MoveHeadBack(int32_t* steps);
-  // Asks the lens controller for a step count; FALSE for no or a garbled answer.
-  BOOL AskSteps(WORD row, const char* logFormat, int32_t* steps);
+  // Asks the lens controller for a step count, logged after what; FALSE for
+  // no or a garbled answer.
+  BOOL AskSteps(WORD row, const char* what, int32_t* steps);
   // The checks of a checked front move, each refusal with its error.
   BOOL FrontMoveAllowed();
   // TRUE for a known lens position; else the operator is shown so for 5 s.
   BOOL LensPositionKnown();
 
   // Opens or closes the shutter with "Bo"/"Bc"; the state is kept only once
-  // the command went through. An open shutter is not opened again.
-  BOOL SendShutter(BOOL open, const char* logFormat, uint32_t settleMs);
+  // the command went through. An open shutter is not opened again. The log
+  // line names className.
+  BOOL SendShutter(BOOL open, const char* className, uint32_t settleMs);
 
   double m_circumferenceMM = 0.0;
   double m_calibCircumferenceMM = 0.0;

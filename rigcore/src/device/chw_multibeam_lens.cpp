@@ -202,13 +202,13 @@ BOOL CHwMultibeam::SetCalibParam(double circumferenceMM, double calibCircumferen
   return TRUE;
 }
 
-BOOL CHwMultibeam::AskSteps(WORD row, const char* logFormat, int32_t* steps) {
+BOOL CHwMultibeam::AskSteps(WORD row, const char* what, int32_t* steps) {
   char answer[kAnswerSize] = "000000";
   if (!SendKommandoWithAnswer(KommandoCode(row), answer, sizeof answer)) {
     RIG_LOG("CHwMultibeam no answer to '%s' \n", KommandoCode(row));
     return FALSE;
   }
-  RIG_LOG(logFormat, answer);
+  RIG_LOG("%s %s \n", what, answer);
   if (!ReadStepAnswer(answer, steps)) {
     RIG_LOG("CHwMultibeam answer '%s' to '%s' is no step count \n", answer, KommandoCode(row));
     return FALSE;
@@ -226,12 +226,12 @@ BOOL CHwMultibeam::MoveHeadBack(int32_t* steps) {
             WaitForRapportStand();
   int32_t notDone = 0;
   int32_t offSensor = 0;
-  if (ok) ok = AskSteps(KOM_GE, "not done steps up to the sensor %s \n", &notDone);
+  if (ok) ok = AskSteps(KOM_GE, "not done steps up to the sensor", &notDone);
   if (ok) {
     orv::CopyText(command, sizeof command, KommandoCode(KOM_RD));
     RIG_LOG("move down from the sensor \n");
     ok = AppendStepCount(command, sizeof command, 0) && SendKommando(command) && WaitForRapportStand() &&
-         AskSteps(KOM_GR, "steps down from the sensor %s \n", &offSensor);
+         AskSteps(KOM_GR, "steps down from the sensor", &offSensor);
   }
   m_lensPosition = 0;
   int64_t calibration = 0;
