@@ -104,6 +104,8 @@ TEST_F(CommandTest, FixedWidthArgumentsArePaddedAndNeverCut) {
   char back[16] = "Ro";
   EXPECT_EQ(device.AppendStepCount(back, sizeof back, 1000000), FALSE);
   EXPECT_STREQ(back, "Ro");
+  EXPECT_EQ(device.AppendStepCount(back, 8, 1), FALSE);  // no room for the end
+  EXPECT_STREQ(back, "Ro");
 }
 
 TEST_F(CommandTest, TextsThatCouldCarryASecondCommandAreNotSent) {

@@ -125,19 +125,26 @@ bool CheckSendable(const char* text, const char* where, const char* source) {
   return false;
 }
 
+bool AppendFixedWidth(char* out, size_t size, unsigned width, uint32_t value) {
+  if (!out || width == 0 || width > 10) return false;
+  char digits[16];
+  int n = std::snprintf(digits, sizeof digits, "%0*u", static_cast<int>(width), value);
+  if (n < 0 || static_cast<unsigned>(n) != width) return false;
+  size_t used = strnlen(out, size);
+  if (used + width + 1 > size) return false;
+  std::memcpy(out + used, digits, width + 1);
+  return true;
+}
+
 bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value) {
   if (!out || size == 0) return false;
   out[0] = '\0';
   const KommandoRow* r = KommandoAt(row);
-  if (!r || width == 0 || width > 10) return false;
-  char digits[16];
-  int n = std::snprintf(digits, sizeof digits, "%0*u", static_cast<int>(width), value);
-  if (n < 0 || static_cast<unsigned>(n) != width) return false;
-  size_t codeLength = std::strlen(r->code);
-  if (codeLength + width + 1 > size) return false;
-  std::memcpy(out, r->code, codeLength);
-  std::memcpy(out + codeLength, digits, width + 1);
-  return true;
+  if (!r || std::strlen(r->code) >= size) return false;
+  orv::CopyText(out, size, r->code);
+  if (AppendFixedWidth(out, size, width, value)) return true;
+  out[0] = '\0';
+  return false;
 }
 
 char* CKommandoHelp::GetKommandoOrReceive(char* destination, WORD row, int which) {

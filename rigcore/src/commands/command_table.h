@@ -80,10 +80,14 @@ ORV_EXPORT bool IsSendableKommando(const char* text);
 // ERR_VALUE_OUT_OF_RANGE under the source name.
 bool CheckSendable(const char* text, const char* where, const char* source);
 
-// The row's code followed by value right-aligned in width digits padded with
-// "0" (the form of every numeric argument). false, with out emptied, when the
-// value needs more than width digits or out cannot hold the command: a cut
-// argument would move the machine somewhere else than asked.
+// Appends value right-aligned in width digits padded with "0" (the form of
+// every numeric argument) to the text in out. false, out unchanged, when the
+// value needs more than width digits or out cannot hold them: a cut argument
+// would move the machine somewhere else than asked.
+ORV_EXPORT bool AppendFixedWidth(char* out, size_t size, unsigned width, uint32_t value);
+
+// The row's code followed by the fixed-width value; false, with out emptied,
+// where AppendFixedWidth refuses or for a row outside the table.
 ORV_EXPORT bool MakeArgKommando(char* out, size_t size, WORD row, unsigned width, uint32_t value);
 
 // A helper around each table access, as the driver's callers use it.

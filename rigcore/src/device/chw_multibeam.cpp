@@ -1,8 +1,5 @@
 #include "device/chw_multibeam.h"
 
-#include <cstdio>
-#include <cstring>
-
 #include "commands/command_table.h"
 #include "device/status_rules.h"
 #include "driver_log.h"
@@ -143,11 +140,7 @@ WORD CHwMultibeam::GetDefaultVajFokusRowsStepDistance() { return 100; }
 BOOL CHwMultibeam::IsScreenMounted() { return TRUE; }
 
 BOOL CHwMultibeam::AppendStepCount(char* command, size_t size, DWORD steps) {
-  if (!command || steps > 999999u) return FALSE;
-  size_t used = std::strlen(command);
-  if (used + 7 > size) return FALSE;
-  std::snprintf(command + used, size - used, "%06u", steps);
-  return TRUE;
+  return AppendFixedWidth(command, size, 6, steps) ? TRUE : FALSE;
 }
 
 BOOL CHwMultibeam::IsEngrPosMovePossible() { return TRUE; }

@@ -1,14 +1,13 @@
 #include "motor/stepper_motor.h"
 
 #include <cmath>
-#include <cstdio>
-#include <string>
 
 #include "commands/command_table.h"
 #include "device/cdevice.h"
 #include "driver_log.h"
 #include "iocards/iocards.h"
 #include "orv/convert.h"
+#include "orv/text.h"
 #include "rigcore/rigcore_errors.h"
 #include "rigsetup/rigsetup.h"
 #include "winsys/winsys.h"
@@ -92,14 +91,13 @@ BOOL CStepperMotor::SmMove(DWORD steps, DWORD direction, DWORD, BOOL releaseMode
 }
 
 BOOL CStepperMotor::SendMoveChunk(DWORD chunk, BOOL untilSensor, DWORD direction, BOOL releaseMode) {
-  std::string command = KommandoCode(!untilSensor && direction == 1 ? KOM_FP : KOM_HP);
-  if (!untilSensor) {
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06u", chunk);
-    command += digits;
-  }
-  RIG_LOG("CStepperMotor::SmMove(): Sending command: %s\n", command.c_str());
-  if (!m_device->SendKommando(command.c_str())) return FALSE;
+  char command[16];
+  if (untilSensor)
+    orv::CopyText(command, sizeof command, KommandoCode(KOM_HP));
+  else if (!MakeArgKommando(command, sizeof command, direction == 1 ? KOM_FP : KOM_HP, 6, chunk))
+    return FALSE;
+  RIG_LOG("CStepperMotor::SmMove(): Sending command: %s\n", command);
+  if (!m_device->SendKommando(command)) return FALSE;
   if (!m_emulation) {
     RIG_LOG("CStepperMotor::SmMove(): Wait until head starts moving\n");
     for (int i = 0; i < kStartPolls && !IsHeadMoving(); ++i) winsys::Sleep(1);
