@@ -53,9 +53,9 @@ char* RIGCORE_pMakeConstlenString(WORD width, char pad, const char* text) {
   std::memset(buffer, 0, kSize);
   if (!text) text = "";
   size_t length = std::strlen(text);
+  // A width the buffer cannot pad to takes the text as it is; a longer text keeps its leading characters.
   if (width >= kSize - 1 || length > width) {
-    orv::CopyText(buffer, kSize, std::string_view(text, length > width ? width : length));
-    if (width >= kSize - 1) orv::CopyText(buffer, kSize, text);
+    orv::CopyText(buffer, kSize, std::string_view(text, width >= kSize - 1 ? length : width));
     return buffer;
   }
   size_t pads = width - length;
