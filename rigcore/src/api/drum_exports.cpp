@@ -1,4 +1,5 @@
 #include "api/export_guard.h"
+#include "orv/convert.h"
 #include "orv/hdwinfo.h"
 #include "rigcore/rigcore.h"
 
@@ -51,7 +52,7 @@ BOOL RIGCORE_TOOLGetCurrentDrumSpeed(DWORD* rpm) {
 
 BOOL RIGCORE_TOOLSetDrumSpeed(DWORD rpm) {
   if (rpm == 0) return RIGCORE_OnlyDrumOff();
-  return RIGCORE_OnlyDrumOn(rpm > 0xFFFF ? 0xFFFF : static_cast<WORD>(rpm));
+  return RIGCORE_OnlyDrumOn(orv::Saturate<WORD>(rpm));
 }
 
 BOOL RIGCORE_GetEncoderPulsesMode(WORD mode, DWORD* pulses) {
