@@ -266,7 +266,10 @@ BOOL CHwTarn::SendKommando(const char* text) {
 BOOL CHwTarn::SendKommandoWithAnswer(const char* text, char* answer, size_t size) {
   if (!answer || size == 0 || !CheckSendable(text, "CHwTarn::SendKommandoWithAnswer", kSrc)) return FALSE;
   RIG_LOG("CHwTarn::SendKommandoWithAnswer '%s' \n", text);
-  return IODTarn_RepReceiveTxt(text, answer, size);
+  BOOL ok = IODTarn_RepReceiveTxt(text, answer, size);
+  // Every reader takes the answer as a text: it ends inside the buffer whatever the card wrote.
+  answer[size - 1] = '\0';
+  return ok;
 }
 
 }  // namespace rigcore

@@ -152,7 +152,10 @@ BOOL CHwVesk::SendKommando(const char* text) {
 
 BOOL CHwVesk::SendKommandoWithAnswer(const char* text, char* answer, size_t size) {
   if (!answer || size == 0 || !CheckSendable(text, "CHwVesk::SendKommandoWithAnswer", kSrc)) return FALSE;
-  return IODVesk_RepReceiveTxt(text, answer, size);
+  BOOL ok = IODVesk_RepReceiveTxt(text, answer, size);
+  // Every reader takes the answer as a text: it ends inside the buffer whatever the card wrote.
+  answer[size - 1] = '\0';
+  return ok;
 }
 
 BOOL CHwVesk::SetScreenPressureOn(BOOL on) {
