@@ -42,4 +42,17 @@ inline bool CopyAnswer(const std::string& answer, char* out, size_t size) {
   return true;
 }
 
+// The I/O card's channel and the Vesk channel carry commands alike: the call
+// traced under its name, the text handed to the machine on that channel.
+inline bool SendOn(const char* channel, const char* call, const char* text) {
+  CardCall c(call, text ? text : "");
+  return c.m.Command(channel, text, false, nullptr);
+}
+
+inline bool ReceiveOn(const char* channel, const char* call, const char* text, char* answer, size_t size) {
+  CardCall c(call, text ? text : "");
+  std::string a;
+  return c.m.Command(channel, text, true, &a) && CopyAnswer(a, answer, size);
+}
+
 }  // namespace iocards

@@ -5,6 +5,13 @@
 using iocards::CardCall;
 using iocards::Sensor;
 
+namespace {
+BOOL SensorCall(const char* name, Sensor which) {
+  CardCall c(name);
+  return c.m.SensorActive(which) ? TRUE : FALSE;
+}
+}  // namespace
+
 BOOL DCATarn_InitPowerOn() {
   CardCall c("DCATarn_InitPowerOn");
   return TRUE;
@@ -27,25 +34,10 @@ BOOL DCATarn_TestTUFokstat() {
   return TRUE;
 }
 
-BOOL DCATarn_TestLeftSensor() {
-  CardCall c("DCATarn_TestLeftSensor");
-  return c.m.SensorActive(Sensor::LeftSensor) ? TRUE : FALSE;
-}
-
-BOOL DCATarn_TestRightSensor() {
-  CardCall c("DCATarn_TestRightSensor");
-  return c.m.SensorActive(Sensor::RightSensor) ? TRUE : FALSE;
-}
-
-BOOL DCATarn_TestLeftSchalter() {
-  CardCall c("DCATarn_TestLeftSchalter");
-  return c.m.SensorActive(Sensor::LeftSwitch) ? TRUE : FALSE;
-}
-
-BOOL DCATarn_TestRightSchalter() {
-  CardCall c("DCATarn_TestRightSchalter");
-  return c.m.SensorActive(Sensor::RightSwitch) ? TRUE : FALSE;
-}
+BOOL DCATarn_TestLeftSensor() { return SensorCall("DCATarn_TestLeftSensor", Sensor::LeftSensor); }
+BOOL DCATarn_TestRightSensor() { return SensorCall("DCATarn_TestRightSensor", Sensor::RightSensor); }
+BOOL DCATarn_TestLeftSchalter() { return SensorCall("DCATarn_TestLeftSchalter", Sensor::LeftSwitch); }
+BOOL DCATarn_TestRightSchalter() { return SensorCall("DCATarn_TestRightSchalter", Sensor::RightSwitch); }
 
 BOOL DCATarn_OneSMStep() {
   CardCall c("DCATarn_OneSMStep");

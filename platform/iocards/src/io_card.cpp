@@ -19,14 +19,8 @@ BOOL IODTarn_TestRapportStand() {
   return !c.m.head.Moving() && !c.m.lens.Moving() ? TRUE : FALSE;
 }
 
-BOOL IODTarn_RepSendTxt(const char* text) {
-  CardCall c("IODTarn_RepSendTxt", text ? text : "");
-  return c.m.Command("IOD", text, false, nullptr) ? TRUE : FALSE;
-}
+BOOL IODTarn_RepSendTxt(const char* text) { return iocards::SendOn("IOD", "IODTarn_RepSendTxt", text) ? TRUE : FALSE; }
 
 BOOL IODTarn_RepReceiveTxt(const char* text, char* answer, size_t size) {
-  CardCall c("IODTarn_RepReceiveTxt", text ? text : "");
-  std::string a;
-  if (!c.m.Command("IOD", text, true, &a)) return FALSE;
-  return iocards::CopyAnswer(a, answer, size) ? TRUE : FALSE;
+  return iocards::ReceiveOn("IOD", "IODTarn_RepReceiveTxt", text, answer, size) ? TRUE : FALSE;
 }
