@@ -92,10 +92,13 @@ void Machine::ResetLocked() {
 
 uint64_t Machine::Tick() {
   winsys::NotePoll();
+  return Update();
+}
+
+uint64_t Machine::Update() {
   uint64_t now = winsys::NowMs();
   drum.Advance(now, faults.drumNoSpeed);
   head.Advance(now);
-  // A move until a sensor ends where the sensor on its side comes on.
   lens.Advance(now);
   laser.Advance(now, drum.Rpm());
   return now;

@@ -22,6 +22,8 @@ class Machine {
 
   // Moves the virtual clock on a little (a poll) and brings the model to now.
   uint64_t Tick();
+  // Brings the model to now without moving the clock, for readers of its state.
+  uint64_t Update();
   void ResetLocked();
   void Trace(std::string entry) { trace.push_back(std::move(entry)); }
 

@@ -36,11 +36,12 @@ void SetAnswer(const std::string& code, const std::string& answer) {
 }
 double DrumRpm() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.drum.Rpm();
 }
 double DrumTargetRpm() {
   Reader r;
+  r.m.Update();
   return r.m.drum.Target();
 }
 double DriveVoltage() {
@@ -49,27 +50,27 @@ double DriveVoltage() {
 }
 bool PllLocked() {
   Reader r;
-  uint64_t now = r.m.Tick();
+  uint64_t now = r.m.Update();
   return r.m.drum.PllLocked(now, r.m.geometry.pllLockDelayMs, r.m.faults.pllNoLock);
 }
 int64_t HeadPosition() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.head.Position();
 }
 bool HeadMoving() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.head.Moving();
 }
 int64_t LensPosition() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.lens.Position();
 }
 bool LensMoving() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.lens.Moving() || r.m.faults.lensNeverStands;
 }
 double FocusVoltage() {
@@ -78,7 +79,7 @@ double FocusVoltage() {
 }
 int FreeBanks() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.laser.FreeBanks();
 }
 bool CardsCreated() {
@@ -99,7 +100,7 @@ std::vector<MoveRecord> Moves() {
 }
 std::vector<BlockRecord> Blocks() {
   Reader r;
-  r.m.Tick();
+  r.m.Update();
   return r.m.laser.Records();
 }
 void ClearRecords() {

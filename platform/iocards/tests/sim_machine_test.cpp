@@ -91,6 +91,20 @@ TEST_F(SimMachineTest, PollingAloneAdvancesTheClock) {
   EXPECT_GE(winsys::NowMs(), start + 100);
 }
 
+TEST_F(SimMachineTest, ReadingTheMachineLeavesTheClockAlone) {
+  // A test's look at the machine must not move the waits it checks.
+  uint64_t start = winsys::NowMs();
+  for (int i = 0; i < 10; ++i) {
+    iocards::sim::DrumRpm();
+    iocards::sim::PllLocked();
+    iocards::sim::HeadPosition();
+    iocards::sim::LensMoving();
+    iocards::sim::FreeBanks();
+    iocards::sim::Blocks();
+  }
+  EXPECT_EQ(winsys::NowMs(), start);
+}
+
 TEST_F(SimMachineTest, HeadRunsToTheHomeSensorAndOffIt) {
   DCATarn_SetSMDirection(0);
   DCATarn_SetSMSpeed(TRUE);
