@@ -400,6 +400,14 @@ TEST_F(ChainTest, PulseMeasurementModes) {
   ORVERROR_SetLastDebugError(ERR_USER_STOP, 0, "test", 0);
   EXPECT_EQ(d.GetEncoderPulsesMode(0, &pulses), FALSE);
   EXPECT_NE(Log().find("in CDevice CheckKeyboard aborted \n"), std::string::npos);
+
+  // A lost drum start is a failed measurement, reported at once.
+  ORVERROR_ClearError();
+  SetFault([](iocards::Faults& f) { f.transmissionErrors = -1; });
+  start = winsys::NowMs();
+  EXPECT_EQ(d.GetEncoderPulsesMode(0, &pulses), FALSE);
+  EXPECT_LT(winsys::NowMs() - start, 500u);
+  EXPECT_EQ(Sent().back(), "Dn");
 }
 
 }  // namespace

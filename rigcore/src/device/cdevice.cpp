@@ -335,7 +335,8 @@ template <typename Read>
 BOOL PulsesMode(CDevice& d, WORD mode, DWORD* pulses, WORD rpm, Read read) {
   switch (mode) {
     case 0: {
-      d.OnlyDrumOn(d.LimitSpeed(rpm));
+      // A drum that was not started gives no pulses worth waiting for.
+      if (!d.OnlyDrumOn(d.LimitSpeed(rpm))) return FALSE;
       BOOL ok = TRUE;
       for (int i = 0; i < 10; ++i) {
         if (!d.IsEmulation()) winsys::Sleep(500);
