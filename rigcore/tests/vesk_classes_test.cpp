@@ -125,7 +125,7 @@ TEST_F(VeskClassTest, TurnOffWaitIsBoundedAndEndsOnAStop) {
   SetFault([](iocards::Faults& f) { f.turnOffRefused = true; });
   uint64_t start = winsys::NowMs();
   EXPECT_EQ(RIGCORE_WaitForTurnOffPossible(), FALSE);
-  EXPECT_EQ(ORVERROR_GetLastError(), ERR_USER_STOP);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_DEVICE_NOT_READY) << "a timeout is not the operator's stop";
   EXPECT_GE(winsys::NowMs() - start, 120000u);
   ORVERROR_ClearError();
   ORVERROR_SetLastDebugError(ERR_USER_STOP, 0, "test", 0);

@@ -50,7 +50,7 @@ BOOL CHwMultibeam::WaitForTurnOffPossible() {
     if (ORVERROR_IsError()) return FALSE;
     if (winsys::NowMs() - start > kTurnOffWaitMs) {
       RIG_LOG("CHwMultibeam::WaitForTurnOffPossible card does not allow to turn off \n");
-      RecordError(ERR_USER_STOP, kSrc, __LINE__);
+      RecordError(ERR_DEVICE_NOT_READY, kSrc, __LINE__);
       return FALSE;
     }
   }
