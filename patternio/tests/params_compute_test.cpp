@@ -17,18 +17,6 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 
-double V(const CKGVParameter& set, int index) {
-  double v = 0;
-  set.GetParameter(index, v);
-  return v;
-}
-
-DWORD Dw(const CKGVParameter& set, int index) {
-  DWORD v = 0;
-  set.GetParameter(index, v);
-  return v;
-}
-
 class ParamsCompute : public orvtest::HomeTest {
  protected:
   // A file of rows x pixels at the two resolutions, machine defaults set.
@@ -51,19 +39,19 @@ TEST_F(ParamsCompute, DefaultEngravingOfASeparationFile) {
   CKGVParameter set;
   MakeFile(set, 2000, 10.0, 3000, 20.0, 1500);
   ASSERT_TRUE(set.CalcDefaultEngravingParameter(sepOnEngraver));
-  EXPECT_EQ(V(set, KGV_CIRCUMFERENCE), 640.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_WIDTH), 200.0);
-  EXPECT_EQ(Dw(set, KGV_ENG_REPEATS), 4u);  // 640 / 150 = 4.27
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_HEIGHT), 160.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_DROP), 80.0);  // half the repeat, as the drop is half the row
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_RES_X), 10.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_RES_Y), 18.75);
-  EXPECT_EQ(V(set, KGV_ENG_WIDTH), 1600.0);
-  EXPECT_EQ(V(set, KGV_ENG_MODE), 2.0);
-  EXPECT_EQ(V(set, KGV_ENG_SPEED), 6.4);
-  EXPECT_EQ(V(set, KGV_ENG_FOCUS), 125.0);
-  EXPECT_EQ(V(set, KGV_ENG_LASER_POWER), 500.0);
-  EXPECT_EQ(V(set, KGV_ENG_TIME), 27.0);  // 16000 turns of 0.1 s
+  EXPECT_EQ(set.Get<double>(KGV_CIRCUMFERENCE), 640.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_WIDTH), 200.0);
+  EXPECT_EQ(set.Get<DWORD>(KGV_ENG_REPEATS), 4u);  // 640 / 150 = 4.27
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 160.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_DROP), 80.0);  // half the repeat, as the drop is half the row
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_RES_X), 10.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_RES_Y), 18.75);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_WIDTH), 1600.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_MODE), 2.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_SPEED), 6.4);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_FOCUS), 125.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_LASER_POWER), 500.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME), 27.0);  // 16000 turns of 0.1 s
   EXPECT_EQ(set.GetText(KGV_REMARK), "No Remark");
   for (int i = KGV_ENG_REPEAT_WIDTH; i <= KGV_ENG_COUNT; ++i) EXPECT_EQ(set.GetValid(i), 1) << i;
 }
@@ -72,22 +60,22 @@ TEST_F(ParamsCompute, DefaultEngravingOfOtherFilesAndOnFlexo6) {
   CKGVParameter colour;
   MakeFile(colour, 2000, 10.0, 3000, 20.0);
   colour.CalcDefaultEngravingParameter({MASCHINENGRUPPE_ENGRAVER2, FT_C08});
-  EXPECT_DOUBLE_EQ(V(colour, KGV_ENG_RES_X), 13.33333333);
-  EXPECT_EQ(V(colour, KGV_ENG_RES_Y), 30.0);
-  EXPECT_EQ(V(colour, KGV_ENG_FOCUS), 94.0);
+  EXPECT_DOUBLE_EQ(colour.Get<double>(KGV_ENG_RES_X), 13.33333333);
+  EXPECT_EQ(colour.Get<double>(KGV_ENG_RES_Y), 30.0);
+  EXPECT_EQ(colour.Get<double>(KGV_ENG_FOCUS), 94.0);
 
   CKGVParameter foreign;  // a 1-bit foreign image counts as a separation here
   MakeFile(foreign, 2000, 10.0, 3000, 20.0);
   foreign.CalcDefaultEngravingParameter({MASCHINENGRUPPE_ENGRAVER2, FT_FOREIGN_1BIT});
-  EXPECT_DOUBLE_EQ(V(foreign, KGV_ENG_RES_Y), 18.75);
+  EXPECT_DOUBLE_EQ(foreign.Get<double>(KGV_ENG_RES_Y), 18.75);
 
   CKGVParameter flexo;
   MakeFile(flexo, 2000, 10.0, 3000, 20.0);
   flexo.CalcDefaultEngravingParameter(sepOnFlexo6);
-  EXPECT_EQ(Dw(flexo, KGV_ENG_REPEATS), 1u);
-  EXPECT_DOUBLE_EQ(V(flexo, KGV_ENG_REPEAT_HEIGHT), 150.0);
-  EXPECT_DOUBLE_EQ(V(flexo, KGV_ENG_WIDTH), 200.0);
-  EXPECT_EQ(V(flexo, KGV_ENG_MODE), 1.0);
+  EXPECT_EQ(flexo.Get<DWORD>(KGV_ENG_REPEATS), 1u);
+  EXPECT_DOUBLE_EQ(flexo.Get<double>(KGV_ENG_REPEAT_HEIGHT), 150.0);
+  EXPECT_DOUBLE_EQ(flexo.Get<double>(KGV_ENG_WIDTH), 200.0);
+  EXPECT_EQ(flexo.Get<double>(KGV_ENG_MODE), 1.0);
 }
 
 TEST_F(ParamsCompute, UnsetSetupCircumferenceFallsBackToTheDefault) {
@@ -95,16 +83,16 @@ TEST_F(ParamsCompute, UnsetSetupCircumferenceFallsBackToTheDefault) {
   CKGVParameter set;
   MakeFile(set, 2000, 10.0, 3000, 20.0);
   set.CalcDefaultEngravingParameter(sepOnEngraver);
-  EXPECT_EQ(V(set, KGV_CIRCUMFERENCE), 640.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_HEIGHT), 160.0);
-  EXPECT_TRUE(std::isfinite(V(set, KGV_ENG_RES_Y)));
+  EXPECT_EQ(set.Get<double>(KGV_CIRCUMFERENCE), 640.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 160.0);
+  EXPECT_TRUE(std::isfinite(set.Get<double>(KGV_ENG_RES_Y)));
   EXPECT_NE(Log().find("Setup value 71"), std::string::npos);
 
   // The reaction to a circumference change reads the setup value too.
   set.SetDefaultParameter(KGV_CIRCUMFERENCE, 800.0);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_CIRCUMFERENCE);
-  EXPECT_EQ(V(set, KGV_CIRCUMFERENCE), 800.0);
-  EXPECT_DOUBLE_EQ(Dw(set, KGV_ENG_REPEATS) * V(set, KGV_ENG_REPEAT_HEIGHT), 800.0);
+  EXPECT_EQ(set.Get<double>(KGV_CIRCUMFERENCE), 800.0);
+  EXPECT_DOUBLE_EQ(set.Get<DWORD>(KGV_ENG_REPEATS) * set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 800.0);
 }
 
 TEST_F(ParamsCompute, DefaultRaster) {
@@ -115,11 +103,11 @@ TEST_F(ParamsCompute, DefaultRaster) {
   set.GetRastergraph(255, last);
   EXPECT_EQ(first, 255);
   EXPECT_EQ(last, 0);
-  EXPECT_EQ(V(set, KGV_RASTER_TYPE), 1.0);
-  EXPECT_EQ(V(set, KGV_RASTER_THRESHOLD), 127.0);
-  EXPECT_EQ(V(set, KGV_RASTER_WIDTH), 27.0);
-  EXPECT_EQ(V(set, KGV_RASTER_ANGLE), 15.0);
-  EXPECT_EQ(V(set, KGV_RASTERGRAPH), 256.0);
+  EXPECT_EQ(set.Get<double>(KGV_RASTER_TYPE), 1.0);
+  EXPECT_EQ(set.Get<double>(KGV_RASTER_THRESHOLD), 127.0);
+  EXPECT_EQ(set.Get<double>(KGV_RASTER_WIDTH), 27.0);
+  EXPECT_EQ(set.Get<double>(KGV_RASTER_ANGLE), 15.0);
+  EXPECT_EQ(set.Get<double>(KGV_RASTERGRAPH), 256.0);
   EXPECT_EQ(set.GetValid(KGV_RASTERGRAPH), 1);
 }
 
@@ -132,12 +120,12 @@ TEST_F(ParamsCompute, EngraverReactionKeepsRepeatsTimesHeightOnTheCircumference)
     set.CalcDefaultEngravingParameter(sepOnEngraver);
     set.SetParameter(KGV_ENG_REPEAT_HEIGHT, height, 1);
     set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_REPEAT_HEIGHT);
-    const DWORD r = Dw(set, KGV_ENG_REPEATS);
-    const double h = V(set, KGV_ENG_REPEAT_HEIGHT);
+    const DWORD r = set.Get<DWORD>(KGV_ENG_REPEATS);
+    const double h = set.Get<double>(KGV_ENG_REPEAT_HEIGHT);
     EXPECT_GE(r, 1u);
     EXPECT_NEAR(r * h, 640.0, 1e-9);
-    EXPECT_NEAR(V(set, KGV_ENG_DROP), h * 0.25, 1e-9);
-    EXPECT_NEAR(V(set, KGV_ENG_RES_Y), 3000.0 / h, 1e-9);
+    EXPECT_NEAR(set.Get<double>(KGV_ENG_DROP), h * 0.25, 1e-9);
+    EXPECT_NEAR(set.Get<double>(KGV_ENG_RES_Y), 3000.0 / h, 1e-9);
   }
   for (DWORD repeats : {1u, 3u, 7u}) {
     CKGVParameter set;
@@ -145,12 +133,12 @@ TEST_F(ParamsCompute, EngraverReactionKeepsRepeatsTimesHeightOnTheCircumference)
     set.CalcDefaultEngravingParameter(sepOnEngraver);
     set.SetParameter(KGV_ENG_REPEATS, repeats, 1);
     set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_REPEATS);
-    const double h = V(set, KGV_ENG_REPEAT_HEIGHT);
-    const double w = V(set, KGV_ENG_REPEAT_WIDTH);
+    const double h = set.Get<double>(KGV_ENG_REPEAT_HEIGHT);
+    const double w = set.Get<double>(KGV_ENG_REPEAT_WIDTH);
     EXPECT_NEAR(repeats * h, 640.0, 1e-9);
     EXPECT_NEAR(w / h, 200.0 / 150.0, 1e-12);  // the file's aspect
-    EXPECT_NEAR(V(set, KGV_ENG_RES_X), 2000.0 / w, 1e-9);
-    EXPECT_EQ(V(set, KGV_ENG_FOCUS), patternio::FocusFromResolution(2000.0 / w));
+    EXPECT_NEAR(set.Get<double>(KGV_ENG_RES_X), 2000.0 / w, 1e-9);
+    EXPECT_EQ(set.Get<double>(KGV_ENG_FOCUS), patternio::FocusFromResolution(2000.0 / w));
   }
 }
 
@@ -160,18 +148,18 @@ TEST_F(ParamsCompute, EngraverReactionToCircumferenceWidthAndResolution) {
   set.CalcDefaultEngravingParameter(sepOnEngraver);
   HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 1000.0);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_CIRCUMFERENCE);
-  EXPECT_EQ(V(set, KGV_CIRCUMFERENCE), 1000.0);
-  EXPECT_EQ(Dw(set, KGV_ENG_REPEATS), 6u);  // 1000 / 160 = 6.25
-  EXPECT_NEAR(6 * V(set, KGV_ENG_REPEAT_HEIGHT), 1000.0, 1e-9);
+  EXPECT_EQ(set.Get<double>(KGV_CIRCUMFERENCE), 1000.0);
+  EXPECT_EQ(set.Get<DWORD>(KGV_ENG_REPEATS), 6u);  // 1000 / 160 = 6.25
+  EXPECT_NEAR(6 * set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 1000.0, 1e-9);
 
   set.SetParameter(KGV_ENG_REPEAT_WIDTH, 400.0, 1);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_REPEAT_WIDTH);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_RES_X), 5.0);
-  EXPECT_EQ(V(set, KGV_ENG_FOCUS), 250.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_RES_X), 5.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_FOCUS), 250.0);
 
   set.SetParameter(KGV_ENG_RES_X, 13.3333333, 1);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_RES_X);
-  EXPECT_EQ(V(set, KGV_ENG_FOCUS), 94.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_FOCUS), 94.0);
 
   // Not a separation: a width change leaves the resolution alone.
   CKGVParameter colour;
@@ -179,7 +167,7 @@ TEST_F(ParamsCompute, EngraverReactionToCircumferenceWidthAndResolution) {
   colour.CalcDefaultEngravingParameter({MASCHINENGRUPPE_ENGRAVER2, FT_C08});
   colour.SetParameter(KGV_ENG_REPEAT_WIDTH, 400.0, 1);
   colour.CalcEngravingParameterReaktion({MASCHINENGRUPPE_ENGRAVER2, FT_C08}, KGV_ENG_REPEAT_WIDTH);
-  EXPECT_DOUBLE_EQ(V(colour, KGV_ENG_RES_X), 13.33333333);
+  EXPECT_DOUBLE_EQ(colour.Get<double>(KGV_ENG_RES_X), 13.33333333);
 }
 
 TEST_F(ParamsCompute, EngraverReactionLimitsSpeedAndRoundsAndTimes) {
@@ -196,16 +184,16 @@ TEST_F(ParamsCompute, EngraverReactionLimitsSpeedAndRoundsAndTimes) {
     set.SetParameter(KGV_ENG_LASER_POWER, 500.4, 1);
     set.SetParameter(KGV_ENG_PULSE_EXTENSION, 1.25, 1);
     set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_SPEED);
-    EXPECT_DOUBLE_EQ(V(set, KGV_ENG_SPEED), c.limited);
-    EXPECT_EQ(V(set, KGV_ENG_FOCUS), 94.0);
-    EXPECT_EQ(V(set, KGV_ENG_LASER_POWER), 500.0);
-    EXPECT_DOUBLE_EQ(V(set, KGV_ENG_PULSE_EXTENSION), 1.3);
+    EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_SPEED), c.limited);
+    EXPECT_EQ(set.Get<double>(KGV_ENG_FOCUS), 94.0);
+    EXPECT_EQ(set.Get<double>(KGV_ENG_LASER_POWER), 500.0);
+    EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_PULSE_EXTENSION), 1.3);
   }
   // Time from the limited speed and width x resolution pixels.
   set.SetParameter(KGV_ENG_SPEED, 6.4, 1);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_SPEED);
-  EXPECT_EQ(V(set, KGV_ENG_TIME), patternio::EngravingTimeForGroup(MASCHINENGRUPPE_ENGRAVER2, 1600, 6.4, 640, 16000, 2));
-  EXPECT_EQ(V(set, KGV_ENG_TIME), 27.0);
+  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME), patternio::EngravingTimeForGroup(MASCHINENGRUPPE_ENGRAVER2, 1600, 6.4, 640, 16000, 2));
+  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME), 27.0);
 }
 
 // Flexo 6, endless: the repeat fills the circumference on the material
@@ -229,24 +217,24 @@ TEST_F(ParamsCompute, Flexo6EndlessReactionInvariants) {
     else if (s.changed != KGV_CIRCUMFERENCE)
       set.SetParameter(s.changed, s.value, 1);
     set.CalcEngravingParameterReaktion(sepOnFlexo6, s.changed);
-    const double outer = V(set, KGV_CIRCUMFERENCE) + 2 * kPi * V(set, KGV_THICKNESS);
-    const DWORD r = Dw(set, KGV_ENG_REPEATS);
-    const double h = V(set, KGV_ENG_REPEAT_HEIGHT);
+    const double outer = set.Get<double>(KGV_CIRCUMFERENCE) + 2 * kPi * set.Get<double>(KGV_THICKNESS);
+    const DWORD r = set.Get<DWORD>(KGV_ENG_REPEATS);
+    const double h = set.Get<double>(KGV_ENG_REPEAT_HEIGHT);
     EXPECT_GE(r, 1u);
     EXPECT_NEAR(r * h, outer, 1e-9);
-    EXPECT_NEAR(V(set, KGV_ZOOM), h / 200.0 * 100.0, 1e-9);
+    EXPECT_NEAR(set.Get<double>(KGV_ZOOM), h / 200.0 * 100.0, 1e-9);
     if (s.changed == KGV_ENG_REPEATS) {
       EXPECT_EQ(r, 5u);
     }
   }
   // The time uses the material's circumference and the run-out width.
   const double outer = 640.0 + 2 * kPi * 1.7;
-  const double w = V(set, KGV_ENG_WIDTH);
+  const double w = set.Get<double>(KGV_ENG_WIDTH);
   const double runout = w < 45.0 ? 3 * w : w + 90.0;
   const double speed = std::min(std::max(6.4, outer * 0.001 * 300 / 60), outer * 0.001 * 1200 / 60);
-  EXPECT_EQ(V(set, KGV_ENG_TIME),
+  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME),
             patternio::EngravingTimeForGroup(MASCHINENGRUPPE_FLEXO6, w, speed, outer,
-                                             static_cast<DWORD>(runout * V(set, KGV_ENG_RES_X)), 1));
+                                             static_cast<DWORD>(runout * set.Get<double>(KGV_ENG_RES_X)), 1));
 }
 
 TEST_F(ParamsCompute, Flexo6NotEndlessZoomAndHeightFollowEachOther) {
@@ -256,29 +244,29 @@ TEST_F(ParamsCompute, Flexo6NotEndlessZoomAndHeightFollowEachOther) {
   set.SetParameter(KGV_ENDLESS, WORD{0}, 1);
   set.SetParameter(KGV_ENG_REPEAT_HEIGHT, 250.0, 1);
   set.CalcEngravingParameterReaktion(sepOnFlexo6, KGV_ENG_REPEAT_HEIGHT);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ZOOM), 125.0);
-  EXPECT_EQ(Dw(set, KGV_ENG_REPEATS), 1u);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ZOOM), 125.0);
+  EXPECT_EQ(set.Get<DWORD>(KGV_ENG_REPEATS), 1u);
   set.SetParameter(KGV_ZOOM, 80.0, 1);
   set.CalcEngravingParameterReaktion(sepOnFlexo6, KGV_ZOOM);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_HEIGHT), 160.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 160.0);
 
   // Endless switched off: one repeat of the file's own size; a separation
   // engraves a third of its width.
   set.SetParameter(KGV_ENG_REPEATS, DWORD{3}, 1);
   set.CalcEngravingParameterReaktion(sepOnFlexo6, KGV_ENDLESS);
-  EXPECT_EQ(V(set, KGV_ZOOM), 100.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_HEIGHT), 200.0);
-  EXPECT_EQ(Dw(set, KGV_ENG_REPEATS), 1u);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_REPEAT_WIDTH), 100.0);
-  EXPECT_DOUBLE_EQ(V(set, KGV_ENG_WIDTH), 100.0);
+  EXPECT_EQ(set.Get<double>(KGV_ZOOM), 100.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 200.0);
+  EXPECT_EQ(set.Get<DWORD>(KGV_ENG_REPEATS), 1u);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_REPEAT_WIDTH), 100.0);
+  EXPECT_DOUBLE_EQ(set.Get<double>(KGV_ENG_WIDTH), 100.0);
 
   CKGVParameter colour;
   const KGVFileContext c08{MASCHINENGRUPPE_FLEXO6, FT_C08};
   MakeFile(colour, 3000, 10.0, 2000, 10.0);
   colour.CalcDefaultEngravingParameter(c08);
   colour.CalcEngravingParameterReaktion(c08, KGV_ENDLESS);
-  EXPECT_DOUBLE_EQ(V(colour, KGV_ENG_REPEAT_WIDTH), 300.0);
-  EXPECT_DOUBLE_EQ(V(colour, KGV_ENG_WIDTH), 300.0);
+  EXPECT_DOUBLE_EQ(colour.Get<double>(KGV_ENG_REPEAT_WIDTH), 300.0);
+  EXPECT_DOUBLE_EQ(colour.Get<double>(KGV_ENG_WIDTH), 300.0);
 }
 
 TEST_F(ParamsCompute, Flexo6ThicknessOffClearsThicknessAndRefits) {
@@ -291,9 +279,9 @@ TEST_F(ParamsCompute, Flexo6ThicknessOffClearsThicknessAndRefits) {
   set.CalcEngravingParameterReaktion(sepOnFlexo6, KGV_ENG_REPEAT_HEIGHT);
   set.SetParameter(KGV_THICKNESS_OFF, WORD{1}, 1);
   set.CalcEngravingParameterReaktion(sepOnFlexo6, KGV_THICKNESS_OFF);
-  EXPECT_EQ(V(set, KGV_THICKNESS), 0.0);
-  EXPECT_NEAR(Dw(set, KGV_ENG_REPEATS) * V(set, KGV_ENG_REPEAT_HEIGHT), 640.0, 1e-9);
-  EXPECT_NEAR(V(set, KGV_ZOOM), V(set, KGV_ENG_REPEAT_HEIGHT) / 2.0, 1e-9);
+  EXPECT_EQ(set.Get<double>(KGV_THICKNESS), 0.0);
+  EXPECT_NEAR(set.Get<DWORD>(KGV_ENG_REPEATS) * set.Get<double>(KGV_ENG_REPEAT_HEIGHT), 640.0, 1e-9);
+  EXPECT_NEAR(set.Get<double>(KGV_ZOOM), set.Get<double>(KGV_ENG_REPEAT_HEIGHT) / 2.0, 1e-9);
 }
 
 TEST_F(ParamsCompute, EngraverCheckMarks) {

@@ -49,18 +49,6 @@ WORD ColourWordFor(FILETYPE type, bool* known) {
   }
 }
 
-double GetD(const CKGVParameter& kgv, int index) {
-  double v = 0.0;
-  kgv.GetParameter(index, v);
-  return v;
-}
-
-DWORD GetDw(const CKGVParameter& kgv, int index) {
-  DWORD v = 0;
-  kgv.GetParameter(index, v);
-  return v;
-}
-
 // Resolution in pixels per mm to the header's thousandths.
 DWORD ResolutionWord(double resolution) { return orv::ToInt<DWORD>(resolution * 1000.0 + 0.5); }
 
@@ -457,8 +445,8 @@ bool CColTarnFile::KGVToRasterBlock(PARAMETERSET set) {
   r.nTypeMinusOne = orv::Saturate<int16_t>(std::max(type - 1, 0));
   r.nThreshold = type == 0 ? orv::Saturate<int16_t>(threshold) : static_cast<int16_t>(-2);
   auto toFloat = [](double v) { return std::isfinite(v) ? static_cast<float>(std::clamp(v, -1e30, 1e30)) : 0.0f; };
-  r.fWidth = toFloat(GetD(kgv, KGV_RASTER_WIDTH));
-  r.fAngle = toFloat(GetD(kgv, KGV_RASTER_ANGLE));
+  r.fWidth = toFloat(kgv.Get<double>(KGV_RASTER_WIDTH));
+  r.fAngle = toFloat(kgv.Get<double>(KGV_RASTER_ANGLE));
   std::string name;
   if (type == 7) {
     name = PlainFileName(kgv.GetText(KGV_RASTER_FILENAME));
@@ -470,11 +458,11 @@ bool CColTarnFile::KGVToRasterBlock(PARAMETERSET set) {
   std::memcpy(r.szName, name.data(), std::min<size_t>(name.size(), sizeof(r.szName)));
   double resX = 10.0, resY = 10.0;
   if (set == PARSET_ENGRAVER || set == PARSET_ENGRAVER_B) {
-    resX = GetD(kgv, KGV_ENG_RES_X);
-    resY = GetD(kgv, KGV_ENG_RES_Y);
+    resX = kgv.Get<double>(KGV_ENG_RES_X);
+    resY = kgv.Get<double>(KGV_ENG_RES_Y);
   } else if (set == PARSET_PLOTTER) {
-    resX = GetD(kgv, KGV_PLOT_RES_X);
-    resY = GetD(kgv, KGV_PLOT_RES_Y);
+    resX = kgv.Get<double>(KGV_PLOT_RES_X);
+    resY = kgv.Get<double>(KGV_PLOT_RES_Y);
   }
   r.fResX = toFloat(resX);
   r.fResY = toFloat(resY);
@@ -492,7 +480,7 @@ int CColTarnFile::KGVToHeader(PARAMETERSET argument) {
     ORVERROR_WriteToLOGFile("KGV Parameterblock unvollständig");
     return 0;
   }
-  const DWORD rows = GetDw(kgv, KGV_PIXEL_X), pixels = GetDw(kgv, KGV_PIXEL_Y);
+  const DWORD rows = kgv.Get<DWORD>(KGV_PIXEL_X), pixels = kgv.Get<DWORD>(KGV_PIXEL_Y);
   const uint64_t dataEnd =
       m_dwDataStart + static_cast<uint64_t>(std::max<DWORD>(rows, 1)) * BytesPerPixel() * pixels;
   if (dataEnd > kMaxPosition) {
@@ -506,9 +494,9 @@ int CColTarnFile::KGVToHeader(PARAMETERSET argument) {
     SColHeader& h = m_header;
     h.dwRows = rows;
     h.dwPixels = pixels;
-    h.dwDropPx = GetDw(kgv, KGV_DROP);
-    h.dwResX = ResolutionWord(GetD(kgv, KGV_RES_X));
-    h.dwResY = ResolutionWord(GetD(kgv, KGV_RES_Y));
+    h.dwDropPx = kgv.Get<DWORD>(KGV_DROP);
+    h.dwResX = ResolutionWord(kgv.Get<double>(KGV_RES_X));
+    h.dwResY = ResolutionWord(kgv.Get<double>(KGV_RES_Y));
     WORD colours = 0;
     kgv.GetParameter(KGV_COLOUR_COUNT, colours);
     h.wColours = colours;
@@ -517,15 +505,15 @@ int CColTarnFile::KGVToHeader(PARAMETERSET argument) {
     if (grey) groups = KGVToSepBlock(m_sep, kgv, set);
 
     if (set == PARSET_ENGRAVER || set == PARSET_ENGRAVER_B) {
-      h.dwDropPx = DropPixels(pixels, GetD(kgv, KGV_ENG_DROP), GetD(kgv, KGV_ENG_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT), h.dwDropPx);
       kgv.SetParameter(KGV_DROP, h.dwDropPx, kValid);
     } else if (set == PARSET_PLOTTER) {
-      h.dwDropPx = DropPixels(pixels, GetD(kgv, KGV_PLOT_DROP), GetD(kgv, KGV_PLOT_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT), h.dwDropPx);
       kgv.SetParameter(KGV_DROP, h.dwDropPx, kValid);
     } else if (set == PARSET_SCANNER) {
-      h.dwDropPx = DropPixels(pixels, GetD(kgv, KGV_SCAN_DROP), GetD(kgv, KGV_SCAN_REPEAT_HEIGHT), h.dwDropPx);
-      h.dwResX = ResolutionWord(GetD(kgv, KGV_SCAN_RES_X));
-      h.dwResY = ResolutionWord(GetD(kgv, KGV_SCAN_RES_Y));
+      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_SCAN_DROP), kgv.Get<double>(KGV_SCAN_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwResX = ResolutionWord(kgv.Get<double>(KGV_SCAN_RES_X));
+      h.dwResY = ResolutionWord(kgv.Get<double>(KGV_SCAN_RES_Y));
     }
 
     // Blocks go behind everything the file holds or will hold: the rows may
@@ -658,7 +646,7 @@ DWORD CColTarnFile::EnableWriteCache(DWORD size, int) { return EnableSharedWrite
 DWORD CColTarnFile::GetRealPatternLength() {
   if (!m_pKGV) return 0;
   const uint64_t length =
-      static_cast<uint64_t>(BytesPerPixel()) * GetDw(*m_pKGV, KGV_PIXEL_X) * GetDw(*m_pKGV, KGV_PIXEL_Y);
+      static_cast<uint64_t>(BytesPerPixel()) * m_pKGV->Get<DWORD>(KGV_PIXEL_X) * m_pKGV->Get<DWORD>(KGV_PIXEL_Y);
   return length > kMaxPosition ? static_cast<DWORD>(kMaxPosition) : static_cast<DWORD>(length);
 }
 
@@ -703,10 +691,10 @@ int CColTarnFile::GenerateOverview() {
   m_pOverview->Fill(m_pOverview->GetSize(), colour_overview::kBackground);
 
   // The parameters give the picture's aspect; the rows that exist bound it.
-  const DWORD rows = std::min(GetDw(*m_pKGV, KGV_PIXEL_X), m_header.dwRows);
-  const DWORD pixels = std::min(GetDw(*m_pKGV, KGV_PIXEL_Y), m_header.dwPixels);
+  const DWORD rows = std::min(m_pKGV->Get<DWORD>(KGV_PIXEL_X), m_header.dwRows);
+  const DWORD pixels = std::min(m_pKGV->Get<DWORD>(KGV_PIXEL_Y), m_header.dwPixels);
   const colour_overview::Geometry g =
-      colour_overview::GeometryFor(rows, pixels, GetD(*m_pKGV, KGV_RES_X), GetD(*m_pKGV, KGV_RES_Y));
+      colour_overview::GeometryFor(rows, pixels, m_pKGV->Get<double>(KGV_RES_X), m_pKGV->Get<double>(KGV_RES_Y));
   const FILETYPE type = GetFiletype();
   BYTE* overview = m_pOverview->GetData();
   for (DWORD c = 0; c < g.columns; ++c) {

@@ -39,10 +39,10 @@ void CKGVParameter::FehlermarkierungEngraver(const KGVFileContext& file) {
   const double wr = Value(KGV_ENG_REPEAT_WIDTH);
   const double hr = Value(KGV_ENG_REPEAT_HEIGHT);
   const double dm = Value(KGV_ENG_DROP);
-  const DWORD r = DwordOf(KGV_ENG_REPEATS);
-  const DWORD x = DwordOf(KGV_PIXEL_X);
-  const DWORD y = DwordOf(KGV_PIXEL_Y);
-  const DWORD d = DwordOf(KGV_DROP);
+  const DWORD r = Get<DWORD>(KGV_ENG_REPEATS);
+  const DWORD x = Get<DWORD>(KGV_PIXEL_X);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
+  const DWORD d = Get<DWORD>(KGV_DROP);
   const double rx = Value(KGV_RES_X);
   const double ry = Value(KGV_RES_Y);
 
@@ -66,9 +66,9 @@ void CKGVParameter::FehlermarkierungFlexo6() {
   const double we = Value(KGV_ENG_WIDTH);
   const double wr = Value(KGV_ENG_REPEAT_WIDTH);
   const double hr = Value(KGV_ENG_REPEAT_HEIGHT);
-  const DWORD r = DwordOf(KGV_ENG_REPEATS);
-  const DWORD x = DwordOf(KGV_PIXEL_X);
-  const DWORD y = DwordOf(KGV_PIXEL_Y);
+  const DWORD r = Get<DWORD>(KGV_ENG_REPEATS);
+  const DWORD x = Get<DWORD>(KGV_PIXEL_X);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
   const double rx = Value(KGV_RES_X);
   const double ry = Value(KGV_RES_Y);
   const double sy = Value(KGV_START_Y);

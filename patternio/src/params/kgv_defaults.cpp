@@ -56,9 +56,9 @@ BOOL CKGVParameter::CalcDefaultEngravingParameter(const KGVFileContext& file) {
   SetDouble(KGV_DRUM_RPM_MIN, m_dDefaults[KGV_DRUM_RPM_MIN]);
   SetDouble(KGV_DRUM_RPM_MAX, m_dDefaults[KGV_DRUM_RPM_MAX]);
 
-  const DWORD x = DwordOf(KGV_PIXEL_X);
-  const DWORD y = DwordOf(KGV_PIXEL_Y);
-  const DWORD d = DwordOf(KGV_DROP);
+  const DWORD x = Get<DWORD>(KGV_PIXEL_X);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
+  const DWORD d = Get<DWORD>(KGV_DROP);
   const double w = x / Value(KGV_RES_X);
   double h = y / Value(KGV_RES_Y);
   DWORD r = 1;

@@ -191,12 +191,6 @@ BOOL CKGVParameter::GetParameter(int index, char* out, WORD unitSwitch) const {
   return TRUE;
 }
 
-DWORD CKGVParameter::DwordOf(int index) const {
-  DWORD v = 0;
-  GetParameter(index, v);
-  return v;
-}
-
 // ---- Raster graph ------------------------------------------------------------------
 
 BOOL CKGVParameter::SetRastergraph(WORD index, WORD value, const WORD& valid) {

@@ -76,6 +76,14 @@ class ORV_EXPORT CKGVParameter {
   // text and its terminating zero are written.
   BOOL GetParameter(int index, char* out, WORD unitSwitch = 0) const;
   std::string GetText(int index, WORD unitSwitch = 0) const;
+  // The value in one of the number forms above, without conversion; 0 for an
+  // index outside the set.
+  template <typename T>
+  T Get(int index) const {
+    T value{};
+    GetParameter(index, value);
+    return value;
+  }
 
   // ---- Raster graph (index 0 .. 255) ---------------------------------------
   // valid sets or clears the valid flag of KGV_RASTERGRAPH.
@@ -137,7 +145,6 @@ class ORV_EXPORT CKGVParameter {
 
  private:
   double Value(int index) const { return m_dValues[index]; }
-  DWORD DwordOf(int index) const;
   void SetDouble(int index, double value) { SetParameter(index, value, kValid1); }
   void SetDword(int index, DWORD value) { SetParameter(index, value, kValid1); }
   void SetWord(int index, WORD value) { SetParameter(index, value, kValid1); }

@@ -43,9 +43,9 @@ BOOL CKGVParameter::CalcEngravingParameterReaktion(const KGVFileContext& file, i
 }
 
 void CKGVParameter::ReaktionEngraver(const KGVFileContext& file, int k) {
-  const DWORD x = DwordOf(KGV_PIXEL_X);
-  const DWORD y = DwordOf(KGV_PIXEL_Y);
-  const DWORD dPixels = DwordOf(KGV_DROP);
+  const DWORD x = Get<DWORD>(KGV_PIXEL_X);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
+  const DWORD dPixels = Get<DWORD>(KGV_DROP);
   const double rx = Value(KGV_RES_X);
   const double ry = Value(KGV_RES_Y);
   double u = Value(KGV_CIRCUMFERENCE);
@@ -71,7 +71,7 @@ void CKGVParameter::ReaktionEngraver(const KGVFileContext& file, int k) {
       }
       break;
     case KGV_ENG_REPEATS: {
-      DWORD r = DwordOf(KGV_ENG_REPEATS);
+      DWORD r = Get<DWORD>(KGV_ENG_REPEATS);
       if (r == 0) r = 1;  // a header copy may have left 0
       const double h = u / r;
       const double w = h / (y / ry) * (x / rx);  // the repeat keeps the file's aspect
@@ -114,8 +114,8 @@ void CKGVParameter::ReaktionEngraver(const KGVFileContext& file, int k) {
 }
 
 void CKGVParameter::ReaktionFlexo6(const KGVFileContext& file, int k) {
-  const DWORD x = DwordOf(KGV_PIXEL_X);
-  const DWORD y = DwordOf(KGV_PIXEL_Y);
+  const DWORD x = Get<DWORD>(KGV_PIXEL_X);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
   const double rx = Value(KGV_RES_X);
   const double ry = Value(KGV_RES_Y);
   double u = Value(KGV_CIRCUMFERENCE);
@@ -123,7 +123,7 @@ void CKGVParameter::ReaktionFlexo6(const KGVFileContext& file, int k) {
   const double rpmMax = Value(KGV_DRUM_RPM_MAX);
   const double patternHeight = y / ry;  // the file's own height in mm
 
-  if (k == KGV_ENG_REPEATS) SetDword(KGV_ENG_REPEATS, DwordOf(KGV_ENG_REPEATS));
+  if (k == KGV_ENG_REPEATS) SetDword(KGV_ENG_REPEATS, Get<DWORD>(KGV_ENG_REPEATS));
   if (k == KGV_CIRCUMFERENCE) {
     u = CircumferenceFromSetup();
     SetDouble(KGV_CIRCUMFERENCE, u);
@@ -150,7 +150,7 @@ void CKGVParameter::ReaktionFlexo6(const KGVFileContext& file, int k) {
     };
     switch (k) {
       case KGV_ENG_REPEATS: {
-        DWORD r = DwordOf(KGV_ENG_REPEATS);
+        DWORD r = Get<DWORD>(KGV_ENG_REPEATS);
         if (r == 0) r = 1;
         SetDword(KGV_ENG_REPEATS, r);
         SetDouble(KGV_ENG_REPEAT_HEIGHT, uOuter / r);

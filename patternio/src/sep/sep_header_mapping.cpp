@@ -34,22 +34,8 @@ void SetD(CKGVParameter& kgv, int index, double value) { kgv.SetParameter(index,
 void SetDw(CKGVParameter& kgv, int index, DWORD value) { kgv.SetParameter(index, value, kValid); }
 void SetW(CKGVParameter& kgv, int index, WORD value) { kgv.SetParameter(index, value, kValid); }
 
-double GetD(const CKGVParameter& kgv, int index) {
-  double v = 0.0;
-  kgv.GetParameter(index, v);
-  return v;
-}
-float GetF(const CKGVParameter& kgv, int index) { return ToFloat(GetD(kgv, index)); }
-DWORD GetDw(const CKGVParameter& kgv, int index) {
-  DWORD v = 0;
-  kgv.GetParameter(index, v);
-  return v;
-}
-WORD GetW(const CKGVParameter& kgv, int index) {
-  WORD v = 0;
-  kgv.GetParameter(index, v);
-  return v;
-}
+// Header floats saturate rather than carry an infinity or a NaN.
+float GetF(const CKGVParameter& kgv, int index) { return ToFloat(kgv.Get<double>(index)); }
 
 bool AllValid(const CKGVParameter& kgv, int first, int last) {
   for (int i = first; i <= last; ++i)
@@ -138,25 +124,25 @@ void SetFlag(Ssepheader& h, WORD bit, bool on) {
 // Sizes, flags and the repeat from the set (step shared by both variants);
 // widthFactor is 3 for separation files, whose fBas holds three repeats.
 void SizesToHeader(Ssepheader& h, const CKGVParameter& kgv, double widthFactor) {
-  h.dwPixelX = GetDw(kgv, KGV_PIXEL_X);
-  h.dwPixelY = GetDw(kgv, KGV_PIXEL_Y);
-  h.dwDrop = GetDw(kgv, KGV_DROP);
+  h.dwPixelX = kgv.Get<DWORD>(KGV_PIXEL_X);
+  h.dwPixelY = kgv.Get<DWORD>(KGV_PIXEL_Y);
+  h.dwDrop = kgv.Get<DWORD>(KGV_DROP);
   h.fResx = GetF(kgv, KGV_RES_X);
   h.fResy = GetF(kgv, KGV_RES_Y);
-  SetFlag(h, Ssepheader::kFlagCompressed, GetD(kgv, KGV_ROWS_COMPRESSED) != 0.0);
+  SetFlag(h, Ssepheader::kFlagCompressed, kgv.Get<double>(KGV_ROWS_COMPRESSED) != 0.0);
   orv::CopyText(h.szRemark, kgv.GetText(KGV_REMARK));
   h.fOparea = GetF(kgv, KGV_OPEN_AREA);
-  h.fBas = ToFloat(GetD(kgv, KGV_ENG_REPEAT_WIDTH) * widthFactor);
+  h.fBas = ToFloat(kgv.Get<double>(KGV_ENG_REPEAT_WIDTH) * widthFactor);
   h.fHas = GetF(kgv, KGV_ENG_REPEAT_HEIGHT);
 }
 
 // Engraver fields from the set; returns whether 16 .. 31 are complete.
 bool EngraverToHeader(Ssepheader& h, const CKGVParameter& kgv) {
-  h.dwRepeats = GetDw(kgv, KGV_ENG_REPEATS);
+  h.dwRepeats = kgv.Get<DWORD>(KGV_ENG_REPEATS);
   h.fGhres = GetF(kgv, KGV_ENG_RES_X);
   h.fGravurbeginn = GetF(kgv, KGV_ENG_BEGIN);
   h.fDruckbreite = GetF(kgv, KGV_ENG_WIDTH);
-  h.wEngraveMode = GetW(kgv, KGV_ENG_MODE);
+  h.wEngraveMode = kgv.Get<WORD>(KGV_ENG_MODE);
   h.fCutspeed = GetF(kgv, KGV_ENG_SPEED);
   h.fEngrfokus = GetF(kgv, KGV_ENG_FOCUS);
   h.fLaserpower = GetF(kgv, KGV_ENG_LASER_POWER);
@@ -164,12 +150,12 @@ bool EngraverToHeader(Ssepheader& h, const CKGVParameter& kgv) {
   h.sep4data.fStartDeltaX = 0.0f;
   h.sep4data.fStartDeltaY = 0.0f;
   SetFlag(h, Ssepheader::kFlagSep4Data, true);
-  h.wEngraveTime = GetW(kgv, KGV_ENG_TIME);
+  h.wEngraveTime = kgv.Get<WORD>(KGV_ENG_TIME);
   h.fSumfang = GetF(kgv, KGV_CIRCUMFERENCE);
 
   const bool complete = AllValid(kgv, KGV_ENG_REPEAT_WIDTH, KGV_ENG_COUNT);
   h.wEngraverValid = complete ? 1 : 0;
-  h.wEngraveCount = complete ? GetW(kgv, KGV_ENG_COUNT) : 0;
+  h.wEngraveCount = complete ? kgv.Get<WORD>(KGV_ENG_COUNT) : 0;
   return complete;
 }
 
@@ -183,15 +169,15 @@ bool PlotterToHeader(Ssepheader& h, const CKGVParameter& kgv) {
   h.fPlotfokus = GetF(kgv, KGV_PLOT_FOCUS);
   h.fPlotpower = GetF(kgv, KGV_PLOT_POWER);
   h.fPlotspeed = GetF(kgv, KGV_PLOT_SPEED);
-  h.wPlotMode = GetW(kgv, KGV_PLOT_MODE);
-  h.wPlotTime = GetW(kgv, KGV_PLOT_TIME);
+  h.wPlotMode = kgv.Get<WORD>(KGV_PLOT_MODE);
+  h.wPlotTime = kgv.Get<WORD>(KGV_PLOT_TIME);
   h.sep4data.fStartDeltaX = GetF(kgv, KGV_PLOT_START_DELTA_X);
   h.sep4data.fStartDeltaY = GetF(kgv, KGV_PLOT_START_DELTA_Y);
   SetFlag(h, Ssepheader::kFlagSep4Data, true);
 
   const bool complete = AllValid(kgv, KGV_PLOT_REPEAT_WIDTH, KGV_PLOT_COUNT);
   h.wPlotterValid = complete ? 1 : 0;
-  h.wPlotCount = complete ? GetW(kgv, KGV_PLOT_COUNT) : 0;
+  h.wPlotCount = complete ? kgv.Get<WORD>(KGV_PLOT_COUNT) : 0;
   return complete;
 }
 
@@ -256,7 +242,7 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
   SizesToHeader(h, kgv, 3.0);
 
   if (IsEngraverSet(set)) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_ENG_DROP), GetD(kgv, KGV_ENG_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT), h.dwDrop);
     SetDw(kgv, KGV_DROP, h.dwDrop);
   }
   EngraverToHeader(h, kgv);
@@ -264,13 +250,13 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
   h.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
   h.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_PLOT_DROP), GetD(kgv, KGV_PLOT_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT), h.dwDrop);
     SetDw(kgv, KGV_DROP, h.dwDrop);
   }
   PlotterToHeader(h, kgv);
 
   if (set == PARSET_SCANNER) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, GetD(kgv, KGV_SCAN_DROP), GetD(kgv, KGV_SCAN_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_SCAN_DROP), kgv.Get<double>(KGV_SCAN_REPEAT_HEIGHT), h.dwDrop);
     h.wEngraverValid = 0;
     h.wPlotterValid = 0;
     h.wEngraveCount = 0;
@@ -305,14 +291,14 @@ SSepBlockGroups KGVToSepBlock(Ssepheader& block, const CKGVParameter& kgv, PARAM
   SSepBlockGroups groups;
   SizesToHeader(block, kgv, 1.0);
   if (IsEngraverSet(set))
-    block.dwDrop = DropFromLengths(block.dwPixelY, GetD(kgv, KGV_ENG_DROP), GetD(kgv, KGV_ENG_REPEAT_HEIGHT),
+    block.dwDrop = DropFromLengths(block.dwPixelY, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT),
                                    block.dwDrop);
   groups.engraverComplete = EngraverToHeader(block, kgv);
 
   block.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
   block.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER)
-    block.dwDrop = DropFromLengths(block.dwPixelY, GetD(kgv, KGV_PLOT_DROP), GetD(kgv, KGV_PLOT_REPEAT_HEIGHT),
+    block.dwDrop = DropFromLengths(block.dwPixelY, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT),
                                    block.dwDrop);
   groups.plotterComplete = PlotterToHeader(block, kgv);
   return groups;
