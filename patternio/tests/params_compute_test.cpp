@@ -192,7 +192,8 @@ TEST_F(ParamsCompute, EngraverReactionLimitsSpeedAndRoundsAndTimes) {
   // Time from the limited speed and width x resolution pixels.
   set.SetParameter(KGV_ENG_SPEED, 6.4, 1);
   set.CalcEngravingParameterReaktion(sepOnEngraver, KGV_ENG_SPEED);
-  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME), patternio::EngravingTimeForGroup(MASCHINENGRUPPE_ENGRAVER2, 1600, 6.4, 640, 16000, 2));
+  EXPECT_EQ(set.Get<double>(KGV_ENG_TIME),
+            patternio::EngravingTimeForGroup(MASCHINENGRUPPE_ENGRAVER2, 1600, 6.4, 640, 16000, 2));
   EXPECT_EQ(set.Get<double>(KGV_ENG_TIME), 27.0);
 }
 

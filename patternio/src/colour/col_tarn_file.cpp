@@ -52,20 +52,6 @@ WORD ColourWordFor(FILETYPE type, bool* known) {
 // Resolution in pixels per mm to the header's thousandths.
 DWORD ResolutionWord(double resolution) { return orv::ToInt<DWORD>(resolution * 1000.0 + 0.5); }
 
-double Quotient(double a, double b) {
-  if (b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return 0.0;
-  double q = a / b;
-  return std::isfinite(q) ? q : 0.0;
-}
-
-// The drop in pixels for a drop and repeat height in mm, folded into the row.
-// Without pixels or without a repeat height there is nothing to divide by.
-DWORD DropPixels(DWORD pixels, double dropLength, double repeatLength, DWORD keep) {
-  if (pixels == 0) return 0;
-  if (!(repeatLength > 0.0) || !std::isfinite(dropLength)) return keep % pixels;
-  return orv::ToInt<DWORD>(Quotient(static_cast<double>(pixels) * dropLength, repeatLength) + 0.5) % pixels;
-}
-
 // Float fields of a block read from a file: no NaN or infinity goes on.
 float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
@@ -411,11 +397,11 @@ int CColTarnFile::HeaderToKGV(PARAMETERSET set) {
   const double resX = h.dwResX * 0.001, resY = h.dwResY * 0.001;
   kgv.SetParameter(KGV_RES_X, resX, kValid);
   kgv.SetParameter(KGV_RES_Y, resY, kValid);
-  const double width = Quotient(h.dwRows, resX), height = Quotient(h.dwPixels, resY);
+  const double width = SafeQuotient(h.dwRows, resX), height = SafeQuotient(h.dwPixels, resY);
   kgv.SetParameter(KGV_WIDTH, width, kValid);
   kgv.SetParameter(KGV_HEIGHT, height, kValid);
   const std::optional<double> fraction = FindDropFraction(h.dwPixels, h.dwDropPx);
-  kgv.SetParameter(KGV_DROP_MM, fraction ? *fraction * height : Quotient(h.dwDropPx, resY), kValid);
+  kgv.SetParameter(KGV_DROP_MM, fraction ? *fraction * height : SafeQuotient(h.dwDropPx, resY), kValid);
   kgv.SetParameter(KGV_ROWS_COMPRESSED, 0, kValid);
   kgv.SetParameter(KGV_OPEN_AREA, 0.0, kValid);
   kgv.SetParameter(KGV_COLOUR_COUNT, h.wColours, kValid);
@@ -505,13 +491,13 @@ int CColTarnFile::KGVToHeader(PARAMETERSET argument) {
     if (grey) groups = KGVToSepBlock(m_sep, kgv, set);
 
     if (set == PARSET_ENGRAVER || set == PARSET_ENGRAVER_B) {
-      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwDropPx = DropPixelsFromSet(kgv, pixels, KGV_ENG_DROP, KGV_ENG_REPEAT_HEIGHT, h.dwDropPx);
       kgv.SetParameter(KGV_DROP, h.dwDropPx, kValid);
     } else if (set == PARSET_PLOTTER) {
-      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwDropPx = DropPixelsFromSet(kgv, pixels, KGV_PLOT_DROP, KGV_PLOT_REPEAT_HEIGHT, h.dwDropPx);
       kgv.SetParameter(KGV_DROP, h.dwDropPx, kValid);
     } else if (set == PARSET_SCANNER) {
-      h.dwDropPx = DropPixels(pixels, kgv.Get<double>(KGV_SCAN_DROP), kgv.Get<double>(KGV_SCAN_REPEAT_HEIGHT), h.dwDropPx);
+      h.dwDropPx = DropPixelsFromSet(kgv, pixels, KGV_SCAN_DROP, KGV_SCAN_REPEAT_HEIGHT, h.dwDropPx);
       h.dwResX = ResolutionWord(kgv.Get<double>(KGV_SCAN_RES_X));
       h.dwResY = ResolutionWord(kgv.Get<double>(KGV_SCAN_RES_Y));
     }

@@ -15,14 +15,6 @@ namespace {
 constexpr WORD kValid = 1;
 constexpr double kFixedPlotCircumference = 1207.5;
 
-// A header read from a file may hold a count or a resolution of 0; the
-// quotient is then 0 rather than an infinity that would spread through the set.
-double Quotient(double a, double b) {
-  if (b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return 0.0;
-  const double q = a / b;
-  return std::isfinite(q) ? q : 0.0;
-}
-
 float ToFloat(double v) {
   if (std::isnan(v)) return 0.0f;
   if (v > FLT_MAX) return FLT_MAX;
@@ -48,21 +40,11 @@ void SetRemark(CKGVParameter& kgv, const Ssepheader& h) {
   kgv.SetParameter(KGV_REMARK, remark.c_str(), kValid);
 }
 
-// Drop in pixels of a repeat of pixels whose drop and height are given as
-// lengths, rounded and folded into 0 .. pixels - 1. keep is the answer when
-// the lengths give no number.
-DWORD DropFromLengths(DWORD pixels, double dropLength, double repeatLength, DWORD keep) {
-  if (pixels == 0) return 0;
-  if (!(repeatLength > 0.0) || !std::isfinite(dropLength)) return keep % pixels;
-  const double q = Quotient(static_cast<double>(pixels) * dropLength, repeatLength);
-  return orv::ToInt<DWORD>(q + 0.5) % pixels;
-}
-
 // Drop length for a repeat of length: the matched fraction of it, else the
 // drop's share of the pixels.
 double DropLength(double length, const std::optional<double>& fraction, DWORD drop, DWORD pixels) {
   if (fraction) return length * *fraction;
-  return Quotient(length * drop, pixels);
+  return SafeQuotient(length * drop, pixels);
 }
 
 // The engraver fields into 16 .. 31 (and 12, 79).
@@ -73,7 +55,7 @@ void EngraverToKGV(const Ssepheader& h, CKGVParameter& kgv, const KGVFileContext
   SetD(kgv, KGV_ENG_DROP, DropLength(h.fHas, fraction, h.dwDrop, h.dwPixelY));
   SetDw(kgv, KGV_ENG_REPEATS, h.dwRepeats);
   SetD(kgv, KGV_ENG_RES_X, h.fGhres);
-  SetD(kgv, KGV_ENG_RES_Y, Quotient(h.dwPixelY, h.fHas));
+  SetD(kgv, KGV_ENG_RES_Y, SafeQuotient(h.dwPixelY, h.fHas));
   SetD(kgv, KGV_ENG_BEGIN, h.fGravurbeginn);
   SetD(kgv, KGV_ENG_WIDTH, h.fDruckbreite);
   SetW(kgv, KGV_ENG_MODE, h.wEngraveMode);
@@ -98,7 +80,7 @@ void PlotterToKGV(const Ssepheader& h, CKGVParameter& kgv, double circumference,
   SetD(kgv, KGV_PLOT_REPEAT_HEIGHT, h.fHaf);
   SetD(kgv, KGV_PLOT_DROP, DropLength(h.fHaf, fraction, h.dwDrop, h.dwPixelY));
   SetD(kgv, KGV_PLOT_RES_X, h.fPlhres);
-  SetD(kgv, KGV_PLOT_RES_Y, Quotient(h.dwPixelY, h.fHaf));
+  SetD(kgv, KGV_PLOT_RES_Y, SafeQuotient(h.dwPixelY, h.fHaf));
   SetD(kgv, KGV_PLOT_WIDTH, h.fPlotbreite);
   SetD(kgv, KGV_PLOT_HEIGHT, h.fPlothoehe);
   SetD(kgv, KGV_PLOT_BEGIN, h.fPlotbeginn);
@@ -185,6 +167,20 @@ bool IsEngraverSet(PARAMETERSET set) { return set == PARSET_ENGRAVER || set == P
 
 }  // namespace
 
+double SafeQuotient(double a, double b) {
+  if (b == 0.0 || !std::isfinite(a) || !std::isfinite(b)) return 0.0;
+  const double q = a / b;
+  return std::isfinite(q) ? q : 0.0;
+}
+
+DWORD DropPixelsFromSet(const CKGVParameter& kgv, DWORD pixels, int dropIndex, int heightIndex, DWORD keep) {
+  if (pixels == 0) return 0;
+  const double dropLength = kgv.Get<double>(dropIndex), repeatLength = kgv.Get<double>(heightIndex);
+  if (!(repeatLength > 0.0) || !std::isfinite(dropLength)) return keep % pixels;
+  const double q = SafeQuotient(static_cast<double>(pixels) * dropLength, repeatLength);
+  return orv::ToInt<DWORD>(q + 0.5) % pixels;
+}
+
 std::optional<double> FindDropFraction(DWORD pixels, DWORD drop) {
   static constexpr double kFractions[] = {0.5, 0.25, 0.75, 1.0 / 3.0, 2.0 / 3.0};
   const LONG d = orv::Saturate<LONG>(drop);
@@ -210,12 +206,12 @@ int SepHeaderToKGV(const Ssepheader& h, CKGVParameter& kgv, const KGVFileContext
   SetD(kgv, KGV_RES_X, h.fResx);
   SetD(kgv, KGV_RES_Y, h.fResy);
 
-  const double width = Quotient(h.dwPixelX, h.fResx);
-  const double height = Quotient(h.dwPixelY, h.fResy);
+  const double width = SafeQuotient(h.dwPixelX, h.fResx);
+  const double height = SafeQuotient(h.dwPixelY, h.fResy);
   const std::optional<double> fraction = FindDropFraction(h.dwPixelY, h.dwDrop);
   SetD(kgv, KGV_WIDTH, width);
   SetD(kgv, KGV_HEIGHT, height);
-  SetD(kgv, KGV_DROP_MM, fraction ? *fraction * height : Quotient(h.dwDrop, h.fResy));
+  SetD(kgv, KGV_DROP_MM, fraction ? *fraction * height : SafeQuotient(h.dwDrop, h.fResy));
 
   SetW(kgv, KGV_ROWS_COMPRESSED, (h.wSepFlags & Ssepheader::kFlagCompressed) ? 1 : 0);
   SetD(kgv, KGV_OPEN_AREA, h.fOparea);
@@ -242,7 +238,7 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
   SizesToHeader(h, kgv, 3.0);
 
   if (IsEngraverSet(set)) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropPixelsFromSet(kgv, h.dwPixelY, KGV_ENG_DROP, KGV_ENG_REPEAT_HEIGHT, h.dwDrop);
     SetDw(kgv, KGV_DROP, h.dwDrop);
   }
   EngraverToHeader(h, kgv);
@@ -250,13 +246,13 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
   h.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
   h.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropPixelsFromSet(kgv, h.dwPixelY, KGV_PLOT_DROP, KGV_PLOT_REPEAT_HEIGHT, h.dwDrop);
     SetDw(kgv, KGV_DROP, h.dwDrop);
   }
   PlotterToHeader(h, kgv);
 
   if (set == PARSET_SCANNER) {
-    h.dwDrop = DropFromLengths(h.dwPixelY, kgv.Get<double>(KGV_SCAN_DROP), kgv.Get<double>(KGV_SCAN_REPEAT_HEIGHT), h.dwDrop);
+    h.dwDrop = DropPixelsFromSet(kgv, h.dwPixelY, KGV_SCAN_DROP, KGV_SCAN_REPEAT_HEIGHT, h.dwDrop);
     h.wEngraverValid = 0;
     h.wPlotterValid = 0;
     h.wEngraveCount = 0;
@@ -281,7 +277,7 @@ int SepBlockToKGV(const Ssepheader& block, CKGVParameter& kgv, const KGVFileCont
     PlotterToKGV(block, kgv, kFixedPlotCircumference, fraction);
   }
   if (blockPresent) {
-    SetD(kgv, KGV_ENG_REPEAT_WIDTH, Quotient(block.dwPixelX, block.fResx));
+    SetD(kgv, KGV_ENG_REPEAT_WIDTH, SafeQuotient(block.dwPixelX, block.fResx));
     SetD(kgv, KGV_ENG_RES_X, block.fResx);
   }
   return 1;
@@ -291,15 +287,13 @@ SSepBlockGroups KGVToSepBlock(Ssepheader& block, const CKGVParameter& kgv, PARAM
   SSepBlockGroups groups;
   SizesToHeader(block, kgv, 1.0);
   if (IsEngraverSet(set))
-    block.dwDrop = DropFromLengths(block.dwPixelY, kgv.Get<double>(KGV_ENG_DROP), kgv.Get<double>(KGV_ENG_REPEAT_HEIGHT),
-                                   block.dwDrop);
+    block.dwDrop = DropPixelsFromSet(kgv, block.dwPixelY, KGV_ENG_DROP, KGV_ENG_REPEAT_HEIGHT, block.dwDrop);
   groups.engraverComplete = EngraverToHeader(block, kgv);
 
   block.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
   block.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER)
-    block.dwDrop = DropFromLengths(block.dwPixelY, kgv.Get<double>(KGV_PLOT_DROP), kgv.Get<double>(KGV_PLOT_REPEAT_HEIGHT),
-                                   block.dwDrop);
+    block.dwDrop = DropPixelsFromSet(kgv, block.dwPixelY, KGV_PLOT_DROP, KGV_PLOT_REPEAT_HEIGHT, block.dwDrop);
   groups.plotterComplete = PlotterToHeader(block, kgv);
   return groups;
 }

@@ -17,6 +17,15 @@
 // drop pixels is of pixels, when one matches within one pixel.
 ORV_EXPORT std::optional<double> FindDropFraction(DWORD pixels, DWORD drop);
 
+// a / b, or 0 where a count or a resolution of 0 read from a file, or a value
+// that is no number, would give an infinity.
+double SafeQuotient(double a, double b);
+
+// The drop in pixels of a repeat of pixels whose drop and height are the set's
+// lengths dropIndex and heightIndex, rounded and folded into 0 .. pixels - 1;
+// keep (folded) when the lengths give no number.
+DWORD DropPixelsFromSet(const CKGVParameter& kgv, DWORD pixels, int dropIndex, int heightIndex, DWORD keep);
+
 // The set that KGVToHeader works with: the one remembered by the last
 // HeaderToKGV, except that after a scanner copy the caller's set counts.
 ORV_EXPORT PARAMETERSET EffectiveHeaderSet(PARAMETERSET remembered, PARAMETERSET argument);
