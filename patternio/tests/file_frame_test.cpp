@@ -111,6 +111,18 @@ TEST_F(FrameTest, AFormatWithoutItsClassIsRefusedClearly) {
   if (refused == 0) GTEST_SKIP() << "every format has its class";
 }
 
+TEST_F(FrameTest, AFileObjectThatCannotBeMadeGivesNoHandleAndSaysWhy) {
+  using FC = patternio::FileClass;
+  const patternio::FileFactory previous =
+      patternio::OverrideFileClassForTests(FC::Separation, [](const char*) -> CFileIO* { return nullptr; });
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_GetHandle("a.sep"), 0u);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_OUT_OF_MEMORY);
+  EXPECT_EQ(ORVERROR_GetLastErrorSource(), "Orvfile");
+  EXPECT_NE(Log().find("no memory for the file object of a.sep"), std::string::npos);
+  patternio::OverrideFileClassForTests(FC::Separation, previous);
+}
+
 TEST_F(FrameTest, UnknownHandlesGiveTheTabledResultsAndChangeNothing) {
   HORV deleted = ORVFILE_GetHandle(Fixture("gone.sep").c_str());
   ORVFILE_DeleteHandle(deleted);

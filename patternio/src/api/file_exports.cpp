@@ -35,7 +35,11 @@ HORV ORVFILE_GetHandle(const char* name) {
   } catch (const std::bad_alloc&) {
     file = nullptr;
   }
-  if (!file) return 0;
+  if (!file) {
+    ORVERROR_WriteToLOGFile("ORVFILE_GetHandle: no memory for the file object of %s\n", name);
+    ORVERROR_SetLastDebugError(ERR_OUT_OF_MEMORY, 0, kSource, __LINE__);
+    return 0;
+  }
   return patternio::AddFile(file);
 }
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 
 #include "api/library_app.h"
 #include "colour/col_tarn_file.h"
@@ -14,7 +15,7 @@ namespace patternio {
 namespace {
 FileFactory g_overrides[kFileClassCount] = {};
 
-CFileIO* MakeColTarnFile(const char* name) { return new CColTarnFile(name); }
+CFileIO* MakeColTarnFile(const char* name) { return new (std::nothrow) CColTarnFile(name); }
 
 // The built-in classes. A format that has no class yet has no entry.
 FileFactory BuiltInFactory(FileClass fileClass) {
@@ -83,6 +84,7 @@ HORV AddFile(CFileIO* file) {
     return number;
   }
   ORVERROR_WriteToLOGFile("ORVFILE_GetHandle: all 65535 handles are in use\n");
+  ORVERROR_SetLastDebugError(ERR_FILE_OPEN, 0, "Orvfile", __LINE__);
   delete file;
   return 0;
 }
