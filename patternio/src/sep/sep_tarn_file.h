@@ -18,8 +18,8 @@ class ORV_EXPORT CSepTarnFile : public CFileIO {
   static constexpr DWORD kOverviewSide = 150;
   static constexpr DWORD kOverviewBytes = kOverviewSide * kOverviewSide;
   static constexpr DWORD kLongestCompressedRow = 31999;
-  static constexpr DWORD kMaxRows = 384000;
-  static constexpr DWORD kMaxPixels = 128000;
+  static constexpr DWORD kMaxRows = Ssepheader::kMaxRows;
+  static constexpr DWORD kMaxPixels = Ssepheader::kMaxPixels;
 
   explicit CSepTarnFile(const char* name);
   ~CSepTarnFile() override;

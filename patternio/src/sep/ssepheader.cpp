@@ -194,11 +194,11 @@ int CheckSepHeader(Ssepheader& h, FILETYPE fileType) {
   h.szRemark[27] = '\0';
 
   if (separation) {
-    if (h.dwPixelX < 1 || h.dwPixelX > 384000) {
+    if (h.dwPixelX < 1 || h.dwPixelX > Ssepheader::kMaxRows) {
       ORVERROR_WriteToLOGFile("pSep->dwPixelX %u out of range\n", h.dwPixelX);
       result = 0;
     }
-    if (h.dwPixelY < 1 || h.dwPixelY > 128000) {
+    if (h.dwPixelY < 1 || h.dwPixelY > Ssepheader::kMaxPixels) {
       ORVERROR_WriteToLOGFile("pSep->dwPixelY %u out of range\n", h.dwPixelY);
       result = 0;
     }

@@ -22,6 +22,9 @@ struct ORV_EXPORT Ssepheader {
   static constexpr WORD kFlagCompressed = 0x0001;
   static constexpr WORD kFlagOverview = 0x0002;
   static constexpr WORD kFlagSep4Data = 0x0008;
+  // The largest separation the check lets through.
+  static constexpr DWORD kMaxRows = 384000;
+  static constexpr DWORD kMaxPixels = 128000;
 
   LONG lData = 0;
   float fRevnr = 0.0f;
