@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "framework/template_dialog.h"
 #include "orv/wintypes.h"
@@ -68,27 +69,35 @@ class BuilderTest : public ::testing::Test {
   framework::TableResources resources_;
 };
 
-// Sends the key once the modal loop runs.
-void PressLater(QWidget* target, Qt::Key key) {
-  QTimer::singleShot(0, target, [target, key] { QTest::keyClick(target, key); });
+// What DoModal returns when the script left the dialog open: a key that did
+// not end the dialog fails the test instead of hanging it.
+constexpr int kStillOpen = -100;
+
+// Runs the dialog modally and plays the script once the modal loop runs.
+int RunModal(TemplateDialog& dialog, const std::function<void()>& script) {
+  QTimer::singleShot(0, &dialog, [&dialog, script] {
+    script();
+    if (dialog.isVisible()) dialog.done(kStillOpen);
+  });
+  return dialog.DoModal();
 }
 
 TEST_F(BuilderTest, EnterInADialogWithoutButtonsEndsItWithOk) {
   TemplateDialog dialog(kButtonless.id);
   ASSERT_TRUE(dialog.IsBuilt());
-  QTimer::singleShot(0, &dialog, [&dialog] {
-    dialog.GetDlgItem(100)->setFocus();
-    QTest::keyClicks(dialog.GetDlgItem(100), "12.5");
-    QTest::keyClick(dialog.GetDlgItem(100), Qt::Key_Return);
-  });
-  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(RunModal(dialog,
+                     [&dialog] {
+                       dialog.GetDlgItem(100)->setFocus();
+                       QTest::keyClicks(dialog.GetDlgItem(100), "12.5");
+                       QTest::keyClick(dialog.GetDlgItem(100), Qt::Key_Return);
+                     }),
+            IDOK);
   EXPECT_EQ(dialog.GetDlgItemText(100), "12.5");
 }
 
 TEST_F(BuilderTest, EscapeEndsWithCancelAndAMissingTemplateFailsToRun) {
   TemplateDialog dialog(kButtonless.id);
-  PressLater(&dialog, Qt::Key_Escape);
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(RunModal(dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); }), IDCANCEL);
 
   TemplateDialog missing(4711);
   EXPECT_FALSE(missing.IsBuilt());
@@ -100,23 +109,21 @@ TEST_F(BuilderTest, EnterPressesTheDefaultButtonTheFocusedButtonOrNothingWhenDis
     TemplateDialog dialog(kLamps.id);
     int other = 0;
     dialog.OnCommand(20, [&] { ++other; });
-    QTimer::singleShot(0, &dialog, [&] {
-      dialog.GetDlgItem(20)->setFocus();
-      QTest::keyClick(&dialog, Qt::Key_Return);  // the focused button
-      dialog.GetDlgItem(19)->setFocus();
-      QTest::keyClick(dialog.GetDlgItem(19), Qt::Key_Return);  // the default button
-    });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(RunModal(dialog,
+                       [&] {
+                         dialog.GetDlgItem(20)->setFocus();
+                         QTest::keyClick(&dialog, Qt::Key_Return);  // the focused button
+                         dialog.GetDlgItem(19)->setFocus();
+                         QTest::keyClick(dialog.GetDlgItem(19), Qt::Key_Return);  // the default button
+                       }),
+              IDOK);
     EXPECT_EQ(other, 1);
   }
   {
     TemplateDialog dialog(kLamps.id);
     dialog.EnableWindow(IDOK, false);
-    QTimer::singleShot(0, &dialog, [&] {
-      QTest::keyClick(&dialog, Qt::Key_Return);  // the disabled default: nothing
-      QTest::keyClick(&dialog, Qt::Key_Escape);
-    });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(RunModal(dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Return); }),  // the disabled default
+              kStillOpen);
   }
 }
 
@@ -229,6 +236,37 @@ TEST_F(BuilderTest, GroupBoxesDoNotSwallowTheControlsDrawnOverThem) {
   EXPECT_EQ(dialog.GetDlgItem(11)->parentWidget(), &dialog);
 }
 
+TEST_F(BuilderTest, TheFirstControlIsDrawnOnTopAndFramesStayBelow) {
+  // A digit listed before the panel it sits on, a lamp listed before the
+  // group drawn round it, and a button listed after an overlapping one.
+  static constexpr ControlTemplate kControls[] = {
+      {31, ControlKind::StaticText, 0, "8", {12, 12, 8, 10}, nullptr},
+      {32, ControlKind::BlackRectangle, 0, "", {10, 10, 60, 14}, nullptr},
+      {33, ControlKind::RadioButton, 0, "Lamp", {12, 40, 50, 10}, nullptr},
+      {34, ControlKind::GroupBox, 0, "Group", {5, 30, 100, 30}, nullptr},
+      {35, ControlKind::PushButton, 0, "Front", {5, 70, 50, 14}, nullptr},
+      {36, ControlKind::PushButton, 0, "Back", {30, 70, 50, 14}, nullptr},
+  };
+  static constexpr DialogTemplate kDialog = {904, "IDD_TEST_STACK", "", uires::DS_POPUP, 120, 90, "Arial", 8,
+                                             kControls, std::size(kControls)};
+  TemplateDialog dialog(kDialog);
+  dialog.show();
+  const auto topAt = [&dialog](QPoint point) {
+    QWidget* hit = dialog.childAt(point);
+    while (hit && hit->parentWidget() != &dialog) hit = hit->parentWidget();
+    return framework::ControlId(hit);
+  };
+  EXPECT_EQ(topAt(dialog.GetDlgItem(31)->geometry().center()), 31);
+  EXPECT_EQ(topAt(dialog.GetDlgItem(33)->geometry().center()), 33);
+  const QRect overlap = dialog.GetDlgItem(35)->geometry() & dialog.GetDlgItem(36)->geometry();
+  ASSERT_FALSE(overlap.isEmpty());
+  EXPECT_EQ(topAt(overlap.center()), 35);
+  // The group sits below everything, even below the lamp it was listed after.
+  const QObjectList& order = dialog.children();
+  EXPECT_LT(order.indexOf(dialog.GetDlgItem(34)), order.indexOf(dialog.GetDlgItem(33)));
+  EXPECT_LT(order.indexOf(dialog.GetDlgItem(32)), order.indexOf(dialog.GetDlgItem(31)));
+}
+
 TEST_F(BuilderTest, StaticTextsWrapUnlessNoWrap) {
   TemplateDialog dialog(kLamps.id);
   EXPECT_TRUE(dialog.Item<QLabel>(17)->wordWrap());
@@ -297,12 +335,13 @@ TEST_F(BuilderTest, MultiLineEditsLeaveEnterToTheDialog) {
   static constexpr DialogTemplate kDialog = {903, "IDD_TEST_EDIT", "", uires::DS_POPUP, 80, 40, "Arial", 8,
                                              kControls, std::size(kControls)};
   TemplateDialog dialog(kDialog);
-  QTimer::singleShot(0, &dialog, [&] {
-    dialog.GetDlgItem(30)->setFocus();
-    QTest::keyClicks(dialog.GetDlgItem(30), "25");
-    QTest::keyClick(dialog.GetDlgItem(30), Qt::Key_Return);
-  });
-  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(RunModal(dialog,
+                     [&] {
+                       dialog.GetDlgItem(30)->setFocus();
+                       QTest::keyClicks(dialog.GetDlgItem(30), "25");
+                       QTest::keyClick(dialog.GetDlgItem(30), Qt::Key_Return);
+                     }),
+            IDOK);
   EXPECT_EQ(dialog.GetDlgItemText(30), "25");
 }
 
