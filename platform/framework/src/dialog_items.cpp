@@ -67,7 +67,7 @@ void DialogItems::AddItem(int id, QWidget* widget) {
 
 QWidget* DialogItems::GetDlgItem(int id) const {
   auto it = items_.find(id);
-  return it == items_.end() ? nullptr : it->second;
+  return it == items_.end() ? nullptr : it->second.data();
 }
 
 bool DialogItems::SetDlgItemText(int id, const QString& text) { return SetControlText(GetDlgItem(id), text); }

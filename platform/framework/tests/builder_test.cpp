@@ -194,6 +194,12 @@ TEST_F(BuilderTest, ControlsAreFoundByIdAndCarryIt) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(dialog.GetDlgItemText(20), "&Other");
   EXPECT_EQ(dialog.windowTitle(), "Lamps");
+
+  // A control the code deleted is gone, not dangling.
+  delete dialog.GetDlgItem(14);
+  EXPECT_EQ(dialog.GetDlgItem(14), nullptr);
+  EXPECT_FALSE(dialog.CheckDlgButton(14, 1));
+  EXPECT_FALSE(dialog.EnableWindow(14, true));
 }
 
 TEST_F(BuilderTest, DialogUnitsComeFromTheFontWithDejaVuForMissingFamilies) {

@@ -3,13 +3,13 @@
 // The controls of a window built from a template, found by control id, with
 // the dialog-manager calls the code uses on them.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <map>
 #include <vector>
 
 #include "orv/export.h"
-
-class QWidget;
 
 namespace framework {
 
@@ -24,7 +24,7 @@ class ORV_EXPORT DialogItems {
   virtual ~DialogItems();
 
   void AddItem(int id, QWidget* widget);
-  // nullptr for an unknown id.
+  // nullptr for an unknown id and for a control deleted since.
   QWidget* GetDlgItem(int id) const;
   template <typename T>
   T* Item(int id) const;
@@ -47,7 +47,8 @@ class ORV_EXPORT DialogItems {
   bool IsItemShown(int id) const;
 
  private:
-  std::map<int, QWidget*> items_;
+  // Guarded: code may delete a control, and a lookup must not dangle then.
+  std::map<int, QPointer<QWidget>> items_;
   std::vector<int> order_;
 };
 
