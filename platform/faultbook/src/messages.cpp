@@ -80,4 +80,5 @@ bool ORVERROR_HasMessageText(DWORD code) { return faultbook::FindMessageText(cod
 
 namespace faultbook {
 void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+MessageSink* CurrentMessageSink() { return g_sink.load(); }
 }  // namespace faultbook

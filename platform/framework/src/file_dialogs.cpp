@@ -10,6 +10,7 @@ FileDialogSink* g_sink = nullptr;
 }
 
 void SetFileDialogSink(FileDialogSink* sink) { g_sink = sink; }
+FileDialogSink* CurrentFileDialogSink() { return g_sink; }
 
 std::optional<std::vector<std::string>> ChooseFiles(const FileDialogRequest& request) {
   if (!g_sink) return std::nullopt;

@@ -171,10 +171,7 @@ void QtProgressSink::SetText(const std::string& text) {
 
 bool QtProgressSink::CancelRequested() { return dialog_ && dialog_->wasCanceled(); }
 
-void QtProgressSink::End() {
-  delete dialog_;
-  dialog_ = nullptr;
-}
+void QtProgressSink::End() { delete dialog_.data(); }
 
 QtSinks::QtSinks() {
   faultbook::SetMessageSink(&messages_);
@@ -184,11 +181,13 @@ QtSinks::QtSinks() {
   SetProgressSink(&progress_);
 }
 
+// Each sink goes only while it is still ours: one installed over it since
+// belongs to someone else who is still using it.
 QtSinks::~QtSinks() {
-  faultbook::SetMessageSink(nullptr);
+  if (faultbook::CurrentMessageSink() == &messages_) faultbook::SetMessageSink(nullptr);
   if (MessageBoxSink() == &messages_) SetMessageBoxSink(nullptr);
-  rigstatus::SetStatusSink(nullptr);
-  SetFileDialogSink(nullptr);
+  if (rigstatus::CurrentStatusSink() == &status_) rigstatus::SetStatusSink(nullptr);
+  if (CurrentFileDialogSink() == &files_) SetFileDialogSink(nullptr);
   if (CurrentProgressSink() == &progress_) SetProgressSink(nullptr);
 }
 

@@ -124,8 +124,31 @@ TEST(SinkTest, OneCallInstallsTheQtSinksAndRemovesThem) {
     EXPECT_FALSE(framework::ProgressCancelRequested());
     framework::ProgressEnd();
     EXPECT_EQ(sinks->Progress().Dialog(), nullptr);
+
+    // The window the dialog belongs to may take it down first.
+    framework::ProgressBegin("Loading", "file.sep", 0, 10);
+    delete sinks->Progress().Dialog();
+    EXPECT_EQ(sinks->Progress().Dialog(), nullptr);
+    framework::ProgressSetPosition(5);
+    EXPECT_FALSE(framework::ProgressCancelRequested());
+    framework::ProgressEnd();
   }
   EXPECT_EQ(framework::CurrentProgressSink(), nullptr);
+  EXPECT_EQ(faultbook::CurrentMessageSink(), nullptr);
+  EXPECT_EQ(rigstatus::CurrentStatusSink(), nullptr);
+
+  // A sink installed over the Qt ones stays when they go.
+  progressbox::RecordingProgressSink progress;
+  framework::ScriptedFileDialogSink files;
+  {
+    auto sinks = framework::InstallQtSinks();
+    framework::SetProgressSink(&progress);
+    framework::SetFileDialogSink(&files);
+  }
+  EXPECT_EQ(framework::CurrentProgressSink(), &progress);
+  EXPECT_EQ(framework::CurrentFileDialogSink(), &files);
+  framework::SetProgressSink(nullptr);
+  framework::SetFileDialogSink(nullptr);
   // Headless again: a chooser answers cancelled without blocking.
   EXPECT_FALSE(framework::ChooseFiles({}).has_value());
 }

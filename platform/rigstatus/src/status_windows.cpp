@@ -53,6 +53,7 @@ std::string InfoText(DWORD infoId) {
 }
 
 void SetStatusSink(StatusSink* sink) { g_sink = sink; }
+StatusSink* CurrentStatusSink() { return g_sink.load(); }
 
 int OpenWindowCount() {
   std::lock_guard lock(g_mutex);

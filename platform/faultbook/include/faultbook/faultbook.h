@@ -70,5 +70,6 @@ class MessageSink {
 // Installs the sink (nullptr restores the headless default). The caller keeps
 // ownership; the sink must outlive its installation.
 ORV_EXPORT void SetMessageSink(MessageSink* sink);
+ORV_EXPORT MessageSink* CurrentMessageSink();
 
 }  // namespace faultbook

@@ -36,6 +36,7 @@ class ORV_EXPORT FileDialogSink {
 
 // nullptr restores the headless default. The caller keeps ownership.
 ORV_EXPORT void SetFileDialogSink(FileDialogSink* sink);
+ORV_EXPORT FileDialogSink* CurrentFileDialogSink();
 ORV_EXPORT std::optional<std::vector<std::string>> ChooseFiles(const FileDialogRequest& request);
 ORV_EXPORT std::optional<std::string> ChooseFolder(const FolderDialogRequest& request);
 

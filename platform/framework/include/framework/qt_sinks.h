@@ -5,6 +5,8 @@
 // dialogs, and the progress dialog. One object installs them all at start-up
 // and removes them again when it goes.
 
+#include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <map>
 #include <memory>
@@ -16,7 +18,6 @@
 #include "rigstatus/rigstatus.h"
 
 class QLabel;
-class QProgressDialog;
 class QWidget;
 
 namespace framework {
@@ -62,7 +63,9 @@ class ORV_EXPORT QtProgressSink : public ProgressSink {
   QProgressDialog* Dialog() const { return dialog_; }
 
  private:
-  QProgressDialog* dialog_ = nullptr;
+  // Guarded: the dialog is a child of the window active at Begin and goes
+  // with that window.
+  QPointer<QProgressDialog> dialog_;
 };
 
 class ORV_EXPORT QtSinks {

@@ -40,6 +40,7 @@ class StatusSink {
 
 // nullptr restores the headless default. The caller keeps ownership.
 ORV_EXPORT void SetStatusSink(StatusSink* sink);
+ORV_EXPORT StatusSink* CurrentStatusSink();
 // Handles of windows open (shown and not hidden), for tests and diagnostics.
 ORV_EXPORT int OpenWindowCount();
 
