@@ -24,8 +24,10 @@ const char* KindName(faultbook::MessageKind kind) {
   return "MESSAGE";
 }
 
+// The low four bits choose the buttons; icon and default-button flags above
+// them do not change the set.
 int DefaultAnswerFor(UINT buttons) {
-  switch (buttons) {
+  switch (buttons & 0x0F) {
     case MB_OKCANCEL: return IDOK;
     case MB_ABORTRETRYIGNORE: return IDABORT;
     case MB_YESNOCANCEL:
