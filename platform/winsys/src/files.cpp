@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,7 +18,10 @@ bool Fail(std::string* error, const std::string& what, const std::string& path) 
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
-  std::string temp = path + ".tmp." + std::to_string(::getpid());
+  // One temporary name per call: two writers of the same file must not
+  // truncate or rename each other's half-written copy.
+  static std::atomic<unsigned> serial{0};
+  std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create", temp);
   const char* p = content.data();
@@ -35,8 +39,11 @@ bool WriteFileAtomic(const std::string& path, std::string_view content, std::str
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int saved = errno;
+  const bool synced = ::fsync(fd) == 0;
+  int saved = errno;
+  const bool closed = ::close(fd) == 0;  // closed even when the sync failed
+  if (!synced || !closed) {
+    if (synced) saved = errno;
     ::unlink(temp.c_str());
     errno = saved;
     return Fail(error, "cannot flush", temp);

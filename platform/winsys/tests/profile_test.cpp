@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -13,6 +15,27 @@
 namespace {
 
 class ProfileTest : public orvtest::HomeTest {};
+
+// While it lives, no file may grow past a few bytes: a write beyond fails
+// (root ignores permissions, this limit it does not).
+class TinyFileLimit {
+ public:
+  TinyFileLimit() {
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit tiny = previous_;
+    tiny.rlim_cur = 4;
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+  }
+  ~TinyFileLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousSignal_)(int) = nullptr;
+};
 
 TEST_F(ProfileTest, SectionsAndKeysAreCaseInsensitiveAndKeepTheirFirstSpelling) {
   ASSERT_TRUE(winsys::WriteProfileString("Settings", "RecoverFromPowerFailure", "1"));
@@ -75,13 +98,15 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaryFiles) {
 TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheOldValue) {
   winsys::WriteProfileString("A", "k", "old");
   std::string path = home_.File("VeldmarkOrv.ini");
-  // A folder where the temporary file must go makes the write fail before the rename.
-  std::string temp = path + ".tmp." + std::to_string(::getpid());
-  std::filesystem::create_directory(temp);
-  EXPECT_FALSE(winsys::WriteProfileString("A", "k", "new"));
+  {
+    // The temporary file cannot be written, so the write fails before the rename.
+    TinyFileLimit limit;
+    EXPECT_FALSE(winsys::WriteProfileString("A", "k", "new"));
+  }
   EXPECT_EQ(winsys::GetProfileString("A", "k", ""), "old");
   EXPECT_EQ(orvtest::ReadFile(path), "[A]\nk=old\n\n");
-  std::filesystem::remove(temp);
+  for (const auto& entry : std::filesystem::directory_iterator(home_.Path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   EXPECT_TRUE(winsys::WriteProfileString("A", "k", "new"));
   EXPECT_EQ(orvtest::ReadFile(path), "[A]\nk=new\n\n");
 }
