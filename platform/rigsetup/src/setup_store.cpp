@@ -47,16 +47,10 @@ double ParseDouble(const std::string& text) {
 }
 
 bool Store(const char* section, const std::string& key, const std::string& value) {
-  winsys::IniFile& file = File();
-  winsys::IniFile before = file;
   std::string error;
-  if (!file.Set(section, key, value)) return false;
-  if (!file.Save(&error)) {
-    file = before;
-    ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s\n", error.c_str());
-    return false;
-  }
-  return true;
+  if (File().SetAndSave(section, key, value, &error)) return true;
+  ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s\n", error.c_str());
+  return false;
 }
 
 std::string GeneralText(const char* key, const std::string& fallback) {

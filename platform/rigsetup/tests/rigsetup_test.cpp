@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rigsetup/rigsetup.h"
+#include "file_size_limit.h"
 #include "test_home.h"
 
 namespace {
@@ -41,6 +42,22 @@ TEST_F(RigsetupTest, ValuesRoundTripThroughTheFile) {
   EXPECT_EQ(HDWSETUP_GetCustomArray("ValveXYCorrectionMM", 3), -0.25);
   EXPECT_EQ(HDWSETUP_GetCustomArray("ValveXYCorrectionMM", 4), 0.0);
   EXPECT_EQ(HDWSETUP_GetCustomArray("valvexycorrectionmm", 3), -0.25);
+}
+
+TEST_F(RigsetupTest, AFailedSaveKeepsTheStoredValue) {
+  ASSERT_TRUE(HDWSETUP_SetSetupValue(22, 900));
+  ASSERT_TRUE(HDWSETUP_SetSetupValueEx(72, "1,2,3"));
+  {
+    orvtest::FileSizeLimit limit;
+    EXPECT_FALSE(HDWSETUP_SetSetupValue(22, 1200));
+    EXPECT_FALSE(HDWSETUP_SetSetupValueEx(72, "4,5,6"));
+  }
+  EXPECT_EQ(HDWSETUP_GetSetupValue(22), 900.0);
+  char text[16];
+  ASSERT_TRUE(HDWSETUP_GetSetupValueEx(72, text, sizeof text));
+  EXPECT_STREQ(text, "1,2,3");
+  rigsetup::Reset();
+  EXPECT_EQ(HDWSETUP_GetSetupValue(22), 900.0);
 }
 
 TEST_F(RigsetupTest, InitDefaultListWritesMissingValuesAndKeepsSetOnes) {

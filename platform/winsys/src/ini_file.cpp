@@ -68,6 +68,18 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 
 bool IniFile::Save(std::string* error) const { return WriteFileAtomic(path_, Serialise(), error); }
 
+bool IniFile::SetAndSave(std::string_view section, std::string_view key, std::string_view value,
+                         std::string* error) {
+  IniFile before = *this;
+  if (!Set(section, key, value)) {
+    if (error) *error = "cannot store [" + std::string(section) + "] " + std::string(key) + " in '" + path_ + "'";
+    return false;
+  }
+  if (Save(error)) return true;
+  *this = std::move(before);
+  return false;
+}
+
 std::string IniFile::Serialise() const {
   std::string out;
   for (const auto& s : sections_) {

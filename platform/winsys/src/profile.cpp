@@ -55,13 +55,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   IniFile& file = File();
   // Rewriting a file to store what it holds already costs a sync and gains nothing.
   if (const std::string* current = file.Get(section, key); current && *current == value) return true;
-  IniFile before = file;
-  if (!file.Set(section, key, value)) return false;
-  if (!file.Save()) {
-    file = before;  // what is in memory stays what is on disk
-    return false;
-  }
-  return true;
+  return file.SetAndSave(section, key, value);
 }
 
 bool WriteProfileInt(std::string_view section, std::string_view key, int value) {

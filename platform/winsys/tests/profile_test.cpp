@@ -1,41 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "test_home.h"
 #include "winsys/winsys.h"
 
 namespace {
 
 class ProfileTest : public orvtest::HomeTest {};
-
-// While it lives, no file may grow past a few bytes: a write beyond fails
-// (root ignores permissions, this limit it does not).
-class TinyFileLimit {
- public:
-  TinyFileLimit() {
-    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit tiny = previous_;
-    tiny.rlim_cur = 4;
-    ::setrlimit(RLIMIT_FSIZE, &tiny);
-  }
-  ~TinyFileLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousSignal_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousSignal_)(int) = nullptr;
-};
 
 TEST_F(ProfileTest, SectionsAndKeysAreCaseInsensitiveAndKeepTheirFirstSpelling) {
   ASSERT_TRUE(winsys::WriteProfileString("Settings", "RecoverFromPowerFailure", "1"));
@@ -100,7 +78,7 @@ TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheOldValue) {
   std::string path = home_.File("VeldmarkOrv.ini");
   {
     // The temporary file cannot be written, so the write fails before the rename.
-    TinyFileLimit limit;
+    orvtest::FileSizeLimit limit;
     EXPECT_FALSE(winsys::WriteProfileString("A", "k", "new"));
   }
   EXPECT_EQ(winsys::GetProfileString("A", "k", ""), "old");

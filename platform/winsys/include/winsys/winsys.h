@@ -49,6 +49,10 @@ class ORV_EXPORT IniFile {
   // (empty name, line breaks, '=' or brackets in a name).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
   bool Save(std::string* error = nullptr) const;
+  // Set and Save in one: when either fails, what is in memory stays what is
+  // on disk.
+  bool SetAndSave(std::string_view section, std::string_view key, std::string_view value,
+                  std::string* error = nullptr);
   std::string Serialise() const;
 
  private:
