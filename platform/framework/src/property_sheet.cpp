@@ -39,11 +39,7 @@ void PropertyPage::SetModified(bool modified) {
 }
 
 bool PropertyPage::UpdateData(bool saveAndValidate) {
-  DataExchange dx(*this, saveAndValidate);
-  DoDataExchange(dx);
-  if (!dx.Failed()) return true;
-  ReportExchangeFailure(dx, *this);
-  return false;
+  return RunDataExchange(*this, saveAndValidate, [this](DataExchange& dx) { DoDataExchange(dx); });
 }
 
 bool PropertyPage::OnInitDialog() {

@@ -31,12 +31,17 @@ int EnterKeyCommand(const QWidget* window, const DialogItems& items) {
   return IDOK;
 }
 
-void ReportExchangeFailure(const DataExchange& dx, DialogItems& items) {
+bool RunDataExchange(DialogItems& items, bool saveAndValidate,
+                     const std::function<void(DataExchange&)>& exchange) {
+  DataExchange dx(items, saveAndValidate);
+  exchange(dx);
+  if (!dx.Failed()) return true;
   ShowMessageBox(dx.Error().toStdString(), MB_OK, faultbook::MessageKind::Warning, IDOK);
   if (QWidget* widget = items.GetDlgItem(dx.FailedId())) {
     widget->setFocus(Qt::OtherFocusReason);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
   }
+  return false;
 }
 
 TemplateDialog::TemplateDialog(int dialogId, QWidget* parent, BuildOptions options)
@@ -88,11 +93,7 @@ bool TemplateDialog::OnInitDialog() {
 }
 
 bool TemplateDialog::UpdateData(bool saveAndValidate) {
-  DataExchange dx(*this, saveAndValidate);
-  DoDataExchange(dx);
-  if (!dx.Failed()) return true;
-  ReportExchangeFailure(dx, *this);
-  return false;
+  return RunDataExchange(*this, saveAndValidate, [this](DataExchange& dx) { DoDataExchange(dx); });
 }
 
 void TemplateDialog::OnOK() {

@@ -7,6 +7,7 @@
 // commands by control id.
 
 #include <QDialog>
+#include <functional>
 
 #include "framework/command_target.h"
 #include "framework/data_exchange.h"
@@ -64,7 +65,9 @@ class ORV_EXPORT TemplateDialog : public QDialog, public DialogItems, public Com
 // nothing (the button it would press is disabled or hidden).
 ORV_EXPORT int EnterKeyCommand(const QWidget* window, const DialogItems& items);
 
-// Shows a data-exchange failure and focuses the control (helpers for pages).
-ORV_EXPORT void ReportExchangeFailure(const DataExchange& dx, DialogItems& items);
+// One UpdateData for dialogs and pages: runs the exchange over the items;
+// a failure is shown and its control gets the focus. False on failure.
+ORV_EXPORT bool RunDataExchange(DialogItems& items, bool saveAndValidate,
+                                const std::function<void(DataExchange&)>& exchange);
 
 }  // namespace framework
