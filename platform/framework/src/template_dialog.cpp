@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "faultbook/faultbook.h"
 #include "framework/message_box.h"
 
 namespace framework {
@@ -48,7 +49,10 @@ TemplateDialog::TemplateDialog(int dialogId, QWidget* parent, BuildOptions optio
     : QDialog(parent), dialogId_(dialogId) {
   const ResourceSource* resources = options.resources ? options.resources : Resources();
   const uires::DialogTemplate* dialog = resources ? resources->FindDialog(dialogId) : nullptr;
-  if (dialog) Build(*dialog, options);
+  if (dialog)
+    Build(*dialog, options);
+  else
+    ORVERROR_WriteToLOGFile("Dialog %d: no template in the resources, the dialog cannot run\n", dialogId);
 }
 
 TemplateDialog::TemplateDialog(const uires::DialogTemplate& dialog, QWidget* parent, BuildOptions options)

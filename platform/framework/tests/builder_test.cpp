@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "faultbook/faultbook.h"
 #include "framework/template_dialog.h"
 #include "orv/wintypes.h"
 #include "test_home.h"
@@ -102,6 +103,7 @@ TEST_F(BuilderTest, EscapeEndsWithCancelAndAMissingTemplateFailsToRun) {
   TemplateDialog missing(4711);
   EXPECT_FALSE(missing.IsBuilt());
   EXPECT_EQ(missing.DoModal(), -1);
+  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("Dialog 4711: no template"), std::string::npos);
 }
 
 TEST_F(BuilderTest, EnterPressesTheDefaultButtonTheFocusedButtonOrNothingWhenDisabled) {
