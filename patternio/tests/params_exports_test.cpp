@@ -8,6 +8,7 @@
 #include <string>
 
 #include "api/handle_table.h"
+#include "faultbook/faultbook.h"
 #include "file/file_io.h"
 #include "orv/machine_records.h"
 #include "patternio/patternio.h"
@@ -83,14 +84,25 @@ TEST_F(ParamsExports, EverySetClampsIntoTheRangeAndMarksValid) {
     KGVINDEX index;
     const char* text;
     double value;
-  } texts[] = {{KGV_ENG_MODE, "12 lines", 5.0},   // 12, then clamped
-               {KGV_ENG_MODE, "70000", 5.0},      // saturated, not wrapped to 4464
-               {KGV_ENG_COUNT, "70000", 65535.0},
-               {KGV_ENG_REPEATS, "-4", 1.0},
+  } texts[] = {{KGV_ENG_MODE, "12 lines", 5.0},  // 12, then clamped
+               {KGV_ENG_COUNT, "65535", 65535.0},
+               {KGV_ENG_REPEATS, "0", 1.0},
                {KGV_ENG_SPEED, "6,4", 6.0}};
   for (const TextCase& c : texts) {
     EXPECT_EQ(ORVFILE_SetParameter(h, c.index, c.text, notValid), 1);
     EXPECT_EQ(D(h, c.index), c.value) << c.text;
+  }
+  // Out of the storage type's range: refused with its error, never clamped
+  // to a bound of the parameter's range.
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const TextCase refused[] = {
+      {KGV_ENG_DROP, "1e999", 0}, {KGV_ENG_DROP, tiny.c_str(), 0}, {KGV_ENG_COUNT, "70000", 0}, {KGV_ENG_COUNT, "-4", 0}};
+  for (const TextCase& c : refused) {
+    ORVFILE_SetParameter(h, c.index, 2.0, notValid);
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_SetParameter(h, c.index, c.text, notValid), 0) << c.text;
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_PARAMETER_TEXT) << c.text;
+    EXPECT_EQ(D(h, c.index), 2.0) << c.text;
   }
   char out[1024];
   ORVFILE_SetParameter(h, KGV_REMARK, "first screen", WORD{1});

@@ -80,32 +80,54 @@ TEST(ParamsStore, ValidFlagFollowsTheSetterAndMarksAreIndependent) {
 
 TEST(ParamsStore, TextSetterByStorageType) {
   CKGVParameter set;
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const std::string overlong = "1." + std::string(1200, '5');  // cut at 1023 characters, still a number
   struct Case {
     KGVINDEX index;
-    const char* text;
+    std::string text;
     double value;
   } cases[] = {
-      {KGV_ENG_MODE, "12abc", 12.0},        // reading stops at the letters
-      {KGV_ENG_MODE, "  -3", 0.0},          // below the WORD range saturates, no wrap
-      {KGV_ENG_COUNT, "70000", 65535.0},    // above it too (no 4464)
+      {KGV_ENG_MODE, "12abc", 12.0},  // reading stops at the letters
+      {KGV_ENG_MODE, "65535", 65535.0},
       {KGV_ENG_COUNT, "+41x", 41.0},
       {KGV_ENG_COUNT, "abc", 0.0},
-      {KGV_PIXEL_X, "99999999999", 4294967295.0},
-      {KGV_PIXEL_X, "-1", 0.0},
+      {KGV_PIXEL_X, "4294967295", 4294967295.0},
       {KGV_PIXEL_X, "123456", 123456.0},
       {KGV_ENG_SPEED, " 6.25 m/s", 6.25},
       {KGV_ENG_SPEED, "-1.5e2x", -150.0},
       {KGV_ENG_SPEED, "1e", 1.0},
+      {KGV_ENG_SPEED, "2E+2", 200.0},
+      {KGV_ENG_SPEED, "25e-1", 2.5},
       {KGV_ENG_SPEED, ".5", 0.5},
-      {KGV_ENG_SPEED, "1e999", std::numeric_limits<double>::infinity()},
+      {KGV_ENG_SPEED, "6,4", 6.0},  // a comma ends the number
+      {KGV_ENG_SPEED, "1e308", 1e308},
       {KGV_ENG_SPEED, "", 0.0},
       {KGV_ENG_SPEED, "0x10", 0.0},  // no hexadecimal
+      {KGV_ENG_SPEED, "inf", 0.0},   // no number at all
+      {KGV_ENG_SPEED, overlong, 1.5555555555555556},
   };
   for (const Case& c : cases) {
     set.SetParameter(c.index, 99.0, 1);
-    set.SetParameter(c.index, c.text, 0);
-    EXPECT_EQ(ValueOf(set, c.index), c.value) << c.text;
+    EXPECT_TRUE(set.SetParameter(c.index, c.text.c_str(), 0)) << c.text;
+    EXPECT_DOUBLE_EQ(ValueOf(set, c.index), c.value) << c.text;
     EXPECT_EQ(set.GetValid(c.index), 0) << c.text;
+  }
+  // A number its storage type cannot hold is refused whole: value, text and
+  // flag stay as they were, where an infinity or a saturated integer used to
+  // reach the range clamp.
+  const Case refused[] = {
+      {KGV_ENG_SPEED, "1e999", 0},      {KGV_ENG_SPEED, "-1e999", 0}, {KGV_ENG_SPEED, tiny, 0},
+      {KGV_ENG_SPEED, "1e-400", 0},     {KGV_ENG_MODE, "70000", 0},   {KGV_ENG_MODE, "  -3", 0},
+      {KGV_PIXEL_X, "99999999999", 0},  {KGV_PIXEL_X, "-1", 0},
+      {KGV_PIXEL_X, "123456789012345678901234567890", 0},
+  };
+  for (const Case& c : refused) {
+    set.SetParameter(c.index, "7", 1);
+    const std::string shown = set.GetText(c.index);
+    EXPECT_FALSE(set.SetParameter(c.index, c.text.c_str(), 0)) << c.text;
+    EXPECT_EQ(ValueOf(set, c.index), 7.0) << c.text;
+    EXPECT_EQ(set.GetText(c.index), shown) << c.text;
+    EXPECT_EQ(set.GetValid(c.index), 1) << c.text;
   }
   // A text parameter keeps its text and its value.
   set.SetParameter(KGV_REMARK, 5.0, 1);

@@ -21,6 +21,9 @@ ORV_EXPORT int ORVFILE_SetParameter(HORV h, KGVINDEX index, const DWORD& value, 
 ORV_EXPORT int ORVFILE_SetParameter(HORV h, KGVINDEX index, const double& value, const WORD& valid);
 ORV_EXPORT int ORVFILE_SetParameter(HORV h, KGVINDEX index, const float& value, const WORD& valid);
 // Keeps the text; a number parameter also takes the number the text starts with.
+// A number its storage type cannot hold (beyond the double range either way,
+// or an integer outside WORD / DWORD) is refused: 0 with ERR_PARAMETER_TEXT,
+// the parameter unchanged.
 ORV_EXPORT int ORVFILE_SetParameter(HORV h, KGVINDEX index, const char* text, const WORD& valid);
 
 ORV_EXPORT int ORVFILE_SetParameterUnit(HORV h, KGVINDEX index, const WORD& value, const WORD& valid);

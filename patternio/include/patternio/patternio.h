@@ -229,6 +229,9 @@ constexpr DWORD ERR_FILE_CLOSE = 1024;
 constexpr DWORD ERR_BAD_SEPARATION_HEADER = 1028;
 constexpr DWORD ERR_BAD_START_POSITION = 4792;
 constexpr DWORD ERR_IMAGE_LIBRARY = 4793;
+// A parameter text whose number its storage type cannot hold (the error
+// library's "value out of range").
+constexpr DWORD ERR_PARAMETER_TEXT = 2109;
 
 // ---- Handles and files ----------------------------------------------------------
 ORV_EXPORT HORV ORVFILE_GetHandle(const char* name);

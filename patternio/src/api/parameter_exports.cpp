@@ -3,6 +3,7 @@
 // object without a parameter set, counts as unknown.
 
 #include "api/handle_table.h"
+#include "faultbook/faultbook.h"
 #include "file/file_io.h"
 #include "params/kgv_parameter.h"
 #include "patternio/parameter_api.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr WORD kNoConversion = 0;
 constexpr WORD kConvert = 1;
+const char kSource[] = "Orvfile";
 
 CKGVParameter* SetOf(HORV h) {
   CFileIO* file = patternio::LookupFile(h);
@@ -23,7 +25,11 @@ template <typename T>
 int SetAndClamp(HORV h, KGVINDEX index, const T& value, const WORD& valid, WORD unitSwitch) {
   CKGVParameter* set = SetOf(h);
   if (!set) return 0;
-  set->SetParameter(index, value, valid, unitSwitch);
+  // A refused text leaves the parameter as it was.
+  if (!set->SetParameter(index, value, valid, unitSwitch)) {
+    ORVERROR_SetLastDebugError(ERR_PARAMETER_TEXT, 0, kSource, __LINE__);
+    return 0;
+  }
   set->MakeParameterInrange(index);
   return 1;
 }

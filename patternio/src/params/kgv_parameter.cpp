@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <optional>
 
 #include "orv/convert.h"
 #include "orv/text.h"
@@ -48,6 +50,18 @@ double CKGVParameter::ConvertUnit(int index, double value, int direction) const 
 
 // ---- Setters --------------------------------------------------------------------
 
+namespace {
+
+template <typename T>
+std::optional<double> InTypeRange(std::optional<int64_t> n) {
+  if (!n || *n < 0 || static_cast<uint64_t>(*n) > std::numeric_limits<T>::max()) return std::nullopt;
+  return static_cast<double>(*n);
+}
+
+bool IsNumberType(PARTYPE type) { return type == PT_WORD || type == PT_DWORD || type == PT_DOUBLE; }
+
+}  // namespace
+
 BOOL CKGVParameter::SetParameter(int index, const double& value, const WORD& valid,
                                  WORD unitSwitch) {
   if (!IsIndex(index)) return FALSE;
@@ -79,29 +93,26 @@ BOOL CKGVParameter::SetParameter(int index, const char* text, const WORD& valid,
                                  WORD unitSwitch) {
   if (!IsIndex(index)) return FALSE;
   if (!text) text = "";
-  const size_t length = strnlen(text, kMaxText);
-  m_texts[index].assign(text, length);
-  const char* kept = m_texts[index].c_str();
+  const std::string kept(text, strnlen(text, kMaxText));
+  // A number the storage type cannot hold is a bad text: refused whole, so no
+  // substitute (an infinity, a saturated integer) reaches the range clamp.
+  std::optional<double> value;
   switch (GetTypeOf(index)) {
-    case PT_WORD: {
-      // Saturated, so "70000" becomes the largest WORD instead of wrapping to 4464.
-      const WORD value = orv::Saturate<WORD>(ParseLeadingInteger(kept));
-      SetParameter(index, value, valid, unitSwitch);
+    case PT_WORD:
+      value = InTypeRange<WORD>(ParseLeadingInteger(kept.c_str()));
       break;
-    }
-    case PT_DWORD: {
-      const DWORD value = orv::Saturate<DWORD>(ParseLeadingInteger(kept));
-      SetParameter(index, value, valid, unitSwitch);
+    case PT_DWORD:
+      value = InTypeRange<DWORD>(ParseLeadingInteger(kept.c_str()));
       break;
-    }
-    case PT_DOUBLE: {
-      const double value = ParseLeadingDouble(kept);
-      SetParameter(index, value, valid, unitSwitch);
+    case PT_DOUBLE:
+      value = ParseLeadingDouble(kept.c_str());
       break;
-    }
-    default:
+    default:  // a text parameter keeps its value
       break;
   }
+  if (IsNumberType(GetTypeOf(index)) && !value) return FALSE;
+  m_texts[index] = kept;
+  if (value) SetParameter(index, *value, valid, unitSwitch);
   SetFlag(index, kFlagValid, valid != 0);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -10,60 +11,44 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-int64_t ParseLeadingInteger(const char* text) {
-  if (!text) return 0;
-  const char* p = text;
+// Past blanks and one sign; tells whether the sign was a minus.
+const char* SkipBlanksAndSign(const char* p, bool& negative) {
   while (IsBlank(*p)) ++p;
-  bool negative = false;
+  negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  bool saturated = false;
-  for (; IsDigit(*p); ++p) {
-    const int digit = *p - '0';
-    if (!saturated && value > (kMax - digit) / 10) saturated = true;
-    if (!saturated) value = value * 10 + digit;
-  }
-  if (saturated) return negative ? std::numeric_limits<int64_t>::min() : kMax;
-  return negative ? -value : value;
+  return p;
 }
 
-double ParseLeadingDouble(const char* text) {
-  if (!text) return 0.0;
-  const char* p = text;
-  while (IsBlank(*p)) ++p;
+}  // namespace
+
+std::optional<int64_t> ParseLeadingInteger(const char* text) {
+  if (!text) return 0;
   bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  // The longest prefix of the form digits [. digits] [e [sign] digits].
-  const char* start = p;
-  const char* q = p;
-  bool digits = false;
-  while (IsDigit(*q)) ++q, digits = true;
-  if (*q == '.') {
-    ++q;
-    while (IsDigit(*q)) ++q, digits = true;
-  }
-  if (!digits) return 0.0;
-  bool negativeExponent = false;
-  if (*q == 'e' || *q == 'E') {
-    const char* e = q + 1;
-    if (*e == '+' || *e == '-') negativeExponent = *e++ == '-';
-    if (IsDigit(*e)) {
-      while (IsDigit(*e)) ++e;
-      q = e;
-    } else {
-      negativeExponent = false;
-    }
-  }
+  const char* p = SkipBlanksAndSign(text, negative);
+  const char* end = p;
+  while (IsDigit(*end)) ++end;
+  if (end == p) return 0;
+  // Read as unsigned so that the most negative value fits too.
+  uint64_t magnitude = 0;
+  if (std::from_chars(p, end, magnitude).ec != std::errc()) return std::nullopt;
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+  if (magnitude > kMax + (negative ? 1 : 0)) return std::nullopt;
+  if (!negative) return static_cast<int64_t>(magnitude);
+  return magnitude == kMax + 1 ? std::numeric_limits<int64_t>::min() : -static_cast<int64_t>(magnitude);
+}
+
+std::optional<double> ParseLeadingDouble(const char* text) {
+  if (!text) return 0.0;
+  bool negative = false;
+  const char* p = SkipBlanksAndSign(text, negative);
+  // from_chars takes the longest decimal prefix itself, but also "inf" and
+  // "nan", which are no numbers here.
+  if (!IsDigit(*p) && !(*p == '.' && IsDigit(p[1]))) return 0.0;
+  const char* end = p + std::strlen(p);
   double value = 0.0;
-  const auto [end, ec] = std::from_chars(start, q, value, std::chars_format::general);
-  (void)end;
-  if (ec == std::errc::result_out_of_range)
-    value = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-  else if (ec != std::errc())
-    value = 0.0;
+  const auto [stop, ec] = std::from_chars(p, end, value, std::chars_format::general);
+  (void)stop;
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 

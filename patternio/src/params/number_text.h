@@ -4,16 +4,17 @@
 // locale the application has set.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-// The integer a text starts with: leading blanks and one sign allowed, reading
-// stops at the first other character; 0 when there is none. Saturates to the
-// 64-bit range.
-int64_t ParseLeadingInteger(const char* text);
-
-// The decimal floating-point number a text starts with (blanks, sign, digits,
-// point, exponent); 0.0 when there is none. Too large gives an infinity.
-double ParseLeadingDouble(const char* text);
+// What a text starts with, read as a number. Leading blanks and one sign are
+// allowed and reading stops at the first character that does not fit; a text
+// with no number reads as 0. A number the result type cannot hold gives no
+// value: the caller refuses the text rather than store a substitute.
+std::optional<int64_t> ParseLeadingInteger(const char* text);
+// Decimal only (digits, point, exponent): no hexadecimal, no "inf" or "nan".
+// Beyond the double range, either way, gives no value.
+std::optional<double> ParseLeadingDouble(const char* text);
 
 std::string FormatUnsigned(uint64_t value);
 // Three decimals, as "%.3lf" gives them in the "C" locale.

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -60,8 +61,11 @@ double HELPER_atof(const char* text) {
     if (c == ',') c = '.';
   static locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
   char* end = nullptr;
-  double value = cLocale ? ::strtod_l(copy.c_str(), &end, cLocale) : std::strtod(copy.c_str(), &end);
-  if (end == copy.c_str() || std::isnan(value)) return 0.0;
+  errno = 0;
+  const double value = cLocale ? ::strtod_l(copy.c_str(), &end, cLocale) : std::strtod(copy.c_str(), &end);
+  // Beyond the double range (either way) or no finite number: refused, never
+  // an infinity or a zero that stands for a tiny number.
+  if (end == copy.c_str() || errno == ERANGE || !std::isfinite(value)) return 0.0;
   return value;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "test_home.h"
 #include "winaid/winaid.h"
@@ -53,9 +54,14 @@ TEST(AtofTest, ReadsNumbersInTheCLocale) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"640", 640.0}, {"  12.5mm", 12.5}, {"12,5", 12.5}, {"-3e2", -300.0},
-               {"abc", 0.0},   {"", 0.0},          {"nan", 0.0}};
+  } cases[] = {{"640", 640.0}, {"  12.5mm", 12.5}, {"12,5", 12.5}, {"-3e2", -300.0}, {"1e308", 1e308},
+               {"abc", 0.0},   {"", 0.0},          {"nan", 0.0},  {"inf", 0.0},     {"-infinity", 0.0}};
   for (const auto& c : cases) EXPECT_EQ(HELPER_atof(c.text), c.value) << c.text;
+  // Beyond the double range either way: refused, not an infinity or a zero
+  // picked by the exponent's sign.
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  for (const std::string& text : {std::string("1e999"), std::string("-1e999"), tiny, std::string("1e-400")})
+    EXPECT_EQ(HELPER_atof(text.c_str()), 0.0) << text;
   EXPECT_EQ(HELPER_atof(nullptr), 0.0);
 }
 

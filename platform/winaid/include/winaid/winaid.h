@@ -25,7 +25,9 @@ ORV_EXPORT BOOL HELPER_IsPathReadOnly(const char* folder);
 ORV_EXPORT BOOL HELPER_GetModulePath(const void* instance, char* buffer, int size);
 
 // Text to number in the "C" locale. Leading blanks are skipped; a decimal comma
-// is read as a decimal point; trailing text is ignored; no number gives 0.0.
+// is read as a decimal point; trailing text is ignored; no number gives 0.0,
+// and so does a text refused as a number: one beyond the double range (too
+// large or too small), an infinity or "nan".
 ORV_EXPORT double HELPER_atof(const char* text);
 
 // Resamples in[0..inCount) to out[0..outCount) linearly:
