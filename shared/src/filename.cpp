@@ -62,6 +62,19 @@ std::string Upper(std::string s) {
 
 bool HasWildcards(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
 
+bool ExistsAsIs(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The rebuilt path of a file without extension ends in the "." that marks it;
+// the file on disk has no such dot.
+std::string OnDisk(CFileName& file) {
+  std::string path = file.GetFullPath();
+  if (file.m_strExtension == "." && path.size() > 1 && path.back() == '.' && !ExistsAsIs(path)) path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 CFileName::CFileName(BOOL bUpperCase) : m_bUpperCase(bUpperCase ? 1 : 0) {}
@@ -151,8 +164,10 @@ void CFileName::Clear() {
 }
 
 BOOL CFileName::Exists() {
-  std::string path = GetFullPath();
+  std::string path = OnDisk(*this);
   if (path.empty()) return FALSE;
+  // A name may hold "*" or "?" itself: the file of that very name counts.
+  if (ExistsAsIs(path)) return TRUE;
   if (HasWildcards(path)) {
     glob_t g{};
     int rc = ::glob(path.c_str(), GLOB_NOSORT, nullptr, &g);
@@ -160,19 +175,18 @@ BOOL CFileName::Exists() {
     ::globfree(&g);
     return found ? TRUE : FALSE;
   }
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? TRUE : FALSE;
+  return FALSE;
 }
 
 BOOL CFileName::Delete() {
-  std::string path = GetFullPath();
+  std::string path = OnDisk(*this);
   if (path.empty()) return FALSE;
   if (!Exists()) return TRUE;
   return ::unlink(path.c_str()) == 0 ? TRUE : FALSE;
 }
 
 BOOL CFileName::Move(const char* newPath) {
-  std::string path = GetFullPath();
+  std::string path = OnDisk(*this);
   if (path.empty() || !newPath || !*newPath) return FALSE;
   MakeNumberedBackup(newPath);
   return std::rename(path.c_str(), newPath) == 0 ? TRUE : FALSE;
@@ -180,7 +194,7 @@ BOOL CFileName::Move(const char* newPath) {
 
 BOOL CFileName::SetAttributes(DWORD attributes) {
   if (!Exists()) return FALSE;
-  std::string path = GetFullPath();
+  std::string path = OnDisk(*this);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return FALSE;
   mode_t mode = st.st_mode & 07777;
@@ -194,7 +208,7 @@ BOOL CFileName::SetAttributes(DWORD attributes) {
 void MakeNumberedBackup(const char* path) {
   CFileName source(path, TRUE);
   if (!source.Exists()) return;
-  std::string from = source.GetFullPath();
+  std::string from = OnDisk(source);
   for (int n = 0; n < 999; ++n) {
     CFileName candidate(path, TRUE);
     char ext[8];

@@ -99,6 +99,22 @@ TEST_F(CFileNameFilesTest, MoveBacksUpTheDestinationWithTheNextFreeNumber) {
   EXPECT_EQ(f.GetFullPath(), P("NEW.SEP")) << "the object keeps its old path";
 }
 
+// Found by the fuzzer: the rebuilt path of a name without extension ends in
+// its marking dot, and a name may hold "?" itself; either file went unseen,
+// so a move replaced it without a backup.
+TEST_F(CFileNameFilesTest, NamesWithoutExtensionOrWithWildcardsAreBackedUp) {
+  for (const char* name : {"README", "A?[B]"}) {
+    orvtest::WriteFile(P(name), "old");
+    orvtest::WriteFile(P("NEW.SEP"), "new");
+    EXPECT_TRUE(CFileName(P(name).c_str(), TRUE).Exists()) << name;
+    ASSERT_TRUE(CFileName(P("NEW.SEP").c_str(), TRUE).Move(P(name).c_str())) << name;
+    EXPECT_EQ(orvtest::ReadFile(P(name)), "new") << name;
+    EXPECT_EQ(orvtest::ReadFile(P(std::string(name) + ".000")), "old") << name;
+  }
+  EXPECT_TRUE(CFileName(P("README").c_str(), TRUE).Delete());
+  EXPECT_FALSE(std::filesystem::exists(P("README")));
+}
+
 TEST_F(CFileNameFilesTest, AFailedMoveStillBacksUpTheDestination) {
   orvtest::WriteFile(P("FILE.SEP"), "old");
   CFileName missing(P("MISSING.SEP").c_str(), TRUE);
