@@ -1,6 +1,6 @@
 // Writes the seed corpus of the harnesses: small valid files made by the
-// library's own writers, and a few hand-made rows and INI texts.
-//   make_seeds <folder>   makes <folder>/{sep,colour,bits,ini}
+// library's own writers, and hand-made rows, texts, names and answers.
+//   make_seeds <folder>   makes <folder>/<harness> for every harness
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,7 @@
 
 #include "fastbits/fastbits.h"
 #include "fuzz_home.h"
+#include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "winsys/winsys.h"
 
@@ -31,9 +32,10 @@ std::string Plain(DWORD row, DWORD bytes) {
 }
 
 // A pattern written row by row through the handle API and closed with its
-// parameters written back; empty when the library refused.
+// parameters written back (with the raster defaults, the engraver set writes
+// a grey file's raster block); empty when the library refused.
 std::string MakePattern(const std::string& name, DWORD rows, DWORD pixels, WORD flags, DWORD bytesPerRow,
-                        bool packBits) {
+                        bool packBits, bool raster = false) {
   const std::string path = orvfuzz::Home() + "/" + name;
   HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, flags, PUB_GREY8);
   if (!h) return {};
@@ -52,11 +54,33 @@ std::string MakePattern(const std::string& name, DWORD rows, DWORD pixels, WORD 
       return {};
     }
   }
-  if (!ORVFILE_CloseORVEx(h)) return {};
+  CREATEPARAMS params;
+  if (raster) {
+    ORVFILE_CalcDefaultEngravingParameter(h);
+    ORVFILE_CalcDefaultRasterParameter(h);
+    params.eParameterSet = PARSET_ENGRAVER;
+  }
+  if (!ORVFILE_CloseORVStruct(h, &params)) return {};
   auto bytes = winsys::ReadWholeFile(path);
   fs::remove(path);
   return bytes ? *bytes : std::string();
 }
+
+// A long INI text: many sections, long keys and values, so that a save and a
+// load handle more than a few lines.
+std::string LongIni(int sections, int keys, size_t keyLength, size_t valueLength) {
+  std::string text = "; written by the seed maker\n";
+  for (int s = 0; s < sections; ++s) {
+    text += "[Section" + std::to_string(s) + "]\n";
+    for (int k = 0; k < keys; ++k)
+      text += std::string(keyLength, static_cast<char>('a' + k % 26)) + std::to_string(k) + "=" +
+              std::string(valueLength, static_cast<char>('0' + s % 10)) + "\n";
+  }
+  return text;
+}
+
+// One answer chunk of the card harness: its length byte, then its bytes.
+std::string Answer(const std::string& bytes) { return std::string(1, static_cast<char>(bytes.size())) + bytes; }
 
 }  // namespace
 
@@ -66,21 +90,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  for (const char* kind : {"sep", "colour", "bits", "ini"}) fs::create_directories(out / kind);
   int failures = 0;
-  auto keep = [&](const fs::path& path, const std::string& bytes) {
-    if (bytes.empty() || !Save(path, bytes)) {
-      std::fprintf(stderr, "no seed %s\n", path.c_str());
+  auto keep = [&](const std::string& harness, const std::string& name, const std::string& bytes) {
+    fs::create_directories(out / harness);
+    if (bytes.empty() || !Save(out / harness / name, bytes)) {
+      std::fprintf(stderr, "no seed %s/%s\n", harness.c_str(), name.c_str());
       ++failures;
     }
   };
 
-  keep(out / "sep" / "plain.SEP", MakePattern("plain.SEP", 6, 40, 0, 5, false));
-  keep(out / "sep" / "packed.SEP", MakePattern("packed.SEP", 6, 40, 1, 5, true));
-  keep(out / "sep" / "one.SEP", MakePattern("one.SEP", 1, 1, 0, 1, false));
+  keep("sep_file", "plain.SEP", MakePattern("plain.SEP", 6, 40, 0, 5, false));
+  keep("sep_file", "packed.SEP", MakePattern("packed.SEP", 6, 40, 1, 5, true));
+  keep("sep_file", "one.SEP", MakePattern("one.SEP", 1, 1, 0, 1, false));
+  // Enough rows that a cache of a few rows refills and wraps.
+  keep("sep_file", "rows.SEP", MakePattern("rows.SEP", 40, 64, 1, 8, true));
+  keep("sep_file", "raster.SEP", MakePattern("raster.SEP", 8, 40, 0, 5, false, true));
 
-  // The first byte of a colour seed picks the type and the engraver set, as
-  // the harness reads it.
+  // The first byte of a colour seed picks the type and the parameter set
+  // (type + 5 x set), as the harness reads it.
   const struct {
     const char* name;
     char type;
@@ -88,8 +115,12 @@ int main(int argc, char** argv) {
   } colours[] = {{"grey.GRT", 0, 1}, {"pal.C08", 1, 1}, {"rgb.C15", 2, 2}, {"rgb.C24", 3, 4}, {"xyz.X24", 4, 4}};
   for (const auto& c : colours) {
     const std::string file = MakePattern(c.name, 4, 6, 0, 6 * c.bytesPerPixel, false);
-    keep(out / "colour" / c.name, file.empty() ? file : std::string(1, c.type) + file);
+    keep("colour_file", c.name, file.empty() ? file : std::string(1, c.type) + file);
   }
+  // A grey file with its raster block, read with the engraver and the plotter set.
+  const std::string raster = MakePattern("raster.GRT", 12, 16, 0, 16, false, true);
+  keep("colour_file", "raster.GRT", raster.empty() ? raster : std::string(1, 0) + raster);
+  keep("colour_file", "raster-plot.GRT", raster.empty() ? raster : std::string(1, 10) + raster);
 
   // Size words (pixels, destination) and a source.
   const std::string bits[] = {
@@ -98,10 +129,50 @@ int main(int argc, char** argv) {
       std::string("\x40\x00\x08\x00\x80\x02\x01\x02\x03\xFF\x00", 11),
       std::string("\x00\x10\x00\x02\x81\xAB", 6),
   };
-  for (size_t i = 0; i < sizeof bits / sizeof bits[0]; ++i)
-    keep(out / "bits" / ("row" + std::to_string(i)), bits[i]);
+  for (size_t i = 0; i < sizeof bits / sizeof bits[0]; ++i) keep("bit_coding", "row" + std::to_string(i), bits[i]);
 
-  keep(out / "ini" / "setup.ini", "[Values]\n80=1\n71=640.5\n\n[Texts]\n72=1,2,3\n\n[General]\nLanguage=1\n");
-  keep(out / "ini" / "profile.ini", "; comment\r\n[Settings]\r\nDefaultSpeed=0\r\n[settings]\r\nkey=a=b\r\n");
+  keep("ini", "setup.ini", "[Values]\n80=1\n71=640.5\n\n[Texts]\n72=1,2,3\n\n[General]\nLanguage=1\n");
+  keep("ini", "profile.ini", "; comment\r\n[Settings]\r\nDefaultSpeed=0\r\n[settings]\r\nkey=a=b\r\n");
+  keep("ini", "sections.ini", LongIni(400, 6, 8, 16));
+  keep("ini", "long-lines.ini", LongIni(4, 8, 600, 2000));
+
+  // The parameter byte (index, + 101 for the unit setter, + 128 for inches), then the text.
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const struct {
+    const char* name;
+    int parameter;
+    std::string text;
+  } texts[] = {
+      {"speed", KGV_ENG_SPEED, "6.4"},          {"tiny", KGV_ENG_SPEED, tiny},
+      {"huge", KGV_ENG_DROP, "1e999"},          {"exponent", KGV_ENG_FOCUS, "  +1.5E2 um"},
+      {"comma", KGV_ENG_SPEED, "6,4"},          {"mode", KGV_ENG_MODE, "12abc"},
+      {"negative", KGV_ENG_COUNT, "-3"},        {"wide", KGV_PIXEL_X, "99999999999999999999999"},
+      {"remark", KGV_REMARK, "first screen"},   {"unit", KGV_ENG_REPEAT_WIDTH + 101, "25.4"},
+      {"inch", 128 + KGV_ENG_RES_X, "254"},     {"long", KGV_ENG_WIDTH, "1." + std::string(1500, '7')},
+  };
+  for (const auto& t : texts) keep("param_text", t.name, std::string(1, static_cast<char>(t.parameter)) + t.text);
+
+  // A flag byte (bit 0: the first backup name is taken), then the name.
+  const std::string names[] = {
+      "c:\\QUN_Repeats.txt", "\\Laserdata-1.txt", "/data/jobs/A.SEP", "pattern.grt",  "a.b.c",
+      "noext",              "dir/",             "x:",               "name.000",     "*.SEP",
+      "a[b].SEP",           "dir\\sub/mixed.C24", std::string(300, 'n') + ".GRT",
+  };
+  for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i)
+    keep("file_name", "name" + std::to_string(i), std::string(1, static_cast<char>(i & 1)) + names[i]);
+
+  // The device byte (0 .. 4 a class, 128 the exports), a fault byte, then one
+  // answer per answering command (St, Gs, Ip, Ps, Ge, Gr, Gd, Tv, Rv, Rx, Gc,
+  // Gh, Gt, Gf, Dk, Rn, Rp, Wd) and the drum delay list.
+  const std::string usual = Answer(std::string("\x01\x08", 2)) + Answer("300") + Answer(std::string("\x04\x30\x30", 3)) +
+                            Answer("05") + Answer("0") + Answer("20") + Answer("0") + Answer("222") + Answer("255") +
+                            Answer("160") + Answer("123") + Answer("123456") + Answer("020") + Answer("050") +
+                            Answer("QUN7702") + Answer("100") + Answer("640") + Answer("000") + "10,11,12,13";
+  const std::string garbled = Answer("?#") + Answer("-12") + Answer("") + Answer("9x") + Answer("9999999") +
+                              Answer(" 12 ") + Answer(std::string(31, '7')) + Answer("abc") + "1,,x";
+  for (int kind : {0, 1, 2, 3, 4, 128}) {
+    keep("card_answers", "usual" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\0' + usual);
+    keep("card_answers", "garbled" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\x01' + garbled);
+  }
   return failures ? 1 : 0;
 }
