@@ -19,6 +19,7 @@ class DeviceTest : public orvtest::HomeTest {
  protected:
   DeviceTest() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
     CARDTarn_CreateCardObjects();
   }
 

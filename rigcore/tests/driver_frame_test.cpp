@@ -22,7 +22,10 @@ SMASCHINENTYPE Type(int type) {
 
 class DriverTest : public orvtest::HomeTest {
  protected:
-  DriverTest() { iocards::sim::Reset(); }
+  DriverTest() {
+    iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
+  }
   ~DriverTest() override { RIGCORE_ClearMaschinenType(); }
 };
 

@@ -55,6 +55,7 @@ class FocusTest : public rigtest::DeviceTest {
   }
   static void FreshMachine() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
     CARDTarn_CreateCardObjects();
   }
   // Driver and machine agree where the lens is.

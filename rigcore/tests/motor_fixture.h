@@ -22,7 +22,10 @@ constexpr DWORD kUntilSensor = 0xFFFFFFFFu;
 // The driver with its flexo device on a fresh simulated machine.
 class MotorTest : public orvtest::HomeTest {
  protected:
-  MotorTest() { iocards::sim::Reset(); }
+  MotorTest() {
+    iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
+  }
   ~MotorTest() override {
     winsys::SetMessagePump(nullptr);
     RIGCORE_ClearMaschinenType();

@@ -17,6 +17,7 @@ using FacadeLogicTest = orvtest::HomeTest;
 
 TEST_F(FacadeLogicTest, ExportsThatNeedTheDeviceFailCleanlyWithoutOne) {
   iocards::sim::Reset();
+  iocards::sim::SetRecording(1 << 20);
   ORVDEVIC_ClearMaschinenType();
   SBLOCKDATA b = NewBlockData();
   uint32_t turns = 0;
@@ -128,6 +129,7 @@ class SpeedTest : public orvtest::HomeTest {
  protected:
   SpeedTest() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
     rigsetup::SetDevice("QUN7702");
     HDWSETUP_SetSetupValue(SETUP_DRUM_RPM_MAX, 1000.0);
     HDWSETUP_SetSetupValue(SETUP_DRUM_RPM_MIN, 10.0);

@@ -15,6 +15,7 @@ class StartupTest : public orvtest::HomeTest {
  protected:
   StartupTest() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
     rigsetup::SetDevice("QUN7702");
   }
   ~StartupTest() override { ORVDEVIC_ClearMaschinenType(); }

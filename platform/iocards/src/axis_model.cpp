@@ -24,7 +24,7 @@ void AxisModel::Stop(uint64_t nowMs) {
 }
 
 void AxisModel::Advance(uint64_t nowMs) {
-  if (!moving_) return;
+  if (!moving_ || nowMs < startMs_) return;
   double travelled = stepsPerSecond * static_cast<double>(nowMs - startMs_) / 1000.0;
   int64_t distance = target_ > start_ ? target_ - start_ : start_ - target_;
   if (travelled >= static_cast<double>(distance)) {

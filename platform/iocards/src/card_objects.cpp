@@ -15,7 +15,7 @@ void CARDTarn_DeleteCardObjects() {
 }
 
 void CARDTarn_SetEmulation(BOOL emulation) {
-  CardCall c("CARDTarn_SetEmulation", std::to_string(emulation));
+  CardCall c("CARDTarn_SetEmulation", emulation);
   c.m.emulation = emulation != 0;
 }
 

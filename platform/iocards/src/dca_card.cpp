@@ -18,7 +18,7 @@ BOOL DCATarn_InitPowerOn() {
 }
 
 BOOL DCATarn_SetDRIVESpeedVoltage(double volts) {
-  CardCall c("DCATarn_SetDRIVESpeedVoltage", iocards::Num(volts));
+  CardCall c("DCATarn_SetDRIVESpeedVoltage", volts);
   double max = HDWSETUP_GetSetupValue(SETUP_DRIVE_SPEED_MAX);
   c.m.drum.SetVoltage(volts, max > 0.0 ? max : 1200.0);
   return TRUE;
@@ -46,25 +46,25 @@ BOOL DCATarn_OneSMStep() {
   int64_t from = c.m.head.Position();
   int64_t to = c.m.headDirection == 1 ? from + unit : from - unit;
   if (to < c.m.geometry.headHardLeft || to > c.m.geometry.headHardRight) return FALSE;
-  c.m.moves.push_back({c.now, "head", "step", from, to});
+  if (c.m.moves.On()) c.m.moves.Push({c.now, "head", "step", from, to});
   c.m.head.Place(to);
   return TRUE;
 }
 
 BOOL DCATarn_SetSMDirection(DWORD direction) {
-  CardCall c("DCATarn_SetSMDirection", std::to_string(direction));
+  CardCall c("DCATarn_SetSMDirection", direction);
   c.m.headDirection = direction == 1 ? 1 : 0;
   return TRUE;
 }
 
 BOOL DCATarn_SetSMSpeed(BOOL high) {
-  CardCall c("DCATarn_SetSMSpeed", std::to_string(high));
+  CardCall c("DCATarn_SetSMSpeed", high);
   c.m.headSpeedHigh = high != 0;
   return TRUE;
 }
 
 BOOL DCATarn_SetLDKFokusspannung(double volts) {
-  CardCall c("DCATarn_SetLDKFokusspannung", iocards::Num(volts));
+  CardCall c("DCATarn_SetLDKFokusspannung", volts);
   c.m.focusVolts = volts;
   return TRUE;
 }

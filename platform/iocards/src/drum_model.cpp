@@ -12,7 +12,7 @@ void DrumModel::SetVoltage(double volts, double maxDriveRpm) {
   setpointRpm_ = volts_ * maxDriveRpm / 10.0;
 }
 
-void DrumModel::Advance(uint64_t nowMs, bool noSpeedFault) {
+void DrumModel::Advance(uint64_t nowMs, bool noSpeedFault, bool emulated) {
   if (lastMs_ == 0 || nowMs < lastMs_) lastMs_ = nowMs;
   double dt = static_cast<double>(nowMs - lastMs_) / 1000.0;
   lastMs_ = nowMs;
@@ -21,7 +21,9 @@ void DrumModel::Advance(uint64_t nowMs, bool noSpeedFault) {
   if (target != target_) steady_ = false;
   target_ = target;
   double step = rampPerSecond * dt;
-  if (rpm_ < target_)
+  if (emulated)
+    rpm_ = target_;
+  else if (rpm_ < target_)
     rpm_ = std::min(target_, rpm_ + step);
   else if (rpm_ > target_)
     rpm_ = std::max(target_, rpm_ - step);
@@ -31,9 +33,9 @@ void DrumModel::Advance(uint64_t nowMs, bool noSpeedFault) {
   }
 }
 
-bool DrumModel::PllLocked(uint64_t nowMs, uint64_t lockDelayMs, bool noLockFault) const {
+bool DrumModel::PllLocked(uint64_t nowMs, uint64_t lockDelayMs, bool noLockFault, bool emulated) const {
   if (noLockFault || !started_ || target_ <= 0.0 || !steady_) return false;
-  return nowMs - steadySinceMs_ >= lockDelayMs;
+  return emulated || nowMs - steadySinceMs_ >= lockDelayMs;
 }
 
 }  // namespace iocards

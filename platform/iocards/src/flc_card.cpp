@@ -9,7 +9,7 @@ BOOL FLCTarn_InitPowerOn() {
 }
 
 BOOL FLCTarn_SetFLCPulses(DWORD pulses) {
-  CardCall c("FLCTarn_SetFLCPulses", std::to_string(pulses));
+  CardCall c("FLCTarn_SetFLCPulses", pulses);
   c.m.flcPulses = pulses;
   return TRUE;
 }

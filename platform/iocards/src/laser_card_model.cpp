@@ -1,7 +1,5 @@
 #include "laser_card_model.h"
 
-#include <cstring>
-
 namespace iocards {
 
 void LaserCardModel::Reset(int bankCount, uint32_t memoryBytes) {
@@ -22,6 +20,10 @@ bool LaserCardModel::Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryF
   if (block.dwByteLength > 0 && block.pData == nullptr) return false;
   Bank& bank = banks_[block.wBank];
   if (bank.state != BankState::Free) return false;
+  bank.state = BankState::Written;
+  bank.advanceSteps = block.dwAdvanceSteps;
+  bank.record = RecordRing<BlockRecord>::kNone;
+  if (!records_.On()) return true;
   BlockRecord r{};
   r.writtenMs = nowMs;
   r.bank = block.wBank;
@@ -31,9 +33,7 @@ bool LaserCardModel::Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryF
   r.rowPulses = block.dwRowPulses;
   r.dataFormat = block.dwDataFormat;
   if (block.dwByteLength) r.data.assign(block.pData, block.pData + block.dwByteLength);
-  records_.push_back(std::move(r));
-  bank.state = BankState::Written;
-  bank.record = records_.size() - 1;
+  bank.record = records_.Push(std::move(r));
   return true;
 }
 
@@ -42,28 +42,24 @@ bool LaserCardModel::Trigger(const SBLOCKDATA& block, uint64_t nowMs) {
   Bank& bank = banks_[block.wBank];
   if (bank.state != BankState::Written) return false;
   bank.state = BankState::Triggered;
-  if (bank.record < records_.size()) records_[bank.record].triggeredMs = nowMs;
+  if (BlockRecord* r = records_.Find(bank.record)) r->triggeredMs = nowMs;
   if (queue_.empty()) currentStartMs_ = nowMs;
   queue_.push_back(block.wBank);
   return true;
 }
 
-void LaserCardModel::Advance(uint64_t nowMs, double drumRpm) {
+bool LaserCardModel::NextEngraved(uint64_t nowMs, double drumRpm, Engraved* out) {
   // A standing drum still finishes a block, as if at 60 rpm, so no run hangs.
   uint64_t revolutionMs = drumRpm >= 1.0 ? static_cast<uint64_t>(60000.0 / drumRpm) : 1000;
-  while (!queue_.empty() && nowMs >= currentStartMs_ + revolutionMs) {
-    Bank& bank = banks_[static_cast<size_t>(queue_.front())];
-    uint64_t doneMs = currentStartMs_ + revolutionMs;
-    if (bank.record < records_.size()) records_[bank.record].engravedMs = doneMs;
-    bank = Bank{};
-    queue_.pop_front();
-    currentStartMs_ = doneMs;
-  }
-}
-
-void LaserCardModel::ClearRecords() {
-  records_.clear();
-  for (auto& b : banks_) b.record = SIZE_MAX;
+  if (queue_.empty() || nowMs < currentStartMs_ + revolutionMs) return false;
+  Bank& bank = banks_[static_cast<size_t>(queue_.front())];
+  uint64_t doneMs = currentStartMs_ + revolutionMs;
+  if (BlockRecord* r = records_.Find(bank.record)) r->engravedMs = doneMs;
+  *out = Engraved{doneMs, bank.advanceSteps, bank.record};
+  bank = Bank{};
+  queue_.pop_front();
+  currentStartMs_ = doneMs;
+  return true;
 }
 
 int LaserCardModel::FreeBanks() const {

@@ -7,6 +7,7 @@
 
 #include "iocards/sim_machine.h"
 #include "orv/machine_records.h"
+#include "record_ring.h"
 
 namespace iocards {
 
@@ -14,15 +15,24 @@ namespace iocards {
 // is engraved in one drum revolution (in trigger order) and frees its bank.
 class LaserCardModel {
  public:
+  // A block whose revolution has ended: the head advances after it.
+  struct Engraved {
+    uint64_t doneMs;
+    uint32_t advanceSteps;
+    uint64_t record;  // in Records(), RecordRing::kNone when not kept
+  };
+
   void Reset(int bankCount, uint32_t memoryBytes);
   void Prepare();
   bool Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryFull);
   bool Trigger(const SBLOCKDATA& block, uint64_t nowMs);
-  void Advance(uint64_t nowMs, double drumRpm);
+  // The next block whose revolution ended by nowMs, in trigger order; false
+  // when none has.
+  bool NextEngraved(uint64_t nowMs, double drumRpm, Engraved* out);
   int FreeBanks() const;
   bool Engraving() const { return !queue_.empty(); }
-  const std::vector<BlockRecord>& Records() const { return records_; }
-  void ClearRecords();
+  RecordRing<BlockRecord>& Records() { return records_; }
+  const RecordRing<BlockRecord>& Records() const { return records_; }
   uint32_t plotHeight = 0;
   uint32_t dataFormat = 0;
 
@@ -30,13 +40,14 @@ class LaserCardModel {
   enum class BankState { Free, Written, Triggered };
   struct Bank {
     BankState state = BankState::Free;
-    size_t record = SIZE_MAX;  // index into records_, none after a clear
+    uint32_t advanceSteps = 0;
+    uint64_t record = RecordRing<BlockRecord>::kNone;
   };
   std::vector<Bank> banks_;
   std::deque<int> queue_;  // triggered banks in order
   uint64_t currentStartMs_ = 0;
   uint32_t memoryBytes_ = 0;
-  std::vector<BlockRecord> records_;
+  RecordRing<BlockRecord> records_;
 };
 
 }  // namespace iocards

@@ -1,5 +1,6 @@
 #include "machine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,15 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
+// Entries per record that a diagnostic run asks for; none by default.
+size_t RecordEntriesFromEnvironment() {
+  const char* value = std::getenv("ORV_MACHINE_RECORDS");
+  if (!value || !*value) return 0;
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(value, &end, 10);
+  return end && *end == '\0' ? static_cast<size_t>(n) : 0;
+}
+
 }  // namespace
 
 Machine& Machine::Get() {
@@ -84,10 +94,19 @@ void Machine::ResetLocked() {
   statusWord = 0x0801;
   answerOverrides.clear();
   laser.Reset(geometry.bankCount, geometry.cardMemoryBytes);
-  laser.ClearRecords();
-  trace.clear();
-  commands.clear();
-  moves.clear();
+  trace.Clear();
+  commands.Clear();
+  moves.Clear();
+  laser.Records().Clear();
+  SetRecording(RecordEntriesFromEnvironment());
+}
+
+void Machine::SetRecording(size_t entries) {
+  recordEntries = entries;
+  trace.SetCapacity(entries);
+  commands.SetCapacity(entries);
+  moves.SetCapacity(entries);
+  laser.Records().SetCapacity(entries);
 }
 
 uint64_t Machine::Tick() {
@@ -97,11 +116,23 @@ uint64_t Machine::Tick() {
 
 uint64_t Machine::Update() {
   uint64_t now = winsys::NowMs();
-  drum.Advance(now, faults.drumNoSpeed);
+  drum.Advance(now, faults.drumNoSpeed, emulation);
+  AdvanceAfterBlocks(now);
   head.Advance(now);
   lens.Advance(now);
-  laser.Advance(now, drum.Rpm());
   return now;
+}
+
+void Machine::AdvanceAfterBlocks(uint64_t now) {
+  LaserCardModel::Engraved done{};
+  while (laser.NextEngraved(now, drum.Rpm(), &done)) {
+    head.Advance(done.doneMs);
+    if (BlockRecord* r = laser.Records().Find(done.record)) r->headSteps = head.Position();
+    if (done.advanceSteps == 0) continue;
+    // A move still under way goes on to its target and then the advance on top.
+    int64_t from = head.Moving() ? head.Target() : head.Position();
+    MoveAxis(head, "head", "advance", from + done.advanceSteps, done.doneMs);
+  }
 }
 
 bool Machine::SensorActive(Sensor which) const {
@@ -122,16 +153,21 @@ bool Machine::HeadOnAnySensor() const {
          SensorActive(Sensor::RightSensor) || SensorActive(Sensor::RightSwitch);
 }
 
+void Machine::MoveAxis(AxisModel& axis, const char* name, std::string command, int64_t target, uint64_t now) {
+  if (&axis == &head) target = std::clamp(target, geometry.headHardLeft, geometry.headHardRight);
+  if (moves.On()) moves.Push({now, name, std::move(command), axis.Position(), target});
+  if (emulation)
+    axis.Place(target);
+  else
+    axis.MoveTo(target, now);
+}
+
 void Machine::MoveHead(const std::string& command, int64_t target, uint64_t now) {
-  if (target < geometry.headHardLeft) target = geometry.headHardLeft;
-  if (target > geometry.headHardRight) target = geometry.headHardRight;
-  moves.push_back({now, "head", command, head.Position(), target});
-  head.MoveTo(target, now);
+  MoveAxis(head, "head", command, target, now);
 }
 
 void Machine::MoveLens(const std::string& command, int64_t target, uint64_t now) {
-  moves.push_back({now, "lens", command, lens.Position(), target});
-  lens.MoveTo(target, now);
+  MoveAxis(lens, "lens", command, target, now);
 }
 
 bool Machine::HeadCommand(const std::string& code, const std::string& digits, uint64_t now) {
@@ -155,8 +191,8 @@ bool Machine::HeadCommand(const std::string& code, const std::string& digits, ui
       MoveHead(code, geometry.leftSensorAt + 1, now);
     else if (!right && pos >= geometry.rightSensorAt)
       MoveHead(code, geometry.rightSensorAt - 1, now);
-    else
-      moves.push_back({now, "head", code + digits, pos, pos});
+    else if (moves.On())
+      moves.Push({now, "head", code + digits, pos, pos});
     return true;
   }
   MoveHead(code + digits, right ? pos + steps * unit : pos - steps * unit, now);
@@ -220,7 +256,7 @@ std::string Machine::AnswerFor(const std::string& code) {
 bool Machine::Command(const char* channel, const char* text, bool withAnswer, std::string* answer) {
   uint64_t now = Tick();
   std::string t = text ? text : "";
-  CommandRecord rec{now, channel, t, withAnswer, false, ""};
+  CommandRecord rec{now, channel, {}, withAnswer, false, ""};
   bool failNow = faults.transmissionErrors != 0;
   if (faults.transmissionErrors > 0) --faults.transmissionErrors;
   std::string digits;
@@ -238,7 +274,10 @@ bool Machine::Command(const char* channel, const char* text, bool withAnswer, st
     }
   }
   rec.accepted = ok;
-  commands.push_back(rec);
+  if (commands.On()) {
+    rec.text = std::move(t);
+    commands.Push(std::move(rec));
+  }
   return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "drum_model.h"
 #include "iocards/sim_machine.h"
 #include "laser_card_model.h"
+#include "record_ring.h"
 
 namespace iocards {
 
@@ -25,7 +26,8 @@ class Machine {
   // Brings the model to now without moving the clock, for readers of its state.
   uint64_t Update();
   void ResetLocked();
-  void Trace(std::string entry) { trace.push_back(std::move(entry)); }
+  // Every record keeps its last `entries` entries; 0 keeps none.
+  void SetRecording(size_t entries);
 
   bool SensorActive(Sensor which) const;
   bool HeadOnAnySensor() const;
@@ -50,14 +52,18 @@ class Machine {
   uint16_t statusWord = 0x0801;
   std::map<std::string, std::string> answerOverrides;
 
-  std::vector<std::string> trace;
-  std::vector<CommandRecord> commands;
-  std::vector<MoveRecord> moves;
+  size_t recordEntries = 0;
+  RecordRing<std::string> trace;
+  RecordRing<CommandRecord> commands;
+  RecordRing<MoveRecord> moves;
 
  private:
   Machine();
+  void MoveAxis(AxisModel& axis, const char* name, std::string command, int64_t target, uint64_t now);
   void MoveHead(const std::string& command, int64_t target, uint64_t now);
   void MoveLens(const std::string& command, int64_t target, uint64_t now);
+  // The head steps on after each engraved block by the block's advance steps.
+  void AdvanceAfterBlocks(uint64_t now);
   bool HeadCommand(const std::string& code, const std::string& digits, uint64_t now);
   bool LensCommand(const std::string& code, const std::string& digits, uint64_t now);
   std::string AnswerFor(const std::string& code);

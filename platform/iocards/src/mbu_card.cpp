@@ -5,7 +5,7 @@ using iocards::CardCall;
 
 BOOL MBUTarn_IsPLLInRange() {
   CardCall c("MBUTarn_IsPLLInRange");
-  return c.m.drum.PllLocked(c.now, c.m.geometry.pllLockDelayMs, c.m.faults.pllNoLock) ? TRUE : FALSE;
+  return c.m.drum.PllLocked(c.now, c.m.geometry.pllLockDelayMs, c.m.faults.pllNoLock, c.m.emulation) ? TRUE : FALSE;
 }
 
 BOOL MBUTarn_IsTurnOffPossible() {
@@ -20,26 +20,26 @@ BOOL MBUTarn_GravurVorbereiten() {
 }
 
 BOOL MBUTarn_SetPlotHeightPI(DWORD plotHeightPulses) {
-  CardCall c("MBUTarn_SetPlotHeightPI", std::to_string(plotHeightPulses));
+  CardCall c("MBUTarn_SetPlotHeightPI", plotHeightPulses);
   c.m.laser.plotHeight = plotHeightPulses;
   return TRUE;
 }
 
 BOOL MBUTarn_WriteAMUValues(DWORD dataFormat) {
-  CardCall c("MBUTarn_WriteAMUValues", std::to_string(dataFormat));
+  CardCall c("MBUTarn_WriteAMUValues", dataFormat);
   c.m.laser.dataFormat = dataFormat;
   return TRUE;
 }
 
 BOOL MBUTarn_WriteBlock(SBLOCKDATA block, uint32_t* turns) {
-  CardCall c("MBUTarn_WriteBlock", std::to_string(block.wBank));
+  CardCall c("MBUTarn_WriteBlock", block.wBank);
   if (!c.m.laser.Write(block, c.now, c.m.faults.memoryFull)) return FALSE;
   if (turns) *turns = 1;
   return TRUE;
 }
 
 BOOL MBUTarn_TriggerBlock(SBLOCKDATA block) {
-  CardCall c("MBUTarn_TriggerBlock", std::to_string(block.wBank));
+  CardCall c("MBUTarn_TriggerBlock", block.wBank);
   return c.m.laser.Trigger(block, c.now) ? TRUE : FALSE;
 }
 
@@ -54,7 +54,7 @@ SCARDINFO MBUTarn_GetCardInfo() {
 }
 
 BOOL MBUTarn_SetLaserpulsExplizit(BOOL on) {
-  CardCall c("MBUTarn_SetLaserpulsExplizit", std::to_string(on));
+  CardCall c("MBUTarn_SetLaserpulsExplizit", on);
   c.m.laserPulse = on != 0;
   return TRUE;
 }

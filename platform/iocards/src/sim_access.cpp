@@ -51,7 +51,7 @@ double DriveVoltage() {
 bool PllLocked() {
   Reader r;
   uint64_t now = r.m.Update();
-  return r.m.drum.PllLocked(now, r.m.geometry.pllLockDelayMs, r.m.faults.pllNoLock);
+  return r.m.drum.PllLocked(now, r.m.geometry.pllLockDelayMs, r.m.faults.pllNoLock, r.m.emulation);
 }
 int64_t HeadPosition() {
   Reader r;
@@ -86,29 +86,51 @@ bool CardsCreated() {
   Reader r;
   return r.m.cardsCreated;
 }
+void SetRecording(size_t entries) {
+  Reader r;
+  r.m.SetRecording(entries);
+}
+size_t RecordingEntries() {
+  Reader r;
+  return r.m.recordEntries;
+}
+RecordSize RecordedSize() {
+  Reader r;
+  const Machine& m = r.m;
+  // Heap text beyond the string objects themselves; short texts live inside them.
+  auto text = [](const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : size_t{0}; };
+  RecordSize size{};
+  size.entries = m.trace.Size() + m.commands.Size() + m.moves.Size() + m.laser.Records().Size();
+  size.bytes = m.trace.Bytes(text) +
+               m.commands.Bytes([&](const CommandRecord& c) { return text(c.channel) + text(c.text) + text(c.answer); }) +
+               m.moves.Bytes([&](const MoveRecord& v) { return text(v.axis) + text(v.command); }) +
+               m.laser.Records().Bytes([](const BlockRecord& b) { return b.data.capacity(); });
+  return size;
+}
 std::vector<std::string> CallTrace() {
   Reader r;
-  return r.m.trace;
+  return r.m.trace.Snapshot();
 }
 std::vector<CommandRecord> Commands() {
   Reader r;
-  return r.m.commands;
+  return r.m.commands.Snapshot();
 }
 std::vector<MoveRecord> Moves() {
   Reader r;
-  return r.m.moves;
+  r.m.Update();
+  return r.m.moves.Snapshot();
 }
 std::vector<BlockRecord> Blocks() {
   Reader r;
   r.m.Update();
-  return r.m.laser.Records();
+  return r.m.laser.Records().Snapshot();
 }
 void ClearRecords() {
   Reader r;
-  r.m.trace.clear();
-  r.m.commands.clear();
-  r.m.moves.clear();
-  r.m.laser.ClearRecords();
+  r.m.trace.Clear();
+  r.m.commands.Clear();
+  r.m.moves.Clear();
+  r.m.laser.Records().Clear();
 }
 
 }  // namespace iocards::sim

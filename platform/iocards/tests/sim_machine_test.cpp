@@ -14,6 +14,7 @@ class SimMachineTest : public orvtest::HomeTest {
  protected:
   SimMachineTest() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 20);
     CARDTarn_CreateCardObjects();
   }
   std::string Ask(const char* command) {

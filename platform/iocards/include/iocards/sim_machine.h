@@ -2,7 +2,11 @@
 
 // The simulated machine behind the card calls, for tests and the emulated
 // run: its state on the winsys clock, what reached it, and fault injection.
+// With the card library's emulation flag on, every motion completes at once:
+// head and lens stand at their target, the drum turns at its set speed with
+// the PLL locked. Without it, motion takes its modelled time on the clock.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +45,7 @@ struct CommandRecord {
 struct MoveRecord {
   uint64_t timeMs;
   std::string axis;  // "head" or "lens"
-  std::string command;
+  std::string command;  // the command text, "step", or "advance" after a block
   int64_t from;
   int64_t to;
 };
@@ -57,6 +61,7 @@ struct BlockRecord {
   uint32_t advanceSteps;
   uint32_t rowPulses;
   uint32_t dataFormat;
+  int64_t headSteps;  // head position while the block was engraved (0 until then)
   std::vector<uint8_t> data;
 };
 
@@ -90,6 +95,19 @@ ORV_EXPORT void Reset();
 ORV_EXPORT void SetFaults(const Faults& faults);
 ORV_EXPORT Faults GetFaults();
 ORV_EXPORT const MachineGeometry& Geometry();
+// Records: the call trace, commands, moves and blocks (with copies of their
+// data) are kept only while recording is on, each as a ring of its last
+// `entries` entries. Off by default; the environment variable
+// ORV_MACHINE_RECORDS=<entries> switches it on for a diagnostic run. Reset
+// returns to that default.
+ORV_EXPORT void SetRecording(size_t entries);  // 0: off
+ORV_EXPORT size_t RecordingEntries();
+struct RecordSize {
+  size_t entries;  // all four records together
+  size_t bytes;    // what they hold, copies of block data included
+};
+ORV_EXPORT RecordSize RecordedSize();
+
 // The controller's status word, answered to "St" low byte first (Reset: 0x0801,
 // ready and bit 11).
 ORV_EXPORT void SetStatusWord(uint16_t word);
@@ -108,7 +126,7 @@ ORV_EXPORT double FocusVoltage();
 ORV_EXPORT int FreeBanks();
 ORV_EXPORT bool CardsCreated();
 
-// Every card call in order, as "name" or "name argument".
+// Every card call in order, as "name" or "name argument" (while recording).
 ORV_EXPORT std::vector<std::string> CallTrace();
 ORV_EXPORT std::vector<CommandRecord> Commands();
 ORV_EXPORT std::vector<MoveRecord> Moves();
