@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "motor_fixture.h"
 
@@ -80,9 +81,41 @@ TEST_F(MotorTest, EmulatedRunsEndAtOnceAndAMoveUntilTheSensorAddsNoSteps) {
   EXPECT_EQ(RIGCORE_SetZeroPointPossible(), FALSE);
 }
 
+TEST_F(MotorTest, DriverAndMachineAgreeInStepsAfterEverySequence) {
+  using Move = std::function<BOOL()>;
+  auto steps = [](DWORD n, DWORD direction) { return [=] { return RIGCORE_SmMove(n, direction, 0); }; };
+  auto mm = [](WORD direction, double d) { return [=] { return RIGCORE_GoDefinedDirection(direction, d, 0); }; };
+  auto high = [] { return RIGCORE_SetSMSpeedHigh(TRUE); };
+  struct Sequence {
+    const char* name;
+    std::vector<Move> moves;
+  };
+  const Sequence sequences[] = {
+      {"steps right and left", {steps(4000, 1), steps(1500, 0), steps(1, 1)}},
+      {"millimetres with residuals", {mm(1, 0.03), mm(1, 7.777), mm(0, 2.001), mm(1, 0.0049), mm(0, 0.0)}},
+      {"high speed, uneven counts", {high, steps(12, 1), high, steps(503, 1), high, steps(7, 0), steps(3, 1)}},
+      {"long move in chunks", {steps(1100000, 1), steps(99999, 0)}},
+      {"home run in between", {steps(5000, 1), RIGCORE_GoHome, mm(1, 1.25), high, mm(1, 0.3)}},
+  };
+  for (BOOL emulation : {FALSE, TRUE}) {
+    for (const Sequence& s : sequences) {
+      SCOPED_TRACE(std::string(s.name) + (emulation ? ", emulated" : ""));
+      RIGCORE_ClearMaschinenType();
+      iocards::sim::Reset();
+      Start(emulation);
+      Home();
+      for (const Move& move : s.moves) ASSERT_EQ(move(), TRUE);
+      const int64_t machine = iocards::sim::HeadPosition() - (iocards::sim::Geometry().leftSensorAt + 1);
+      EXPECT_EQ(std::llround(RIGCORE_GetPosition() / kAscent), machine);
+      EXPECT_FALSE(iocards::sim::HeadMoving());
+    }
+  }
+}
+
 TEST_F(MotorTest, LongMovesGoInChunksOfSixDigits) {
   Start(TRUE);
   Home();
+  HDWSETUP_SetSetupValue(SETUP_MAX_SCREEN_LENGTH_MM, 6000.0);
   ASSERT_EQ(RIGCORE_SmMove(2000000, 1, 0), TRUE);
   EXPECT_EQ(HeadCommands(), (Strings{"Fp999999", "Fp999999", "Fp000002"}));
   EXPECT_DOUBLE_EQ(RIGCORE_GetPosition(), 2000000 * kAscent);

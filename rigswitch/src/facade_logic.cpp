@@ -36,6 +36,7 @@ BOOL ORVDEVIC_DevReadyValidWhenDrumStand() { return ORVDEVIC_GetMaschinenType() 
 double ORVDEVIC_GetPossibleSpeedMS(double speedMS, double circumferenceMM) {
   if (!(circumferenceMM > 0.0)) {
     ORVERROR_WriteToLOGFile("ORVDEVIC_GetPossibleSpeedMS circumference %3.2lf mm not valid \n", circumferenceMM);
+    ORVERROR_SetLastDebugError(ERR_VALUE_OUT_OF_RANGE, 0, "ORVDEVIC", __LINE__);
     return 0.0;
   }
   WORD rpm = orv::ToInt<WORD>(60000.0 / circumferenceMM * speedMS);

@@ -39,12 +39,17 @@ BOOL RIGCORE_GetReceiveNecessary(char* text) {
 
 BOOL RIGCORE_SendKommando(const char* text) {
   CDevice* d = NeedDevice("RIGCORE_SendKommando");
-  return d && text ? d->SendKommando(text) : FALSE;
+  return d && text ? d->SendOrRecord(text) : FALSE;
 }
 
 BOOL RIGCORE_SendKommandoWithAnswer(const char* text, char* answer) {
   CDevice* d = NeedDevice("RIGCORE_SendKommandoWithAnswer");
-  return d && text && answer ? d->SendKommandoWithAnswer(text, answer, kAnswerSize) : FALSE;
+  if (!d || !text || !answer) return FALSE;
+  if (d->SendKommandoWithAnswer(text, answer, kAnswerSize)) return TRUE;
+  // The caller asked for this exchange: its loss is the caller's error to show.
+  RIG_LOG("RIGCORE_SendKommandoWithAnswer '%s' not answered \n", text);
+  RecordErrorIfNone(ERR_DEVICE_NOT_READY, "rigcore", __LINE__);
+  return FALSE;
 }
 
 char* RIGCORE_pMakeConstlenString(WORD width, char pad, const char* text) {

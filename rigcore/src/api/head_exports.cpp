@@ -45,7 +45,7 @@ BOOL RIGCORE_GoToSensor(DWORD, DWORD, DWORD* steps) {
   const uint64_t start = winsys::NowMs();
   BOOL result = TRUE;
   while (m->CheckSensoren()) {
-    if (ORVERROR_IsError()) {
+    if (!g_pDevice->CheckKeyboard()) {
       RIG_LOG("RIGCORE_GoToSensor(): aborted after %u steps\n", count);
       result = FALSE;
       break;

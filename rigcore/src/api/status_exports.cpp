@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "api/export_guard.h"
+#include "emulated_values.h"
 #include "orv/hdwinfo.h"
 #include "orv/text.h"
 #include "rigcore/rigcore.h"
@@ -16,7 +17,7 @@ BOOL RIGCORE_GetDeviceReady() {
 BOOL RIGCORE_GetButtonLED(int* values, WORD count) {
   if (!values) return FALSE;
   if (CHwVesk* v = VeskPart()) return v->GetButtonLED(values, count);
-  for (WORD i = 0; i < count; ++i) values[i] = std::rand() % 2;
+  for (WORD i = 0; i < count; ++i) values[i] = EmulatedRandom(2);
   return TRUE;
 }
 

@@ -67,19 +67,19 @@ BOOL CDevice::DrumOn(WORD rpm) {
 
 BOOL CDevice::MotorOff() {
   BOOL set = SetSpeed(0);
-  BOOL sent = SendKommando(KommandoCode(KOM_SO));
+  BOOL sent = SendRow(KOM_SO);
   return set && sent ? TRUE : FALSE;
 }
 
 BOOL CDevice::OnlyDrumOn(WORD rpm) {
   BOOL set = SetSpeed(rpm);
-  BOOL sent = SendKommando(KommandoCode(KOM_DN));
+  BOOL sent = SendRow(KOM_DN);
   return set && sent ? TRUE : FALSE;
 }
 
 BOOL CDevice::OnlyDrumOff() {
   BOOL set = SetSpeed(0);
-  BOOL sent = SendKommando(KommandoCode(KOM_DO));
+  BOOL sent = SendRow(KOM_DO);
   return set && sent ? TRUE : FALSE;
 }
 
@@ -306,7 +306,14 @@ BOOL CDevice::SendFokusKommando(double focusUM) {
   return SendKommando(text);
 }
 
-BOOL CDevice::SendRow(WORD row) { return SendKommando(KommandoCode(row)); }
+BOOL CDevice::SendOrRecord(const char* text) {
+  if (SendKommando(text)) return TRUE;
+  RIG_LOG("CDevice command '%s' not sent \n", text ? text : "");
+  RecordErrorIfNone(ERR_DEVICE_NOT_READY, kSrc, __LINE__);
+  return FALSE;
+}
+
+BOOL CDevice::SendRow(WORD row) { return SendOrRecord(KommandoCode(row)); }
 
 BOOL CDevice::AskRow(WORD row, char* answer, size_t size) {
   if (!answer || size == 0) return FALSE;
@@ -389,6 +396,12 @@ WORD CDevice::GetMaschinenGruppe() const { return static_cast<WORD>(m_type.nGrup
 double CDevice::GetSpindleAscentOnHead() { return 1.0; }
 WORD CDevice::GetDefaultVajFokusRowsStepDistance() { return 50; }
 BOOL CDevice::SetStatusLamp(DWORD, DWORD) { return TRUE; }
+
+double CDevice::GetLongestTravelMM() const {
+  constexpr double kDefaultLongestTravelMM = 3000.0;
+  double mm = HDWSETUP_GetSetupValue(SETUP_MAX_SCREEN_LENGTH_MM);
+  return std::isfinite(mm) && mm > 0.0 ? mm : kDefaultLongestTravelMM;
+}
 
 double CDevice::GetSpindleAscent() {
   if (m_ascent == 0.0) RIG_LOG("interner Fehler: Spindelsteigung not defined \n");

@@ -131,6 +131,15 @@ class ORV_EXPORT CDevice {
   virtual WORD GetDefaultVajFokusRowsStepDistance();
   virtual BOOL SetStatusLamp(DWORD lamp, DWORD state);
 
+  // SendKommando for a command whose loss fails the operation: a lost or
+  // refused command leaves ERR_DEVICE_NOT_READY (unless an error is already
+  // pending), so a caller that shows the pending error shows why.
+  BOOL SendOrRecord(const char* text);
+
+  // The longest head travel of the machine in mm: the setup's maximum screen
+  // length, or the class default when the setup has none.
+  double GetLongestTravelMM() const;
+
   double GetSpindleAscent();
   double GetHighSpeedSpindleAscent() const { return m_highSpeedAscent; }
   void SetSpindleAscents(double ascent, double highSpeedAscent, double ascentOnHead);

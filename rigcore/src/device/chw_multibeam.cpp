@@ -43,11 +43,13 @@ BOOL CHwMultibeam::WaitFokstat() { return TRUE; }
 BOOL CHwMultibeam::IsTurnOffPossible() { return MBUTarn_IsTurnOffPossible(); }
 
 BOOL CHwMultibeam::WaitForTurnOffPossible() {
-  // Both waits are bounded on the clock and end on a pending error, so a card
-  // that never lets go or a head that never stands cannot hang the program.
+  // Both waits sleep, pump and end on a pending error, and are bounded on the
+  // clock, so a card that never lets go or a head that never stands cannot
+  // hang the program, and an operator's stop arrives.
   uint64_t start = winsys::NowMs();
   while (!MBUTarn_IsTurnOffPossible()) {
-    if (ORVERROR_IsError()) return FALSE;
+    winsys::Sleep(1);
+    if (!CheckKeyboard()) return FALSE;
     if (winsys::NowMs() - start > kTurnOffWaitMs) {
       RIG_LOG("CHwMultibeam::WaitForTurnOffPossible card does not allow to turn off \n");
       RecordError(ERR_DEVICE_NOT_READY, kSrc, __LINE__);
@@ -56,6 +58,7 @@ BOOL CHwMultibeam::WaitForTurnOffPossible() {
   }
   start = winsys::NowMs();
   while (RIGCORE_IsHeadMoving()) {
+    winsys::Sleep(1);
     if (!CheckKeyboard()) return FALSE;
     if (winsys::NowMs() - start > kTurnOffWaitMs) {
       RIG_LOG("CHwMultibeam::WaitForTurnOffPossible head does not stand \n");

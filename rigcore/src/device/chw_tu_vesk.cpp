@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "device/status_rules.h"
 #include "driver_log.h"
+#include "emulated_values.h"
 #include "iocards/iocards.h"
 #include "orv/hdwinfo.h"
 #include "rigstatus/rigstatus.h"
@@ -45,7 +46,7 @@ BOOL CHwTuVesk::GetAbsaugValue(WORD* value, WORD* level) {
   }
   int reading = 0;
   if (IsEmulation()) {
-    reading = 5 + std::rand() % 56;
+    reading = 5 + EmulatedRandom(56);
   } else {
     char answer[kAnswerSize];
     if (!AskRow(KOM_PS, answer, sizeof answer)) return FALSE;

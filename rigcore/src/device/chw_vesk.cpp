@@ -6,6 +6,7 @@
 #include "commands/command_table.h"
 #include "device/cdevice.h"
 #include "driver_log.h"
+#include "emulated_values.h"
 #include "globals.h"
 #include "orv/convert.h"
 #include "iocards/iocards.h"
@@ -38,7 +39,7 @@ BOOL CHwVesk::GetHour(char* text, WORD size) {
     if (text && size) text[0] = '\0';
     return FALSE;
   }
-  if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 2 ? "123456" : "654321", text, size);
+  if (m_owner->IsEmulation()) return CopyFitting(EmulatedRandom(2) ? "123456" : "654321", text, size);
   char answer[kAnswerSize] = {};
   if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GH), answer, sizeof answer)) return FALSE;
   return CopyFitting(answer, text, size);
@@ -70,12 +71,12 @@ BOOL CHwVesk::GetButtonLED(int* values, WORD count) {
 
 BOOL CHwVesk::SetQuit() {
   RIG_LOG("CHwVesk SetQuit \n");
-  return m_owner->SendKommando(KommandoCode(KOM_QU));
+  return m_owner->SendOrRecord(KommandoCode(KOM_QU));
 }
 
 BOOL CHwVesk::SetAbsaugOn(BOOL on) {
   RIG_LOG("CHwVesk SetAbsaugOn \n");
-  return m_owner->SendKommando(KommandoCode(on == 1 ? KOM_WN : KOM_WO));
+  return m_owner->SendOrRecord(KommandoCode(on == 1 ? KOM_WN : KOM_WO));
 }
 
 BOOL CHwVesk::CheckStatus() {
@@ -94,7 +95,7 @@ BOOL CHwVesk::GetDrumSpeed(WORD* rpm) {
 }
 
 BOOL CHwVesk::GetDrumSpeedString(char* text, WORD size) {
-  if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 6 % 2 ? "4321" : "1234", text, size);
+  if (m_owner->IsEmulation()) return CopyFitting(EmulatedRandom(6) % 2 ? "4321" : "1234", text, size);
   char answer[kAnswerSize] = {};
   if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GS), answer, sizeof answer)) return FALSE;
   return CopyFitting(answer, text, size);
@@ -102,7 +103,7 @@ BOOL CHwVesk::GetDrumSpeedString(char* text, WORD size) {
 
 BOOL CHwVesk::GetCutSpeed(char* text, WORD size) {
   RIG_LOG("CHwVesk GetCutSpeed \n");
-  if (m_owner->IsEmulation()) return CopyFitting(std::rand() % 2 ? "45.6" : "12.3", text, size);
+  if (m_owner->IsEmulation()) return CopyFitting(EmulatedRandom(2) ? "45.6" : "12.3", text, size);
   char answer[kAnswerSize] = {};
   if (!m_owner->SendKommandoWithAnswer(KommandoCode(KOM_GC), answer, sizeof answer)) return FALSE;
   if (std::strlen(answer) == 3 && size > 4) {
@@ -165,7 +166,7 @@ BOOL CHwVesk::SetScreenPressureOn(BOOL on) {
 
 BOOL CHwVesk::SetFixrolPressure(BOOL on) {
   RIG_LOG("CHwVesk SetFixrolPressure  \n");
-  return m_owner->SendKommando(KommandoCode(on == 1 ? KOM_BF : KOM_DF));
+  return m_owner->SendOrRecord(KommandoCode(on == 1 ? KOM_BF : KOM_DF));
 }
 
 }  // namespace rigcore

@@ -10,6 +10,7 @@
 #include "orv/text.h"
 #include "rigcore/rigcore_errors.h"
 #include "rigsetup/rigsetup.h"
+#include "winaid/winaid.h"
 #include "winsys/winsys.h"
 
 namespace rigcore {
@@ -97,10 +98,13 @@ BOOL CStepperMotor::SendMoveChunk(DWORD chunk, BOOL untilSensor, DWORD direction
   else if (!MakeArgKommando(command, sizeof command, direction == 1 ? KOM_FP : KOM_HP, 6, chunk))
     return FALSE;
   RIG_LOG("CStepperMotor::SmMove(): Sending command: %s\n", command);
-  if (!m_device->SendKommando(command)) return FALSE;
+  if (!m_device->SendOrRecord(command)) return FALSE;
   if (!m_emulation) {
     RIG_LOG("CStepperMotor::SmMove(): Wait until head starts moving\n");
-    for (int i = 0; i < kStartPolls && !IsHeadMoving(); ++i) winsys::Sleep(1);
+    for (int i = 0; i < kStartPolls && !IsHeadMoving(); ++i) {
+      winsys::Sleep(1);
+      if (!m_device->CheckKeyboard()) return FALSE;
+    }
     RIG_LOG("CStepperMotor::SmMove(): Wait until head stops moving\n");
   }
   return WaitForMoveReady(direction, TRUE, releaseMode);
@@ -108,6 +112,7 @@ BOOL CStepperMotor::SendMoveChunk(DWORD chunk, BOOL untilSensor, DWORD direction
 
 BOOL CStepperMotor::MoveBySteps(DWORD steps, DWORD direction, BOOL releaseMode, double* travelledMm) {
   if (travelledMm) *travelledMm = 0.0;
+  m_stopFailed = false;
   if (direction > 1) {
     RIG_LOG("CStepperMotor::SmMove(): direction %u not valid\n", direction);
     RecordError(ERR_INTERNAL, kSrc, __LINE__);
@@ -118,6 +123,15 @@ BOOL CStepperMotor::MoveBySteps(DWORD steps, DWORD direction, BOOL releaseMode, 
   DWORD chunks = 0;
   if (!untilSensor && steps > 0) {
     if (!GetStepSize("CStepperMotor::SmMove()", &size)) return FALSE;
+    // No screen is longer than the head can travel: a larger count is a
+    // wrong number, refused before anything moves.
+    const double travel = static_cast<double>(steps) * size.ascent;
+    if (travel > m_device->GetLongestTravelMM()) {
+      RIG_LOG("CStepperMotor::SmMove(): %u steps (%.1f mm) exceed the longest travel of %.1f mm\n", steps, travel,
+              m_device->GetLongestTravelMM());
+      RecordError(ERR_VALUE_OUT_OF_RANGE, kSrc, __LINE__);
+      return FALSE;
+    }
     double count = static_cast<double>(steps) / size.factor + kStepTolerance;
     if (!(count < static_cast<double>(kUntilSensor))) {
       RIG_LOG("CStepperMotor::SmMove(): %u steps do not fit the speed factor %g\n", steps, size.factor);
@@ -163,8 +177,10 @@ BOOL CStepperMotor::MoveBySteps(DWORD steps, DWORD direction, BOOL releaseMode, 
 
   if (!ok) {
     RIG_LOG("CStepperMotor::SmMove(): Stop head because of an error\n");
-    MotorStop();
-    CheckSensorState();
+    // A head that did not stop keeps that failure as the error to show; the
+    // sensor it may stand on is the lesser news.
+    m_stopFailed = MotorStop() == FALSE;
+    if (!m_stopFailed) CheckSensorState();
     return FALSE;
   }
   if (untilSensor) {
@@ -200,9 +216,13 @@ BOOL CStepperMotor::WaitForMoveReady(DWORD, BOOL watchAbort, BOOL releaseMode) {
       RIG_LOG("CStepperMotor::WaitForMoveReady(): Head reached position\n");
       return CheckSensoren();
     }
-    if (watchAbort && !m_device->CheckKeyboard()) {
-      RIG_LOG("CStepperMotor::WaitForMoveReady(): Interrupted\n");
-      return FALSE;
+    if (watchAbort) {
+      if (!m_device->CheckKeyboard()) {
+        RIG_LOG("CStepperMotor::WaitForMoveReady(): Interrupted\n");
+        return FALSE;
+      }
+    } else {
+      HELPER_CheckForMessage();  // the window stays alive; only a watched wait ends on a stop
     }
     if (m_emulation) return TRUE;
     if (winsys::NowMs() - start >= kMoveWaitLimitMs) {
@@ -225,9 +245,10 @@ BOOL CStepperMotor::GoToSide(DWORD side, const char* speedText, const char* move
   m_device->SetSMSpeedHigh(TRUE);
   RIG_LOG("%s", moveText);
   // Normally this ends at the sensor of that side, with its error recorded.
-  // Ending anywhere else (a stop, a lost command) is a failed run, whose
-  // error must not be cleared as if the sensor had been reached.
-  if (!MoveBySteps(kUntilSensor, side, FALSE, nullptr) && !SensorOnSide(side)) {
+  // Ending anywhere else (a stop, a lost command), or with a head that did
+  // not stop there, is a failed run, whose error must not be cleared as if
+  // the sensor had been reached.
+  if (!MoveBySteps(kUntilSensor, side, FALSE, nullptr) && (m_stopFailed || !SensorOnSide(side))) {
     RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
     return FALSE;
   }
@@ -235,7 +256,7 @@ BOOL CStepperMotor::GoToSide(DWORD side, const char* speedText, const char* move
   RIG_LOG("%s", offText);
   m_device->SetSMSpeedHigh(TRUE);
   if (MoveBySteps(0, side == 1 ? 0 : 1, TRUE, nullptr)) return TRUE;
-  CheckSensorState();
+  if (!m_stopFailed) CheckSensorState();
   RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
   return FALSE;
 }
@@ -291,11 +312,12 @@ BOOL CStepperMotor::GoDefinedDirection(DWORD direction, double mm, DWORD) {
 BOOL CStepperMotor::MotorStop() {
   if (IsHeadMoving()) m_homed = false;
   RIG_LOG("CStepperMotor::MotorStop():Sending stop command\n");
-  if (!m_device->SendKommando(KommandoCode(KOM_HS))) return FALSE;
+  if (!m_device->SendOrRecord(KommandoCode(KOM_HS))) return FALSE;
   const uint64_t start = winsys::NowMs();
   while (IsHeadMoving()) {
-    // A pending error already ends the operation that asked for the stop.
-    if (ORVERROR_IsError()) {
+    winsys::Sleep(1);
+    // A pending error (a stop among them) already ends the operation that asked for the stop.
+    if (!m_device->CheckKeyboard()) {
       RIG_LOG("CStepperMotor::MotorStop(): Error pending, not waiting for the head\n");
       return FALSE;
     }
@@ -304,7 +326,6 @@ BOOL CStepperMotor::MotorStop() {
       RecordErrorIfNone(ERR_POSITION_NOT_REACHED, kSrc, __LINE__);
       return FALSE;
     }
-    winsys::NotePoll();
   }
   RIG_LOG("CStepperMotor::MotorStop():Stop completed\n");
   return TRUE;

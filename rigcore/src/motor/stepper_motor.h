@@ -65,6 +65,8 @@ class CStepperMotor {
   double m_position = 0.0;
   bool m_homed = false;
   WORD m_sensorState = kNone;
+  // The last failed move could not stop the head.
+  bool m_stopFailed = false;
   // Kept along the axis (right positive), so it keeps its sign over moves.
   double m_residual = 0.0;
 };
