@@ -1,3 +1,12 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "orv/number_text.h"
 #include "orv/text.h"
 #include "winsys/winsys.h"
 
@@ -10,13 +19,53 @@ bool IsStorable(std::string_view text, bool isName) {
   }
   return !isName || !text.empty();
 }
+
+// Blanks around it would not come back from the file.
+bool IsStorableSection(std::string_view name) {
+  return IsStorable(name, true) && orv::TrimBlanks(name).size() == name.size();
+}
+
+// An exclusive advisory lock on a file beside the data file. The data file
+// itself cannot carry it: each save replaces it by another inode. The wait
+// is the kernel's and ends when the holder's save ends or the holder dies.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+      error_ = "cannot open the lock file '" + path + "': " + std::strerror(errno);
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = "cannot lock '" + path + "': " + std::strerror(errno);
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  std::string error_;
+};
 }  // namespace
 
-void IniFile::Load(const std::string& path) {
+bool IniFile::Load(const std::string& path) {
   path_ = path;
   sections_.clear();
   auto text = ReadWholeFile(path);
-  if (!text) return;
+  if (!text) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+  }
   Section* current = nullptr;
   size_t pos = 0;
   while (pos < text->size()) {
@@ -28,8 +77,11 @@ void IniFile::Load(const std::string& path) {
     // come back without it after a save.
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      current = &FindOrAdd(std::string_view(line).substr(1, line.size() - 2));
+    // "[ Values ]  " is the section Values, not a stray line that would drop
+    // its keys into the section before it.
+    std::string_view header = orv::TrimBlanks(line);
+    if (header.size() >= 2 && header.front() == '[' && header.back() == ']') {
+      current = &FindOrAdd(orv::TrimBlanks(header.substr(1, header.size() - 2)));
       continue;
     }
     size_t eq = line.find('=');
@@ -44,6 +96,7 @@ void IniFile::Load(const std::string& path) {
       }
     if (!found) current->entries.push_back({key, value});
   }
+  return true;
 }
 
 const std::string* IniFile::Get(std::string_view section, std::string_view key) const {
@@ -55,7 +108,7 @@ const std::string* IniFile::Get(std::string_view section, std::string_view key) 
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsStorable(section, true) || !IsStorable(key, true) || !IsStorable(value, false)) return false;
+  if (!IsStorableSection(section) || !IsStorable(key, true) || !IsStorable(value, false)) return false;
   Section& s = FindOrAdd(section);
   for (auto& e : s.entries)
     if (orv::EqualsNoCase(e.key, key)) {
@@ -68,16 +121,35 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 
 bool IniFile::Save(std::string* error) const { return WriteFileAtomic(path_, Serialise(), error); }
 
-bool IniFile::SetAndSave(std::string_view section, std::string_view key, std::string_view value,
-                         std::string* error) {
-  IniFile before = *this;
-  if (!Set(section, key, value)) {
-    if (error) *error = "cannot store [" + std::string(section) + "] " + std::string(key) + " in '" + path_ + "'";
+bool IniFile::Update(const std::function<bool(IniFile&)>& edit, std::string* error) {
+  FileLock lock(path_ + ".lock");
+  if (!lock.Held()) {
+    if (error) *error = lock.Error();
     return false;
   }
-  if (Save(error)) return true;
-  *this = std::move(before);
-  return false;
+  IniFile onDisk;
+  if (!onDisk.Load(path_)) {
+    // Saving over a file that could not be read would drop what it holds.
+    if (error) *error = "cannot read '" + path_ + "'";
+    return false;
+  }
+  IniFile changed = onDisk;
+  const bool accepted = edit(changed);
+  const bool save = accepted && changed.Serialise() != onDisk.Serialise();
+  if (save && !changed.Save(error)) {
+    *this = std::move(onDisk);
+    return false;
+  }
+  *this = accepted ? std::move(changed) : std::move(onDisk);
+  return accepted;
+}
+
+bool IniFile::SetAndSave(std::string_view section, std::string_view key, std::string_view value,
+                         std::string* error) {
+  const bool done = Update([&](IniFile& file) { return file.Set(section, key, value); }, error);
+  if (!done && error && error->empty())
+    *error = "cannot store [" + std::string(section) + "] " + std::string(key) + " in '" + path_ + "'";
+  return done;
 }
 
 std::string IniFile::Serialise() const {

@@ -1,6 +1,6 @@
-#include <cstdlib>
 #include <mutex>
 
+#include "orv/number_text.h"
 #include "winsys/winsys.h"
 
 namespace winsys {
@@ -40,22 +40,24 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 }
 
 int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) {
-  std::lock_guard lock(g_mutex);
-  const std::string* v = File().Get(section, key);
-  if (!v) return defaultValue;
-  // Like the platform's profile integers: the leading number, else 0.
-  long long n = std::strtoll(v->c_str(), nullptr, 10);
-  if (n > INT32_MAX) return INT32_MAX;
-  if (n < INT32_MIN) return INT32_MIN;
-  return static_cast<int>(n);
+  std::string text;
+  {
+    std::lock_guard lock(g_mutex);
+    const std::string* v = File().Get(section, key);
+    if (!v) return defaultValue;
+    text = *v;
+  }
+  if (auto n = orv::ParseNumber<int32_t>(text)) return *n;
+  // A damaged value taken as its leading digits (or 0) would silently change
+  // a setting; the caller's default is what a missing value gives.
+  WriteLogLine("Profile value [" + std::string(section) + "] " + std::string(key) + "='" + text +
+               "' is not a whole number; the default " + std::to_string(defaultValue) + " is used\n");
+  return defaultValue;
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
   std::lock_guard lock(g_mutex);
-  IniFile& file = File();
-  // Rewriting a file to store what it holds already costs a sync and gains nothing.
-  if (const std::string* current = file.Get(section, key); current && *current == value) return true;
-  return file.SetAndSave(section, key, value);
+  return File().SetAndSave(section, key, value);
 }
 
 bool WriteProfileInt(std::string_view section, std::string_view key, int value) {

@@ -48,4 +48,29 @@ TEST_F(IniFileTest, TrailingCarriageReturnsAreNotPartOfTheValue) {
   EXPECT_EQ(*file.Get("S", "m"), "b");
 }
 
+TEST_F(IniFileTest, BlanksAroundASectionHeaderKeepItsKeysInIt) {
+  winsys::IniFile file;
+  RoundTrip("[Values]\n1=a\n  [ Texts ]  \n72=1,2\n[General] \r\nDevice=X\n", file);
+  EXPECT_EQ(file.Get("Values", "72"), nullptr);
+  ASSERT_NE(file.Get("Texts", "72"), nullptr);
+  EXPECT_EQ(*file.Get("Texts", "72"), "1,2");
+  ASSERT_NE(file.Get("General", "Device"), nullptr);
+  EXPECT_FALSE(file.Set(" Texts", "k", "v")) << "would not read back as written";
+}
+
+TEST_F(IniFileTest, UpdateAppliesItsChangeToWhatIsOnDiskNow) {
+  const std::string path = home_.File("shared.ini");
+  orvtest::WriteFile(path, "[S]\na=1\n");
+  winsys::IniFile mine;
+  mine.Load(path);
+  orvtest::WriteFile(path, "[S]\na=1\nb=2\n");  // another process saved meanwhile
+  ASSERT_TRUE(mine.SetAndSave("S", "c", "3"));
+  EXPECT_EQ(orvtest::ReadFile(path), "[S]\na=1\nb=2\nc=3\n\n");
+  ASSERT_NE(mine.Get("S", "b"), nullptr) << "memory is what is on disk";
+
+  EXPECT_FALSE(mine.Update([](winsys::IniFile& f) { return f.Set("S", "a", "changed") && false; }));
+  EXPECT_EQ(*mine.Get("S", "a"), "1") << "a refused edit writes and keeps nothing";
+  EXPECT_EQ(orvtest::ReadFile(path), "[S]\na=1\nb=2\nc=3\n\n");
+}
+
 }  // namespace

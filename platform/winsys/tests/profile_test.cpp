@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_processes.h"
 #include "file_size_limit.h"
 #include "test_home.h"
 #include "winsys/winsys.h"
@@ -25,15 +26,21 @@ TEST_F(ProfileTest, SectionsAndKeysAreCaseInsensitiveAndKeepTheirFirstSpelling) 
   EXPECT_EQ(file, "[Settings]\nRecoverFromPowerFailure=0\n\n");
 }
 
-TEST_F(ProfileTest, DefaultsAndIntegersParseLikeProfileIntegers) {
+TEST_F(ProfileTest, AnIntegerThatIsNotOneIsLoggedAndGivesTheDefault) {
   EXPECT_EQ(winsys::GetProfileString("A", "missing", "dflt"), "dflt");
   EXPECT_EQ(winsys::GetProfileInt("A", "missing", 42), 42);
-  winsys::WriteProfileString("A", "n", "123abc");
-  EXPECT_EQ(winsys::GetProfileInt("A", "n", 0), 123);
-  winsys::WriteProfileString("A", "t", "abc");
-  EXPECT_EQ(winsys::GetProfileInt("A", "t", 5), 0);
-  winsys::WriteProfileString("A", "big", "99999999999");
-  EXPECT_EQ(winsys::GetProfileInt("A", "big", 0), INT32_MAX);
+  const struct {
+    const char* text;
+    int expected;  // 5 is the default
+  } cases[] = {{"123", 123},   {" -7 ", -7},  {"+8", 8},    {"2147483647", INT32_MAX},
+               {"123abc", 5},  {"abc", 5},    {"", 5},      {"99999999999", 5},
+               {"1.5", 5},     {"0x10", 5},   {"- 3", 5}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(winsys::WriteProfileString("A", "n", c.text));
+    EXPECT_EQ(winsys::GetProfileInt("A", "n", 5), c.expected) << "'" << c.text << "'";
+  }
+  std::string log = orvtest::ReadFile(home_.File("orv.log"));
+  EXPECT_NE(log.find("[A] n='123abc' is not a whole number; the default 5 is used"), std::string::npos) << log;
 }
 
 TEST_F(ProfileTest, RefusesWhatTheFileCouldNotHoldAndKeepsTheRest) {
@@ -103,5 +110,30 @@ TEST_F(ProfileTest, StoringTheValueItHoldsLeavesTheFileAlone) {
   ASSERT_TRUE(winsys::WriteProfileInt("Settings", "DefaultSpeed", 0));
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);
+}
+}  // namespace
+
+namespace {
+// Each process keeps the file in memory; a save that wrote that copy back
+// would drop what the other process saved meanwhile.
+TEST_F(ProfileTest, TwoProcessesWritingDifferentKeysKeepAll) {
+  constexpr int kWrites = 40;
+  winsys::WriteProfileString("Shared", "Before", "1");
+  ASSERT_TRUE(orvtest::RunInChildProcesses(2, [](int p) {
+    bool ok = true;
+    for (int i = 0; i < kWrites; ++i)
+      ok &= winsys::WriteProfileInt("Process" + std::to_string(p), "Key" + std::to_string(i), i);
+    return ok;
+  }));
+  winsys::ResetProfile();
+  EXPECT_EQ(winsys::GetProfileString("Shared", "Before", ""), "1");
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < kWrites; ++i)
+      EXPECT_EQ(winsys::GetProfileInt("Process" + std::to_string(p), "Key" + std::to_string(i), -1), i)
+          << p << "/" << i;
+  // This process's stale copy must not undo them either.
+  winsys::WriteProfileString("Shared", "After", "2");
+  winsys::ResetProfile();
+  EXPECT_EQ(winsys::GetProfileInt("Process1", "Key0", -1), 0);
 }
 }  // namespace

@@ -41,16 +41,24 @@ ORV_EXPORT std::optional<std::string> ReadWholeFile(const std::string& path);
 // whole and atomically. Not thread-safe by itself; the owner locks.
 class ORV_EXPORT IniFile {
  public:
-  // Reads the file (a missing file is an empty one).
-  void Load(const std::string& path);
+  // Reads the file (a missing file is an empty one); false when it exists
+  // but cannot be read. Blanks around a section name are not part of it.
+  bool Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::string* Get(std::string_view section, std::string_view key) const;
   // Sets the value in memory; false when a name or the value cannot be stored
-  // (empty name, line breaks, '=' or brackets in a name).
+  // (empty name, line breaks, '=' or brackets in a name, blanks around a
+  // section name).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
   bool Save(std::string* error = nullptr) const;
-  // Set and Save in one: when either fails, what is in memory stays what is
-  // on disk.
+  // Changes shared with other processes that write the same file: under an
+  // advisory lock (<path>.lock) the file is read again, edit applies this
+  // process's changes to what is on disk, and the result replaces the file.
+  // Nothing is written when edit changes nothing. edit returns false to
+  // refuse; then nothing is written either. Afterwards what is in memory is
+  // what is on disk, also when the save failed.
+  bool Update(const std::function<bool(IniFile&)>& edit, std::string* error = nullptr);
+  // Update with one Set.
   bool SetAndSave(std::string_view section, std::string_view key, std::string_view value,
                   std::string* error = nullptr);
   std::string Serialise() const;
@@ -71,8 +79,10 @@ class ORV_EXPORT IniFile {
 
 // ---- Profile store ------------------------------------------------------
 // One INI file per application key in the data folder (<key>.ini). Sections and
-// keys are case-insensitive; every write replaces the file atomically; all
-// calls are thread-safe.
+// keys are case-insensitive; every write replaces the file atomically and keeps
+// what other processes wrote meanwhile (IniFile::Update); all calls are
+// thread-safe. An integer that is not a whole number (or does not fit) is
+// logged with its section and key and the default is returned.
 ORV_EXPORT void SetRegistryKey(std::string_view key);  // empty clears it
 ORV_EXPORT std::string GetRegistryKey();               // "" when none is set
 ORV_EXPORT std::string GetProfileString(std::string_view section, std::string_view key,
@@ -83,6 +93,14 @@ ORV_EXPORT bool WriteProfileString(std::string_view section, std::string_view ke
 ORV_EXPORT bool WriteProfileInt(std::string_view section, std::string_view key, int value);
 // Forget what is cached in memory (tests that change the data folder).
 ORV_EXPORT void ResetProfile();
+
+// ---- Log seam -----------------------------------------------------------
+// Where winsys sends the lines it has to report (a stored value that is not
+// a number). The error library installs its log here when it is loaded;
+// until then, and with nullptr, the lines go to standard error.
+using LogWriter = void (*)(const char* line);
+ORV_EXPORT void SetLogWriter(LogWriter writer);
+ORV_EXPORT void WriteLogLine(const std::string& line);
 
 // ---- Clock and sleep ----------------------------------------------------
 // The one clock of the system: steady milliseconds. In virtual mode it starts
