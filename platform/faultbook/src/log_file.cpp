@@ -1,5 +1,10 @@
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -7,43 +12,108 @@
 #include "winsys/winsys.h"
 
 namespace {
+// Past this size the log moves to <log>.1 (replacing the one before) and a new
+// one starts, so a long-running machine cannot fill its disk with it.
+constexpr long long kLogSizeLimit = 16LL << 20;
+
 std::mutex g_mutex;
 FILE* g_file = nullptr;
 std::string g_openPath;
+std::atomic<bool> g_reported{false};
 
-void WriteLine(int level, const char* format, va_list args) {
+// Told once per process: the operator must know the log and the settings
+// beside it are not kept, but a message per line would stop all work.
+void ReportUnwritable(const std::string& path, int error) {
+  if (g_reported.exchange(true)) return;
+  const std::string text = "The log file '" + path + "' cannot be written (" + std::strerror(error) +
+                           "). Check the data folder '" + winsys::DataFolder() +
+                           "': log lines, settings and setup values may not be kept.";
+  std::fprintf(stderr, "faultbook: %s\n", text.c_str());
+  if (faultbook::MessageSink* sink = faultbook::CurrentMessageSink()) {
+    faultbook::MessageRequest request{};
+    request.kind = faultbook::MessageKind::Warning;
+    request.code = 0;
+    request.text = text;
+    request.buttons = MB_OK;
+    request.defaultAnswer = IDOK;
+    sink->Show(request);
+  }
+}
+
+bool SameFile(FILE* file, const std::string& path) {
+  struct stat open {}, named {};
+  return ::fstat(::fileno(file), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+void Close() {
+  if (g_file) std::fclose(g_file);
+  g_file = nullptr;
+  g_openPath.clear();
+}
+
+// The open log, ready for `bytes` more; nullptr with errno when it cannot be
+// written. Another process may have moved it aside meanwhile: then the new
+// one is opened, not the old one grown.
+FILE* LogFor(const std::string& path, size_t bytes) {
+  if (g_file && (g_openPath != path || !SameFile(g_file, path))) Close();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!g_file) {
+      g_file = std::fopen(path.c_str(), "a");
+      if (!g_file) return nullptr;
+      g_openPath = path;
+    }
+    // Once moved aside (or when that failed) the file open now is the one to use.
+    struct stat st {};
+    if (attempt == 1 || ::fstat(::fileno(g_file), &st) != 0 || st.st_size == 0 ||
+        st.st_size + static_cast<long long>(bytes) <= kLogSizeLimit)
+      break;
+    Close();
+    std::rename(path.c_str(), (path + ".1").c_str());
+  }
+  return g_file;
+}
+
+void Append(const std::string& line) {
+  const std::string path = ORVERROR_GetLogFilePath();
+  int error = 0;
+  {
+    std::lock_guard lock(g_mutex);
+    errno = 0;
+    FILE* file = LogFor(path, line.size());
+    if (file && std::fputs(line.c_str(), file) >= 0 && std::fflush(file) == 0) return;
+    error = errno ? errno : EIO;
+    if (file) Close();  // a failed stream stays failed; the next line opens it again
+  }
+  // A log that cannot be written must not stop the machine.
+  ReportUnwritable(path, error);
+}
+
+std::string Format(const char* format, va_list args) {
   char stackBuffer[1024];
   va_list copy;
   va_copy(copy, args);
   int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, format ? format : "", copy);
   va_end(copy);
-  std::string text;
-  if (needed < 0) {
-    text = "(unformattable log text)";
-  } else if (static_cast<size_t>(needed) < sizeof stackBuffer) {
-    text.assign(stackBuffer, static_cast<size_t>(needed));
-  } else {
-    text.resize(static_cast<size_t>(needed) + 1);
-    std::vsnprintf(text.data(), text.size(), format, args);
-    text.resize(static_cast<size_t>(needed));
-  }
-  if (text.empty() || text.back() != '\n') text += '\n';
-
-  std::string stamp = winsys::LocalTimeText("%Y-%m-%d %H:%M:%S");
-  std::string path = ORVERROR_GetLogFilePath();
-  std::lock_guard lock(g_mutex);
-  if (!g_file || g_openPath != path) {
-    if (g_file) std::fclose(g_file);
-    g_file = std::fopen(path.c_str(), "a");
-    g_openPath = path;
-  }
-  if (!g_file) return;  // a log that cannot be written must not stop the machine
-  if (level)
-    std::fprintf(g_file, "%s [%d] %s", stamp.c_str(), level, text.c_str());
-  else
-    std::fprintf(g_file, "%s %s", stamp.c_str(), text.c_str());
-  std::fflush(g_file);
+  if (needed < 0) return "(unformattable log text)";
+  if (static_cast<size_t>(needed) < sizeof stackBuffer) return std::string(stackBuffer, static_cast<size_t>(needed));
+  std::string text(static_cast<size_t>(needed) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, args);
+  text.resize(static_cast<size_t>(needed));
+  return text;
 }
+
+void WriteLine(int level, const char* format, va_list args) {
+  std::string text = Format(format, args);
+  if (text.empty() || text.back() != '\n') text += '\n';
+  std::string stamp = winsys::LocalTimeText("%Y-%m-%d %H:%M:%S");
+  Append(level ? stamp + " [" + std::to_string(level) + "] " + text : stamp + " " + text);
+}
+
+void WriteWinsysLine(const char* line) { ORVERROR_WriteToLOGFile("%s", line); }
+
+// What winsys has to report goes into this log from the moment it is loaded.
+[[maybe_unused]] const bool g_winsysLogInstalled = (winsys::SetLogWriter(&WriteWinsysLine), true);
 }  // namespace
 
 std::string ORVERROR_GetLogFilePath() { return winsys::DataFolder() + "/orv.log"; }
@@ -66,7 +136,6 @@ void ORVERROR_EnableWriteToTRView(BOOL /*enable*/) {}
 
 void ORVERROR_CleanUpDLL() {
   std::lock_guard lock(g_mutex);
-  if (g_file) std::fclose(g_file);
-  g_file = nullptr;
-  g_openPath.clear();
+  Close();
+  g_reported = false;
 }

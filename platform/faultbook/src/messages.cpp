@@ -37,9 +37,17 @@ int DefaultAnswerFor(UINT buttons) {
   }
 }
 
+// The box shows the extra text on a line of its own; the log keeps one line
+// per message, whatever line breaks the extra text brings.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
 int Show(faultbook::MessageKind kind, DWORD code, const char* extra, UINT buttons) {
   faultbook::MessageRequest request{kind, code, Compose(code, extra), buttons, DefaultAnswerFor(buttons)};
-  ORVERROR_WriteToLOGFile("%s %u: %s\n", KindName(kind), code, request.text.c_str());
+  ORVERROR_WriteToLOGFile("%s %u: %s\n", KindName(kind), code, OneLine(request.text).c_str());
   faultbook::MessageSink* sink = g_sink.load();
   return sink ? sink->Show(request) : request.defaultAnswer;
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "faultbook/faultbook.h"
 #include "test_home.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -106,6 +110,60 @@ TEST_F(FaultbookTest, HeadlessDefaultAnswersTheDefaultButtonAndLogs) {
   for (const auto& c : cases) EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, c.buttons), c.answer) << c.buttons;
   std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
   EXPECT_NE(log.find("QUESTION 2002"), std::string::npos);
+}
+
+TEST_F(FaultbookTest, AMessageWithExtraTextIsOneLogLine) {
+  ORVERROR_ShowErrorEx(2002, "FILE.SEP");
+  ORVERROR_ShowWarningEx(2002, "two\r\nlines");
+  std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  size_t lines = 0;
+  for (char c : log) lines += c == '\n';
+  EXPECT_EQ(lines, 2u) << log;
+  EXPECT_NE(log.find("ERROR 2002: " + ORVERROR_GetMessageText(2002) + " FILE.SEP\n"), std::string::npos) << log;
+}
+
+TEST_F(FaultbookTest, TheLogMovesAsideToOneOlderFilePastItsBound) {
+  const std::string path = ORVERROR_GetLogFilePath();
+  const off_t bound = 16 << 20;
+  for (int round = 0; round < 2; ++round) {
+    ORVERROR_CleanUpDLL();
+    // A sparse file at the bound stands for a log that has grown to it.
+    orvtest::WriteFile(path, "round " + std::to_string(round) + "\n");
+    ASSERT_EQ(::truncate(path.c_str(), bound), 0);
+    ORVERROR_WriteToLOGFile("after the bound\n");
+    EXPECT_EQ(std::filesystem::file_size(path + ".1"), static_cast<uintmax_t>(bound));
+    EXPECT_EQ(orvtest::ReadFile(path + ".1").substr(0, 8), "round " + std::to_string(round) + "\n");
+    std::string fresh = orvtest::ReadFile(path);
+    EXPECT_NE(fresh.find("after the bound"), std::string::npos);
+    EXPECT_LT(fresh.size(), 100u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".2")) << "one older file only";
+}
+
+TEST_F(FaultbookTest, AnUnwritableDataFolderIsReportedOnce) {
+  // A data folder below a plain file can be neither made nor written.
+  orvtest::WriteFile(home_.File("plain"), "x");
+  const std::string folder = home_.File("plain/data");
+  ::setenv("ORV_HOME", folder.c_str(), 1);
+  winsys::ResetDataFolder();
+  ORVERROR_CleanUpDLL();
+  ScriptedSink sink;
+  faultbook::SetMessageSink(&sink);
+  testing::internal::CaptureStderr();
+  ORVERROR_WriteToLOGFile("first\n");
+  ORVERROR_WriteToLOGFile("second\n");
+  ORVERROR_ShowErrorEx(2002, nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  faultbook::SetMessageSink(nullptr);
+  ::setenv("ORV_HOME", home_.Path().c_str(), 1);
+  winsys::ResetDataFolder();
+  ORVERROR_CleanUpDLL();
+
+  ASSERT_EQ(sink.shown.size(), 2u) << "the report, then the error itself";
+  EXPECT_EQ(sink.shown[0].kind, faultbook::MessageKind::Warning);
+  EXPECT_NE(sink.shown[0].text.find(folder), std::string::npos) << sink.shown[0].text;
+  EXPECT_NE(err.find(folder + "/orv.log"), std::string::npos) << err;
+  EXPECT_EQ(err.find("cannot be written"), err.rfind("cannot be written")) << "once: " << err;
 }
 
 TEST_F(FaultbookTest, LanguageSelectsTheText) {
