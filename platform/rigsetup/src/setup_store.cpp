@@ -1,11 +1,14 @@
+#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "default_list.h"
 #include "faultbook/faultbook.h"
+#include "orv/number_text.h"
 #include "orv/text.h"
 #include "rigsetup/rigsetup.h"
 #include "winsys/winsys.h"
@@ -20,7 +23,10 @@ constexpr const char* kGeneral = "General";
 std::mutex g_mutex;
 winsys::IniFile g_file;
 bool g_loaded = false;
-rigsetup::MeasureTextReplacer g_replacer = nullptr;
+// Each damaged entry is logged once, not at every read of a polling loop.
+std::mutex g_reportedMutex;
+std::set<std::string> g_reported;
+std::atomic<rigsetup::MeasureTextReplacer> g_replacer{nullptr};
 
 winsys::IniFile& File() {
   std::string path = rigsetup::SetupFilePath();
@@ -37,13 +43,22 @@ std::string FormatDouble(double v) {
   return buffer;
 }
 
-// Parses a stored number; text that is not a number is "not set".
-double ParseDouble(const std::string& text) {
-  static locale_t cLocale = ::newlocale(LC_NUMERIC_MASK, "C", nullptr);
-  char* end = nullptr;
-  double v = cLocale ? ::strtod_l(text.c_str(), &end, cLocale) : std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || !std::isfinite(v)) return 0.0;
-  return v;
+// A stored value that is not a number of its type: its leading digits or a 0
+// would silently change the machine (119=abc would switch the emulation
+// off), so the caller gets the fallback and the log says which entry it was.
+// Called without the store's lock: the log may show a message.
+template <typename T>
+T ParseOr(const char* section, const std::string& key, const std::string& text, T fallback) {
+  if (auto v = orv::ParseNumber<T>(text)) return *v;
+  bool first;
+  {
+    std::lock_guard lock(g_reportedMutex);
+    first = g_reported.size() < 1000 && g_reported.insert(std::string(section) + "/" + key + "=" + text).second;
+  }
+  if (first)
+    ORVERROR_WriteToLOGFile("rigsetup: [%s] %s='%s' in the setup file is not a number; %s is used\n", section,
+                            key.c_str(), text.c_str(), FormatDouble(static_cast<double>(fallback)).c_str());
+  return fallback;
 }
 
 bool Store(const char* section, const std::string& key, const std::string& value) {
@@ -53,17 +68,29 @@ bool Store(const char* section, const std::string& key, const std::string& value
   return false;
 }
 
-std::string GeneralText(const char* key, const std::string& fallback) {
+// The stored text of an entry, copied under the lock.
+std::optional<std::string> Stored(const char* section, const std::string& key) {
   std::lock_guard lock(g_mutex);
-  const std::string* v = File().Get(kGeneral, key);
-  return v ? *v : fallback;
+  const std::string* v = File().Get(section, key);
+  return v ? std::optional<std::string>(*v) : std::nullopt;
 }
 
-int GeneralInt(const char* key, int fallback) {
-  std::string text = GeneralText(key, "");
-  if (text.empty()) return fallback;
-  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+std::string GeneralText(const char* key, const std::string& fallback) {
+  return Stored(kGeneral, key).value_or(fallback);
 }
+
+template <typename T>
+T StoredNumber(const char* section, const std::string& key, T fallback) {
+  auto text = Stored(section, key);
+  return text ? ParseOr<T>(section, key, *text, fallback) : fallback;
+}
+
+template <typename T>
+T GeneralNumber(const char* key, T fallback) {
+  return StoredNumber<T>(kGeneral, key, fallback);
+}
+
+int GeneralInt(const char* key, int fallback) { return GeneralNumber<int>(key, fallback); }
 
 void SetGeneral(const char* key, const std::string& value) {
   std::lock_guard lock(g_mutex);
@@ -81,10 +108,8 @@ std::string ArrayKey(const char* name, int index) { return std::string(name) + "
 }  // namespace
 
 double HDWSETUP_GetSetupValue(int id) {
-  std::lock_guard lock(g_mutex);
-  if (const std::string* v = File().Get(kValues, std::to_string(id))) return ParseDouble(*v);
   const rigsetup::DefaultEntry* d = rigsetup::FindDefault(id);
-  return d ? d->value : 0.0;
+  return StoredNumber(kValues, std::to_string(id), d ? d->value : 0.0);
 }
 
 BOOL HDWSETUP_SetSetupValue(int id, double value) {
@@ -94,12 +119,7 @@ BOOL HDWSETUP_SetSetupValue(int id, double value) {
 }
 
 BOOL HDWSETUP_GetSetupValueEx(int id, char* buffer, int size) {
-  std::string text;
-  {
-    std::lock_guard lock(g_mutex);
-    if (const std::string* v = File().Get(kTexts, std::to_string(id))) text = *v;
-  }
-  return CopyOut(buffer, size, text);
+  return CopyOut(buffer, size, Stored(kTexts, std::to_string(id)).value_or(""));
 }
 
 BOOL HDWSETUP_SetSetupValueEx(int id, const char* text) {
@@ -117,9 +137,7 @@ BOOL HDWSETUP_GetSetupEntry(int id, char* buffer, int size) {
 
 double HDWSETUP_GetCustomArray(const char* name, int index) {
   if (!name || !*name || index < 0) return 0.0;
-  std::lock_guard lock(g_mutex);
-  const std::string* v = File().Get(kArrays, ArrayKey(name, index));
-  return v ? ParseDouble(*v) : 0.0;
+  return StoredNumber(kArrays, ArrayKey(name, index), 0.0);
 }
 
 BOOL HDWSETUP_SetCustomArray(const char* name, int index, double value) {
@@ -146,37 +164,50 @@ BOOL HDWSETUP_IsCalibrationModeOn() { return GeneralInt("CalibrationMode", 0) ? 
 BOOL HDWSETUP_IsMeasureMM() { return GeneralInt("MeasureMM", 1) ? TRUE : FALSE; }
 BOOL HDWSETUP_IsDrumSpeedMPS() { return GeneralInt("DrumSpeedMPS", 1) ? TRUE : FALSE; }
 int HDWSETUP_GetResolution() { return GeneralInt("Resolution", RESOLUTION_PIXEL_PER_MM); }
-double HDWSETUP_GetExternalRotationAngle() { return ParseDouble(GeneralText("ExternalRotationAngle", "0")); }
+double HDWSETUP_GetExternalRotationAngle() { return GeneralNumber("ExternalRotationAngle", 0.0); }
 double HDWSETUP_GetExposingSMFrequence(int index) {
-  return ParseDouble(GeneralText(("ExposingSMFrequence" + std::to_string(index)).c_str(), "0"));
+  return GeneralNumber(("ExposingSMFrequence" + std::to_string(index)).c_str(), 0.0);
 }
 
-BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const UINT* controlIds, int count) {
-  if (HDWSETUP_IsMeasureMM() || !g_replacer) return TRUE;
-  g_replacer(window, controlIds, count);
+BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, int count) {
+  if (count < 0 || (!items && count > 0)) return FALSE;
+  rigsetup::MeasureTextReplacer replacer = g_replacer.load();
+  if (!replacer) return TRUE;
+  const int resolution = HDWSETUP_GetResolution();
+  const char* resolutionLabel = resolution == RESOLUTION_DPI          ? "dpi"
+                                : resolution == RESOLUTION_MICROMETRE ? "\u00b5m"
+                                                                      : "p/mm";
+  const char* lengthLabel = HDWSETUP_IsMeasureMM() ? "mm" : "inch";
+  const char* speedLabel = HDWSETUP_IsDrumSpeedMPS() ? "m/s" : "cm/s";
+  for (int i = 0; i < count; ++i) {
+    const SMEASUREITEM& item = items[i];
+    const char* label = item.a == 0 ? resolutionLabel : item.b == 1 ? speedLabel : lengthLabel;
+    replacer(window, item.controlId, label);
+  }
   return TRUE;
 }
 
 void HDWSETUP_InitDefaultList() {
   std::lock_guard lock(g_mutex);
-  winsys::IniFile& file = File();
-  winsys::IniFile before = file;
-  bool changed = false;
-  for (const auto* d = rigsetup::DefaultsBegin(); d != rigsetup::DefaultsEnd(); ++d) {
-    std::string key = std::to_string(d->id);
-    if (!file.Get(kValues, key)) changed |= file.Set(kValues, key, FormatDouble(d->value));
-  }
-  if (!file.Get(kGeneral, "Device")) changed |= file.Set(kGeneral, "Device", rigsetup::kDefaultDevice);
   std::string error;
-  if (changed && !file.Save(&error)) {
-    file = before;
-    ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
-  }
+  const bool saved = File().Update(
+      [](winsys::IniFile& file) {
+        for (const auto* d = rigsetup::DefaultsBegin(); d != rigsetup::DefaultsEnd(); ++d) {
+          std::string key = std::to_string(d->id);
+          if (!file.Get(kValues, key)) file.Set(kValues, key, FormatDouble(d->value));
+        }
+        if (!file.Get(kGeneral, "Device")) file.Set(kGeneral, "Device", rigsetup::kDefaultDevice);
+        return true;
+      },
+      &error);
+  if (!saved) ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
 }
 
 void HDWSETUP_CleanUpDLL() {
   std::lock_guard lock(g_mutex);
   g_loaded = false;
+  std::lock_guard reportedLock(g_reportedMutex);
+  g_reported.clear();
 }
 
 namespace rigsetup {
@@ -198,10 +229,13 @@ double DefaultValue(int id) {
 void Reset() {
   std::lock_guard lock(g_mutex);
   g_loaded = false;
+  std::lock_guard reportedLock(g_reportedMutex);
+  g_reported.clear();
 }
 
 std::string SetupFilePath() { return winsys::DataFolder() + "/setup.ini"; }
 
 void SetMeasureTextReplacer(MeasureTextReplacer replacer) { g_replacer = replacer; }
+MeasureTextReplacer CurrentMeasureTextReplacer() { return g_replacer.load(); }
 
 }  // namespace rigsetup

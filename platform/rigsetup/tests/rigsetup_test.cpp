@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "rigsetup/rigsetup.h"
+#include "child_processes.h"
 #include "file_size_limit.h"
 #include "test_home.h"
 
@@ -67,10 +70,96 @@ TEST_F(RigsetupTest, InitDefaultListWritesMissingValuesAndKeepsSetOnes) {
   EXPECT_NE(file.find("22=600\n"), std::string::npos);
   EXPECT_NE(file.find("119=1\n"), std::string::npos);
   EXPECT_NE(file.find("Device=QUN7702"), std::string::npos);
-  // A value stored as garbage reads as "not set" instead of a wild number.
-  orvtest::WriteFile(rigsetup::SetupFilePath(), "[Values]\n22=garbage\n");
+}
+
+TEST_F(RigsetupTest, AValueThatIsNotANumberIsLoggedAndGivesTheShippedDefault) {
+  orvtest::WriteFile(rigsetup::SetupFilePath(),
+                     "[Values]\n119=abc\n22=600x\n500=junk\n21= 750 \n[ Arrays ] \nFocus.1=1e999\n"
+                     "[General]\nMeasureMM=yes\nLanguage=1\n");
   rigsetup::Reset();
-  EXPECT_EQ(HDWSETUP_GetSetupValue(22), 0.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), 1.0) << "the emulation stays on";
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), rigsetup::DefaultValue(SETUP_DRUM_RPM_MAX));
+  EXPECT_EQ(HDWSETUP_GetSetupValue(500), 0.0) << "no default: not set";
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_FIXROL_RPM_MAX), 750.0) << "blanks around a number are fine";
+  EXPECT_EQ(HDWSETUP_GetCustomArray("Focus", 1), 0.0);
+  EXPECT_TRUE(HDWSETUP_IsMeasureMM());
+  EXPECT_EQ(HDWSETUP_GetLanguage(), LANGUAGE_GERMAN) << "the section after a blank-padded header";
+  HDWSETUP_GetSetupValue(SETUP_EMULATION);
+
+  const std::string log = orvtest::ReadFile(home_.File("orv.log"));
+  for (const char* entry : {"[Values] 119='abc'", "[Values] 22='600x'", "[Values] 500='junk'",
+                            "[Arrays] Focus.1='1e999'", "[General] MeasureMM='yes'"})
+    EXPECT_NE(log.find(entry), std::string::npos) << entry << "\n" << log;
+  size_t count = 0;
+  for (size_t p = log.find("119='abc'"); p != std::string::npos; p = log.find("119='abc'", p + 1)) ++count;
+  EXPECT_EQ(count, 1u) << "logged once, not at every read";
+  EXPECT_NE(log.find("119='abc' in the setup file is not a number; 1 is used"), std::string::npos);
+}
+
+// Each process keeps the file in memory; a save that wrote that copy back
+// would drop what the other process saved meanwhile.
+TEST_F(RigsetupTest, TwoProcessesWritingDifferentIdsKeepAll) {
+  constexpr int kWrites = 30;
+  HDWSETUP_InitDefaultList();
+  ASSERT_TRUE(orvtest::RunInChildProcesses(2, [](int p) {
+    bool ok = true;
+    for (int i = 0; i < kWrites; ++i) {
+      ok &= HDWSETUP_SetSetupValue(1000 + 100 * p + i, i + 0.5) != FALSE;
+      ok &= HDWSETUP_SetCustomArray("ExposeMoves", 100 * p + i, i) != FALSE;
+    }
+    return ok;
+  }));
+  ASSERT_TRUE(HDWSETUP_SetSetupValue(SETUP_DRUM_RPM_MAX, 640)) << "with this process's stale copy";
+  rigsetup::Reset();
+  for (int p = 0; p < 2; ++p)
+    for (int i = 0; i < kWrites; ++i) {
+      EXPECT_EQ(HDWSETUP_GetSetupValue(1000 + 100 * p + i), i + 0.5) << p << "/" << i;
+      EXPECT_EQ(HDWSETUP_GetCustomArray("ExposeMoves", 100 * p + i), i) << p << "/" << i;
+    }
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), 640.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), 1.0);
+}
+
+struct ReplacedLabel {
+  void* window;
+  DWORD id;
+  std::string label;
+};
+std::vector<ReplacedLabel> g_replaced;
+bool RecordLabel(void* window, DWORD id, const char* label) {
+  g_replaced.push_back({window, id, label});
+  return id != 438;  // as if the form lacked it
+}
+
+TEST_F(RigsetupTest, MeasureLabelsFollowTheUnitSystem) {
+  const SMEASUREITEM table[] = {{438, 0, 0}, {431, 1, 0}, {447, 1, 1}};
+  EXPECT_TRUE(HDWSETUP_ReplaceMeasureItemText(nullptr, table, 3)) << "headless: nothing to write";
+  rigsetup::SetMeasureTextReplacer(&RecordLabel);
+  const struct {
+    bool mm, mps;
+    int resolution;
+    const char *resolutionLabel, *lengthLabel, *speedLabel;
+  } systems[] = {{true, true, RESOLUTION_PIXEL_PER_MM, "p/mm", "mm", "m/s"},
+                 {false, false, RESOLUTION_DPI, "dpi", "inch", "cm/s"},
+                 {true, true, RESOLUTION_MICROMETRE, "\u00b5m", "mm", "m/s"}};
+  int window = 0;
+  for (const auto& sys : systems) {
+    rigsetup::SetMeasureMM(sys.mm);
+    rigsetup::SetDrumSpeedMPS(sys.mps);
+    rigsetup::SetResolutionUnit(sys.resolution);
+    g_replaced.clear();
+    EXPECT_TRUE(HDWSETUP_ReplaceMeasureItemText(&window, table, 3)) << "a missing control is skipped";
+    ASSERT_EQ(g_replaced.size(), 3u);
+    EXPECT_EQ(g_replaced[0].window, &window);
+    EXPECT_EQ(g_replaced[0].id, 438u);
+    EXPECT_EQ(g_replaced[0].label, sys.resolutionLabel);
+    EXPECT_EQ(g_replaced[1].label, sys.lengthLabel);
+    EXPECT_EQ(g_replaced[2].id, 447u);
+    EXPECT_EQ(g_replaced[2].label, sys.speedLabel);
+  }
+  EXPECT_FALSE(HDWSETUP_ReplaceMeasureItemText(&window, nullptr, 3));
+  EXPECT_FALSE(HDWSETUP_ReplaceMeasureItemText(&window, table, -1));
+  rigsetup::SetMeasureTextReplacer(nullptr);
 }
 
 TEST_F(RigsetupTest, TextBuffersAreBoundedAndTerminated) {

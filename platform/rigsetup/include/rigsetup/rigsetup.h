@@ -74,9 +74,20 @@ ORV_EXPORT BOOL HDWSETUP_IsDrumSpeedMPS();
 ORV_EXPORT int HDWSETUP_GetResolution();
 ORV_EXPORT double HDWSETUP_GetExternalRotationAngle();
 ORV_EXPORT double HDWSETUP_GetExposingSMFrequence(int index);
-// Replaces "mm" by "inch" in the texts of the given controls when the measure
-// system is inch; done by the replacer the GUI installs, nothing headless.
-ORV_EXPORT BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const UINT* controlIds, int count);
+// One unit label of a form: a = 0 a resolution label, a = 1 a length label
+// (b = 0) or a speed label (b = 1).
+struct SMEASUREITEM {
+  DWORD controlId;
+  DWORD a;
+  DWORD b;
+};
+static_assert(sizeof(SMEASUREITEM) == 12);
+
+// Writes the label of the current unit system into each control: resolution
+// "p/mm", "dpi" or "µm", length "mm" or "inch", speed "m/s" or "cm/s".
+// Through the replacer the GUI installs (headless nothing is written); a
+// control the window lacks is skipped. FALSE for a null table or count < 0.
+ORV_EXPORT BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, int count);
 
 ORV_EXPORT void HDWSETUP_InitDefaultList();
 ORV_EXPORT void HDWSETUP_CleanUpDLL();
@@ -100,7 +111,10 @@ ORV_EXPORT double DefaultValue(int id);
 ORV_EXPORT void Reset();
 ORV_EXPORT std::string SetupFilePath();
 
-using MeasureTextReplacer = void (*)(void* window, const UINT* controlIds, int count);
+// Sets the text of one control of the window; false when it has no such control.
+using MeasureTextReplacer = bool (*)(void* window, DWORD controlId, const char* label);
+// nullptr removes it.
 ORV_EXPORT void SetMeasureTextReplacer(MeasureTextReplacer replacer);
+ORV_EXPORT MeasureTextReplacer CurrentMeasureTextReplacer();
 
 }  // namespace rigsetup
