@@ -4,9 +4,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "framework/message_box.h"
+#include "framework/dialog_items.h"
+#include "rigsetup/rigsetup.h"
 
 namespace framework {
 
@@ -64,9 +67,52 @@ QMessageBox::Icon IconOf(faultbook::MessageKind kind) {
   }
 }
 
+bool OnGuiThread(const QObject& context) { return QThread::currentThread() == context.thread(); }
+
+// Runs f on the context's (the GUI) thread: at once there, else queued
+// without waiting.
+template <typename F>
+void RunOnGuiThread(QObject& context, F f) {
+  if (OnGuiThread(context))
+    f();
+  else
+    QMetaObject::invokeMethod(&context, std::move(f), Qt::QueuedConnection);
+}
+
+QLabel* TextOf(QWidget* window) { return window->findChild<QLabel*>(QStringLiteral("text")); }
+
+void ShowText(QWidget* window, const std::string& text) {
+  TextOf(window)->setText(QString::fromStdString(text));
+  window->adjustSize();
+  window->show();
+  window->repaint();
+}
+
+// The unit labels of a form: the control of that id among the window's children.
+bool ReplaceMeasureText(void* window, DWORD controlId, const char* label) {
+  auto* widget = static_cast<QWidget*>(window);
+  if (!widget) return false;
+  for (QWidget* child : widget->findChildren<QWidget*>())
+    if (ControlId(child) == static_cast<int>(controlId)) return SetControlText(child, QString::fromUtf8(label));
+  return false;
+}
+
 }  // namespace
 
 int QtMessageSink::Show(const faultbook::MessageRequest& request) {
+  if (!QCoreApplication::instance()) return request.defaultAnswer;
+  if (OnGuiThread(guiThread_)) return ShowOnGuiThread(request);
+  if ((request.buttons & 0x0F) == MB_OK) {
+    RunOnGuiThread(guiThread_, [this, request] { ShowOnGuiThread(request); });
+    return IDOK;
+  }
+  int answer = request.defaultAnswer;
+  QMetaObject::invokeMethod(
+      &guiThread_, [&] { answer = ShowOnGuiThread(request); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+int QtMessageSink::ShowOnGuiThread(const faultbook::MessageRequest& request) {
   const ButtonSet set = ButtonsFor(request.buttons);
   QMessageBox box(IconOf(request.kind), QApplication::applicationDisplayName(),
                   QString::fromStdString(request.text), set.buttons, QApplication::activeWindow());
@@ -79,8 +125,8 @@ int QtMessageSink::Show(const faultbook::MessageRequest& request) {
 QtStatusSink::QtStatusSink() = default;
 
 QtStatusSink::~QtStatusSink() {
-  AllRemoved();
-  StatusBoxHidden();
+  RemoveAll();
+  HideStatusBox();
 }
 
 QWidget* QtStatusSink::MakeWindow(const QString& title) {
@@ -96,46 +142,57 @@ QWidget* QtStatusSink::MakeWindow(const QString& title) {
   return window;
 }
 
-void QtStatusSink::InfoOpened(DWORD handle) {
+void QtStatusSink::Open(DWORD handle) {
   if (!windows_.count(handle)) windows_[handle] = MakeWindow(QApplication::applicationDisplayName());
+}
+
+void QtStatusSink::InfoOpened(DWORD handle) {
+  RunOnGuiThread(guiThread_, [this, handle] { Open(handle); });
 }
 
 void QtStatusSink::InfoShown(DWORD handle, DWORD infoId, const std::string& text) {
   (void)infoId;
-  InfoOpened(handle);
-  QWidget* window = windows_[handle];
-  window->findChild<QLabel*>(QStringLiteral("text"))->setText(QString::fromStdString(text));
-  window->adjustSize();
-  window->show();
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  RunOnGuiThread(guiThread_, [this, handle, text] {
+    Open(handle);
+    ShowText(windows_[handle], text);
+  });
 }
 
 void QtStatusSink::InfoHidden(DWORD handle) {
-  auto it = windows_.find(handle);
-  if (it == windows_.end()) return;
-  delete it->second;
-  windows_.erase(it);
+  RunOnGuiThread(guiThread_, [this, handle] {
+    auto it = windows_.find(handle);
+    if (it == windows_.end()) return;
+    delete it->second;
+    windows_.erase(it);
+  });
 }
 
 void QtStatusSink::InfoFinished() {}
 
-void QtStatusSink::AllRemoved() {
+void QtStatusSink::RemoveAll() {
   for (auto& [handle, window] : windows_) delete window;
   windows_.clear();
 }
 
+void QtStatusSink::AllRemoved() {
+  RunOnGuiThread(guiThread_, [this] { RemoveAll(); });
+}
+
 void QtStatusSink::StatusBoxShown(DWORD messageCode, const std::string& text) {
   (void)messageCode;
-  if (!statusBox_) statusBox_ = MakeWindow(QApplication::applicationDisplayName());
-  statusBox_->findChild<QLabel*>(QStringLiteral("text"))->setText(QString::fromStdString(text));
-  statusBox_->adjustSize();
-  statusBox_->show();
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  RunOnGuiThread(guiThread_, [this, text] {
+    if (!statusBox_) statusBox_ = MakeWindow(QApplication::applicationDisplayName());
+    ShowText(statusBox_, text);
+  });
+}
+
+void QtStatusSink::HideStatusBox() {
+  delete statusBox_;
+  statusBox_ = nullptr;
 }
 
 void QtStatusSink::StatusBoxHidden() {
-  delete statusBox_;
-  statusBox_ = nullptr;
+  RunOnGuiThread(guiThread_, [this] { HideStatusBox(); });
 }
 
 QWidget* QtStatusSink::InfoWindow(DWORD handle) const {
@@ -179,6 +236,7 @@ QtSinks::QtSinks() {
   rigstatus::SetStatusSink(&status_);
   SetFileDialogSink(&files_);
   SetProgressSink(&progress_);
+  rigsetup::SetMeasureTextReplacer(&ReplaceMeasureText);
 }
 
 // Each sink goes only while it is still ours: one installed over it since
@@ -189,6 +247,7 @@ QtSinks::~QtSinks() {
   if (rigstatus::CurrentStatusSink() == &status_) rigstatus::SetStatusSink(nullptr);
   if (CurrentFileDialogSink() == &files_) SetFileDialogSink(nullptr);
   if (CurrentProgressSink() == &progress_) SetProgressSink(nullptr);
+  if (rigsetup::CurrentMeasureTextReplacer() == &ReplaceMeasureText) rigsetup::SetMeasureTextReplacer(nullptr);
 }
 
 std::unique_ptr<QtSinks> InstallQtSinks() { return std::make_unique<QtSinks>(); }

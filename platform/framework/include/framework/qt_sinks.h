@@ -5,6 +5,7 @@
 // dialogs, and the progress dialog. One object installs them all at start-up
 // and removes them again when it goes.
 
+#include <QObject>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -23,12 +24,26 @@ class QWidget;
 namespace framework {
 
 // A QMessageBox with the MB_* buttons; Escape answers the cancel-like button.
+// Made on the GUI thread. Asked from another thread, the box is shown on the
+// GUI thread: the caller waits for the answer, except with MB_OK, which has
+// only one (IDOK at once).
 class ORV_EXPORT QtMessageSink : public faultbook::MessageSink {
  public:
   int Show(const faultbook::MessageRequest& request) override;
+
+ protected:
+  // Shows the box; runs on the GUI thread.
+  virtual int ShowOnGuiThread(const faultbook::MessageRequest& request);
+
+ private:
+  // Queued calls go with it when the sink goes.
+  QObject guiThread_;
 };
 
-// Each info window and the status box is a small window with one text.
+// Each info window and the status box is a small window with one text. Made
+// on the GUI thread; calls from another thread are queued to it. A shown text
+// is painted at once without running the event loop, so nothing else (a GUI
+// timer) runs inside the caller's machine call.
 class ORV_EXPORT QtStatusSink : public rigstatus::StatusSink {
  public:
   QtStatusSink();
@@ -47,8 +62,12 @@ class ORV_EXPORT QtStatusSink : public rigstatus::StatusSink {
 
  private:
   QWidget* MakeWindow(const QString& title);
+  void Open(DWORD handle);
+  void RemoveAll();
+  void HideStatusBox();
   std::map<DWORD, QWidget*> windows_;
   QWidget* statusBox_ = nullptr;
+  QObject guiThread_;
 };
 
 class ORV_EXPORT QtProgressSink : public ProgressSink {
@@ -88,7 +107,9 @@ class ORV_EXPORT QtSinks {
   QtProgressSink progress_;
 };
 
-// The start-up call: installs all Qt sinks for as long as the result lives.
+// The start-up call: installs all Qt sinks for as long as the result lives,
+// and the writer of the setup library's unit labels (its window is the
+// form's QWidget*).
 ORV_EXPORT std::unique_ptr<QtSinks> InstallQtSinks();
 
 }  // namespace framework
