@@ -1,17 +1,18 @@
 #include "orv/filename.h"
 
+#include <fcntl.h>
 #include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "faultbook/faultbook.h"
 #include "orv/text.h"
 
 namespace {
-
-constexpr size_t kMaxComponent = 255;
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -48,9 +49,8 @@ SplitPath Split(const std::string& path) {
   } else {
     s.name = file;
   }
-  if (s.folder.size() > kMaxComponent) s.folder.resize(kMaxComponent);
-  if (s.name.size() > kMaxComponent) s.name.resize(kMaxComponent);
-  if (s.extension.size() > kMaxComponent) s.extension.resize(kMaxComponent);
+  // Parts are kept whole, however long: a cut part would name another file.
+  // What the file system cannot take it refuses at open (ENAMETOOLONG).
   return s;
 }
 
@@ -73,6 +73,26 @@ std::string OnDisk(CFileName& file) {
   std::string path = file.GetFullPath();
   if (file.m_strExtension == "." && path.size() > 1 && path.back() == '.' && !ExistsAsIs(path)) path.pop_back();
   return path;
+}
+
+// A rename that never replaces what is at the destination; errno EEXIST when
+// something is there. A file system without the no-replace rename gets a
+// hard link and an unlink, which cannot replace either.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) == 0) return true;
+  const int saved = errno;
+  ::unlink(to.c_str());
+  errno = saved;
+  return false;
+}
+
+// Like Exists, but a dangling link also counts: renaming onto it would fail.
+bool Occupied(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -188,8 +208,13 @@ BOOL CFileName::Delete() {
 BOOL CFileName::Move(const char* newPath) {
   std::string path = OnDisk(*this);
   if (path.empty() || !newPath || !*newPath) return FALSE;
-  MakeNumberedBackup(newPath);
-  return std::rename(path.c_str(), newPath) == 0 ? TRUE : FALSE;
+  if (!MakeNumberedBackup(newPath)) return FALSE;
+  if (RenameNoReplace(path, newPath)) return TRUE;
+  const int saved = errno;
+  ORVERROR_WriteToLOGFile("CFileName::Move: cannot move '%s' to '%s': %s\n", path.c_str(), newPath,
+                          std::strerror(saved));
+  errno = saved;
+  return FALSE;
 }
 
 BOOL CFileName::SetAttributes(DWORD attributes) {
@@ -205,20 +230,28 @@ BOOL CFileName::SetAttributes(DWORD attributes) {
   return ::chmod(path.c_str(), mode) == 0 ? TRUE : FALSE;
 }
 
-void MakeNumberedBackup(const char* path) {
+bool MakeNumberedBackup(const char* path) {
+  if (!path || !*path) return true;
   CFileName source(path, TRUE);
-  if (!source.Exists()) return;
   std::string from = OnDisk(source);
+  if (!Occupied(from)) return true;
+  int error = EEXIST;  // every number taken
   for (int n = 0; n < 999; ++n) {
     CFileName candidate(path, TRUE);
     char ext[8];
     std::snprintf(ext, sizeof ext, ".%03d", n);
     candidate.m_strExtension = ext;
-    if (!candidate.Exists()) {
-      std::rename(from.c_str(), candidate.GetFullPath().c_str());
-      return;
+    // Taken meanwhile by someone else: the no-replace rename refuses, the next number is tried.
+    if (RenameNoReplace(from, candidate.GetFullPath())) return true;
+    if (errno != EEXIST) {
+      error = errno;
+      break;
     }
   }
+  ORVERROR_WriteToLOGFile("CFileName: cannot back up '%s': %s\n", from.c_str(),
+                          error == EEXIST ? "the backup numbers 000 to 998 are all taken" : std::strerror(error));
+  errno = error;
+  return false;
 }
 
 void SFILERECORD::Clear() {
@@ -238,12 +271,15 @@ void SFILERECORD::CopyFrom(const SFILERECORD& other) {
   orv::CopyText(szPath, std::string_view(other.szPath, orv::FieldLength(other.szPath, sizeof other.szPath)));
 }
 
-void SFILERECORD::SetFromFullPath(const char* fullPath) {
-  if (!fullPath) return;
+bool SFILERECORD::SetFromFullPath(const char* fullPath) {
+  if (!fullPath) return false;
   std::string_view text(fullPath);
   size_t sep = text.find_last_of("/\\");
-  if (sep == std::string_view::npos) return;
+  if (sep == std::string_view::npos) return false;
+  std::string_view name = text.substr(sep + 1), folder = text.substr(0, sep + 1);
+  if (name.size() >= sizeof szName || folder.size() >= sizeof szPath) return false;
   wFileID = FILEID_NOT_ASSIGNED;
-  orv::CopyText(szName, text.substr(sep + 1));
-  orv::CopyText(szPath, text.substr(0, sep + 1));
+  orv::CopyText(szName, name);
+  orv::CopyText(szPath, folder);
+  return true;
 }

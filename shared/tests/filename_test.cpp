@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "test_home.h"
@@ -56,10 +58,13 @@ TEST(CFileNameTest, AnAssignedPartRebuildsThePath) {
   EXPECT_EQ(f.GetFullPath(), "");
 }
 
-TEST(CFileNameTest, OverlongComponentsAreCut) {
-  std::string name(300, 'n');
-  CFileName f(("/d/" + name + ".SEP").c_str(), FALSE);
-  EXPECT_EQ(f.GetFileName().size(), 255u + 4u);
+TEST(CFileNameTest, LongPartsAreKeptWhole) {
+  const std::string folder = "/d/" + std::string(300, 'f') + "/";
+  const std::string name(300, 'n');
+  CFileName f((folder + name + ".SEP").c_str(), TRUE);
+  EXPECT_EQ(f.GetDirectory(), folder);
+  EXPECT_EQ(f.GetFileName(), name + ".SEP");
+  EXPECT_EQ(f.GetFullPath(), folder + name + ".SEP");
 }
 
 class CFileNameFilesTest : public orvtest::HomeTest {
@@ -115,6 +120,47 @@ TEST_F(CFileNameFilesTest, NamesWithoutExtensionOrWithWildcardsAreBackedUp) {
   EXPECT_FALSE(std::filesystem::exists(P("README")));
 }
 
+// 300 characters of folder in two parts, which Linux takes.
+TEST_F(CFileNameFilesTest, AFileInALongFolderIsFoundAndMovedWhereItIs) {
+  const std::string folder = P(std::string(150, 'a') + "/" + std::string(150, 'b'));
+  std::filesystem::create_directories(folder);
+  orvtest::WriteFile(folder + "/FILE.SEP", "old");
+  orvtest::WriteFile(folder + "/NEW.SEP", "new");
+  CFileName f((folder + "/NEW.SEP").c_str(), TRUE);
+  EXPECT_TRUE(f.Exists());
+  ASSERT_TRUE(f.Move((folder + "/FILE.SEP").c_str()));
+  EXPECT_EQ(orvtest::ReadFile(folder + "/FILE.SEP"), "new");
+  EXPECT_EQ(orvtest::ReadFile(folder + "/FILE.000"), "old");
+}
+
+TEST_F(CFileNameFilesTest, AMoveWhoseBackupCannotBeMadeFailsAndChangesNothing) {
+  struct Case {
+    std::string destination;
+    int error;
+  };
+  // Every number taken; a backup name one part too long for the file system.
+  const Case cases[] = {{"FILE.SEP", EEXIST}, {std::string(252, 'x') + ".S", ENAMETOOLONG}};
+  for (const Case& c : cases) {
+    orvtest::WriteFile(P(c.destination), "old");
+    orvtest::WriteFile(P("NEW.SEP"), "new");
+    if (c.error == EEXIST)
+      for (int n = 0; n < 999; ++n) {
+        char ext[8];
+        std::snprintf(ext, sizeof ext, ".%03d", n);
+        orvtest::WriteFile(P("FILE" + std::string(ext)), "backup");
+      }
+    CFileName f(P("NEW.SEP").c_str(), TRUE);
+    errno = 0;
+    EXPECT_FALSE(f.Move(P(c.destination).c_str())) << c.destination;
+    EXPECT_EQ(errno, c.error) << c.destination;
+    EXPECT_EQ(orvtest::ReadFile(P(c.destination)), "old");
+    EXPECT_EQ(orvtest::ReadFile(P("NEW.SEP")), "new");
+  }
+  EXPECT_EQ(orvtest::ReadFile(P("FILE.998")), "backup");
+  EXPECT_NE(orvtest::ReadFile(home_.File("orv.log")).find("backup numbers 000 to 998 are all taken"),
+            std::string::npos);
+}
+
 TEST_F(CFileNameFilesTest, AFailedMoveStillBacksUpTheDestination) {
   orvtest::WriteFile(P("FILE.SEP"), "old");
   CFileName missing(P("MISSING.SEP").c_str(), TRUE);
@@ -148,9 +194,11 @@ TEST(SFileRecordTest, SetFromFullPathSplitsAtTheLastSeparator) {
   EXPECT_EQ(r.wFileID, 3) << "a bare name leaves the record as it was";
   EXPECT_STREQ(r.szName, "FILE.SEP");
 
-  std::string longName(400, 'x');
-  r.SetFromFullPath(("/d/" + longName).c_str());
-  EXPECT_EQ(std::string(r.szName).size(), 255u) << "bounded copy";
+  // What does not fit is refused, never cut into another file's name.
+  EXPECT_FALSE(r.SetFromFullPath(("/d/" + std::string(256, 'x')).c_str()));
+  EXPECT_FALSE(r.SetFromFullPath(("/" + std::string(259, 'd') + "/F.SEP").c_str()));
+  EXPECT_STREQ(r.szName, "FILE.SEP");
+  EXPECT_TRUE(r.SetFromFullPath(("/" + std::string(257, 'd') + "/" + std::string(255, 'x')).c_str()));
   SFILERECORD c;
   c.CopyFrom(r);
   EXPECT_EQ(c.FullPath(), r.FullPath());

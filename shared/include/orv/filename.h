@@ -7,8 +7,8 @@
 // One file path kept split into drive, directory, name and extension.
 //
 // Paths may use "/" or "\" (the rebuilt directory ends in "/" unless it already
-// ends in a separator). With the upper-case flag the parts are compared
-// upper-cased, but the path handed to the file system always keeps its real
+// ends in a separator). Parts are kept whole, however long. With the upper-case
+// flag the parts are compared upper-cased, but the path handed to the file system always keeps its real
 // case: GetPath() is what exists on disk, GetComparablePath() is the
 // upper-cased form for comparisons.
 class CFileName {
@@ -37,6 +37,9 @@ class CFileName {
 
   BOOL Exists();
   BOOL Delete();
+  // Renames the file to newPath, never over a file there: that one is first
+  // moved to its numbered backup. FALSE, with errno and a log line, when the
+  // backup cannot be made (then neither file changes) or the rename fails.
   BOOL Move(const char* newPath);
   BOOL SetAttributes(DWORD attributes);
 
@@ -49,7 +52,9 @@ class CFileName {
 };
 
 // Moves an existing file aside to NAME.000 .. NAME.998 (the first free one).
-void MakeNumberedBackup(const char* path);
+// True when nothing is there or it was moved; false, with errno (EEXIST when
+// every number is taken) and a log line, when it stays where it is.
+bool MakeNumberedBackup(const char* path);
 
 constexpr WORD FILEID_NOT_ASSIGNED = 65000;
 
@@ -62,7 +67,9 @@ struct SFILERECORD {
   void Clear();
   std::string FullPath() const;
   void CopyFrom(const SFILERECORD& other);
-  // Splits at the last "/" or "\"; a text without one leaves the record as it is.
-  void SetFromFullPath(const char* fullPath);
+  // Splits at the last "/" or "\". A text without one, or whose name or folder
+  // does not fit its field, leaves the record as it is and gives false: a cut
+  // text would name another file.
+  bool SetFromFullPath(const char* fullPath);
 };
 static_assert(sizeof(SFILERECORD) == 518);
