@@ -70,6 +70,7 @@ TEST_F(BlockTest, BlocksReachTheCardAsWrittenAndAreEngravedInTriggerOrder) {
   std::vector<SBLOCKDATA> blocks;
   for (DWORD n = 0; n < 3; ++n) blocks.push_back(Block(data[n], banks[n], n));
 
+  const int64_t head = iocards::sim::HeadPosition();
   uint32_t turns = 0;
   ASSERT_EQ(RIGCORE_EPU_WriteToBankPossible(), TRUE);
   ASSERT_EQ(RIGCORE_WriteBlock(blocks[0], &turns), TRUE);
@@ -106,7 +107,27 @@ TEST_F(BlockTest, BlocksReachTheCardAsWrittenAndAreEngravedInTriggerOrder) {
       EXPECT_GT(r.engravedMs, records[n - 1].engravedMs) << n;
     }
   }
+  // Each block was engraved where the advances before it had left the head.
+  EXPECT_EQ(records[0].headSteps, head);
+  EXPECT_EQ(records[1].headSteps, head + 40);
+  EXPECT_EQ(records[2].headSteps, head + 40 + 41);
+  EXPECT_EQ(iocards::sim::HeadPosition(), head + 40 + 41 + 42);
   EXPECT_FALSE(ORVERROR_IsError());
+}
+
+TEST_F(BlockTest, TurnOffWaitWaitsForTheAdvanceAfterTheLastBlock) {
+  std::vector<BYTE> data = Pattern(32, 5);
+  SBLOCKDATA block = Block(data, 0, 0);
+  block.dwAdvanceSteps = 8000;  // 200 ms of head travel after the revolution
+  const int64_t head = iocards::sim::HeadPosition();
+  uint32_t turns = 0;
+  ASSERT_EQ(RIGCORE_WriteBlock(block, &turns), TRUE);
+  ASSERT_EQ(RIGCORE_TriggerBlock(block), TRUE);
+  const uint64_t start = winsys::NowMs();
+  ASSERT_EQ(RIGCORE_WaitForTurnOffPossible(), TRUE);
+  EXPECT_FALSE(iocards::sim::HeadMoving());
+  EXPECT_EQ(iocards::sim::HeadPosition(), head + 8000);
+  EXPECT_GE(winsys::NowMs() - start, iocards::sim::Blocks().back().engravedMs - start + 200);
 }
 
 TEST_F(BlockTest, RefusedBlocksLeaveTheCardAsItWas) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "device/status_rules.h"
 #include "device/suction.h"
 #include "device_fixture.h"
+#include "emulated_values.h"
 #include "rigcore/rigcore.h"
 #include "winsys/winsys.h"
 
@@ -424,6 +426,41 @@ TEST_F(StatusTest, DisplayTextsAndFrontTest) {
   SetFault([](iocards::Faults& f) { f.stuckSensor = iocards::Sensor::RightSwitch; });
   EXPECT_EQ(d.TestFront(), TRUE);
   EXPECT_NE(Log().find("front switch reached\n"), std::string::npos);
+}
+
+// What an emulated machine shows comes from one seeded generator: the same
+// seed shows the same sequence, and the sequence still varies.
+TEST_F(StatusTest, EmulatedDisplaysAndLedsFollowTheSeed) {
+  auto draw = [] {
+    std::vector<std::string> shown;
+    char text[16];
+    for (int i = 0; i < 16; ++i) {
+      RIGCORE_GetDrumSpeedString(text, sizeof text);
+      shown.push_back(text);
+      RIGCORE_GetCutSpeedString(text, sizeof text);
+      shown.push_back(text);
+      RIGCORE_GetHour(text, sizeof text);
+      shown.push_back(text);
+    }
+    int leds[16];
+    RIGCORE_GetButtonLED(leds, 16);  // without a command channel the LEDs are drawn too
+    for (int v : leds) shown.push_back(std::to_string(v));
+    return shown;
+  };
+  auto run = [&](uint32_t seed) {
+    StartDriver(TRUE);
+    SeedEmulatedValues(seed);
+    std::vector<std::string> shown = draw();
+    RIGCORE_ClearMaschinenType();
+    std::vector<std::string> leds = draw();  // no device: only the LEDs are drawn
+    shown.insert(shown.end(), leds.end() - 16, leds.end());
+    return shown;
+  };
+  const std::vector<std::string> first = run(42);
+  EXPECT_EQ(run(42), first);
+  EXPECT_NE(run(43), first);
+  for (const char* text : {"1234", "4321", "12.3", "45.6", "123456", "654321", "0", "1"})
+    EXPECT_NE(std::find(first.begin(), first.end(), text), first.end()) << text;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -155,9 +156,24 @@ TEST_F(SpeedTest, PossibleSpeedIsLimitedAndConvertedBack) {
   EXPECT_DOUBLE_EQ(ORVDEVIC_GetPossibleSpeedMS(0.05, 600.0), 10.0 * 600.0 / 60000.0);
 }
 
-TEST_F(SpeedTest, PossibleSpeedRefusesNoCircumference) {
-  EXPECT_EQ(ORVDEVIC_GetPossibleSpeedMS(2.0, 0.0), 0.0);
-  EXPECT_EQ(ORVDEVIC_GetPossibleSpeedMS(2.0, -5.0), 0.0);
+TEST_F(SpeedTest, PossibleSpeedRefusesNoCircumferenceWithAnError) {
+  for (double circumference : {0.0, -5.0, std::nan("")}) {
+    SCOPED_TRACE(circumference);
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVDEVIC_GetPossibleSpeedMS(2.0, circumference), 0.0);
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_VALUE_OUT_OF_RANGE);
+  }
+}
+
+TEST_F(SpeedTest, HugeStepCountIsRefusedWithNothingSent) {
+  ASSERT_EQ(ORVDEVIC_InitHardware(), TRUE);
+  ASSERT_EQ(ORVDEVIC_GoHome(), TRUE);
+  ORVERROR_ClearError();
+  iocards::sim::ClearRecords();
+  EXPECT_EQ(ORVDEVIC_SmMove(0xFFFFFFF0u, 1, 1), FALSE);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_VALUE_OUT_OF_RANGE);
+  EXPECT_TRUE(iocards::sim::Commands().empty());
+  EXPECT_EQ(ORVDEVIC_GetPosition(), 0.0);
 }
 
 TEST_F(SpeedTest, StartingUpRunsTheDrumToSpeedInEmulation) {
