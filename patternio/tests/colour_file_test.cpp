@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "colour/col_tarn_file.h"
@@ -479,6 +480,31 @@ TEST_F(ColourFileTest, BadWritesAreRefusedAndWriteNothing) {
   EXPECT_EQ(h.CreateORV(70000, 70000, 0, PUB_32BIT), 0);
   EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
   EXPECT_FALSE(std::filesystem::exists(huge));
+}
+
+TEST_F(ColourFileTest, CreateMakesNoEmptyPatternAndReplacesNoReadOnlyFile) {
+  for (auto [rows, pixels] : {std::pair<DWORD, DWORD>{0, 10}, {10, 0}}) {
+    const std::string path = Path("empty.GRT");
+    CColTarnFile f(path.c_str());
+    ORVERROR_ClearError();
+    EXPECT_EQ(f.CreateORV(rows, pixels, 0, PUB_GREY8), 0) << rows << " x " << pixels;
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  // The mode bits decide, also for root, which may write any file.
+  const std::string path = Path("kept.C08");
+  {
+    CColTarnFile f(path.c_str());
+    ASSERT_EQ(f.CreateORV(4, 4, 0, PUB_PAL8), 1);
+  }
+  const std::string before = orvtest::ReadFile(path);
+  ::chmod(path.c_str(), 0444);
+  CColTarnFile f(path.c_str());
+  ORVERROR_ClearError();
+  EXPECT_EQ(f.CreateORV(8, 8, 0, PUB_PAL8), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_LOCKED);
+  EXPECT_EQ(orvtest::ReadFile(path), before);
+  ::chmod(path.c_str(), 0644);
 }
 
 TEST_F(ColourFileTest, CachedReadsAndCachedWritesGiveTheSameRows) {

@@ -373,6 +373,37 @@ TEST_F(FrameTest, OpenFailureRecordsTheOpenError) {
   ORVFILE_DeleteHandle(h);
 }
 
+TEST_F(FrameTest, OnlyRegularFilesAreOpenedAndNothingWaits) {
+  // A FIFO would block the open until a writer came; a device may act on it.
+  const std::string fifo = home_.File("fifo.sep"), folder = home_.File("folder.sep"),
+                    device = home_.File("device.sep");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directory(folder);
+  std::filesystem::create_symlink("/dev/zero", device);
+  for (const std::string& name : {fifo, folder, device}) {
+    SCOPED_TRACE(name);
+    HORV h = ORVFILE_GetHandle(name.c_str());
+    for (int readOnly : {0, 1}) {
+      ORVERROR_ClearError();
+      EXPECT_EQ(ORVFILE_OpenORV(h, readOnly), 0);
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_OPEN);
+      EXPECT_FALSE(Raw(h)->IsOpenFlag());
+    }
+    ORVFILE_DeleteHandle(h);
+    uint32_t thrown = 0;
+    try {
+      ORVFILE_GetFiletypeEx(name.c_str(), PARSET_SCANNER);
+    } catch (uint32_t code) {
+      thrown = code;
+    }
+    EXPECT_EQ(thrown, ERR_FILE_OPEN);
+    EXPECT_EQ(ORVFILE_CreateORVEx(name.c_str(), 2, 2, 0, PUB_GREY8), 0u);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(FrameTest, AFileBeyond4GiBIsRefused) {
   std::string path = Fixture("big.sep");
   ASSERT_EQ(::truncate(path.c_str(), (int64_t{1} << 32) + 1), 0);

@@ -274,6 +274,25 @@ TEST_F(ParamsExports, CopyTakesThePaletteOnlyFromAC08File) {
   EXPECT_EQ(D(target, KGV_ENG_SPEED), 7.0);
 }
 
+TEST_F(ParamsExports, IndicesOutsideTheTableAreRefused) {
+  HORV h = Make("a.sep");
+  const WORD valid = 1;
+  for (int i : {-1, KGV_COUNT, 1000}) {
+    SCOPED_TRACE(i);
+    const KGVINDEX index = static_cast<KGVINDEX>(i);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, WORD{1}, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, 1, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, DWORD{1}, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, 1.0, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, 1.0f, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameter(h, index, "1", valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameterUnit(h, index, 1.0, valid), 0);
+    EXPECT_EQ(ORVFILE_SetParameterUnit(h, index, "1", valid), 0);
+    EXPECT_EQ(ORVFILE_MakeParameterInrange(h, index), 0);
+    EXPECT_EQ(ORVFILE_SetDefaultParameter(h, index, 1.0), 0);
+  }
+}
+
 TEST_F(ParamsExports, UnknownHandlesChangeNothing) {
   const HORV h = 0xBEEF;
   const WORD valid = 1;

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "api/handle_table.h"
+#include "file_size_limit.h"
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
 #include "sep/sep_tarn_file.h"
@@ -570,6 +572,206 @@ TEST_F(SepFileTest, ThroughTheHandleApi) {
   }
   ORVFILE_DeleteHandle(h2);
   patternio::OverrideFileClassForTests(patternio::FileClass::Separation, previous);
+}
+
+// ---- Stored data kept safe ------------------------------------------------------------
+
+// Plain rows of 80 pixels hold 10 bytes, but WriteRow also stores shorter ones.
+std::vector<Bytes> ShortPlainRows() {
+  return {Bytes(10, 0x11), Bytes(), Bytes(10, 0x33), Bytes{0xF0, 1, 2, 3, 4, 5, 0x80}};
+}
+
+TEST_F(SepFileTest, CachedReadsOfShortPlainRowsGiveEachRowItsOwnBytes) {
+  SepFixture fx;
+  fx.pixels = 80;
+  fx.rows = ShortPlainRows();
+  orvtest::WriteFile(Name(), fx.Build());
+  // Windows of one row, of two, and of the whole pattern. Reading starts at
+  // the last row and goes round twice, so the window wraps to row 0 behind it.
+  for (DWORD cache : {10u, 20u, 1000u}) {
+    CSepTarnFile f(Name().c_str());
+    ASSERT_EQ(f.OpenORV(1), 1);
+    ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+    ASSERT_EQ(f.ReadRowlenInfo(), 1);
+    ASSERT_NE(f.EnableReadCache(cache, 0), 0u) << cache;
+    for (DWORD i = 0; i < 8; ++i) {
+      const DWORD r = (3 + i) % 4;
+      CBuffer b(100);
+      DWORD len = 99;
+      ASSERT_EQ(f.ReadRow(r, b, len, ROW_RAW), 1) << cache << " row " << r;
+      EXPECT_EQ(Bytes(b.GetData(), b.GetData() + len), fx.rows[r]) << cache << " row " << r;
+    }
+  }
+}
+
+TEST_F(SepFileTest, AShortPlainRowIsDrawnWithItsMissingPixelsUnset) {
+  // The same picture once with a short row and once with that row padded.
+  std::vector<Bytes> shortRows = ShortPlainRows();
+  std::vector<Bytes> padded = shortRows;
+  padded[3].resize(10, 0);
+  std::vector<std::string> overviews;
+  for (const auto& rows : {shortRows, padded}) {
+    WriteThrough(Name(), 80, 0, rows);
+    CSepTarnFile f(Name().c_str());
+    ASSERT_EQ(f.OpenORV(1), 1);
+    ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+    ASSERT_EQ(f.ReadRowlenInfo(), 1);
+    ASSERT_EQ(f.GenerateOverview(), 1) << LogText();
+    const BYTE* ov = f.GetOverviewBuffer()->GetData();
+    overviews.emplace_back(ov, ov + CSepTarnFile::kOverviewBytes);
+  }
+  EXPECT_EQ(overviews[0], overviews[1]);
+  EXPECT_NE(overviews[0].find('\0'), std::string::npos) << "the set pixels are drawn";
+}
+
+// Puts a complete plotter group into a separation file as a writer of the
+// layout would, with values the parameter set keeps as they are.
+void PutPlotterBlock(std::string& s) {
+  Put16(s, 78, 3);    // plots done
+  Put16(s, 82, 1);    // the plotter fields hold a complete set
+  PutF(s, 128, 300.0f);
+  PutF(s, 132, 200.0f);
+  PutF(s, 136, 40.0f);
+  PutF(s, 140, 100.0f);
+  PutF(s, 144, 120.0f);
+  PutF(s, 148, 5.0f);
+  PutF(s, 152, 44.0f);
+  PutF(s, 156, 90.0f);
+  PutF(s, 160, 18.0f);
+  Put16(s, 164, 2);
+  PutF(s, 204, 2.5f);
+  PutF(s, 208, 1.5f);
+  Put16(s, 72, static_cast<uint16_t>(static_cast<BYTE>(s[72]) | Ssepheader::kFlagSep4Data));
+}
+
+TEST_F(SepFileTest, OpenAndCloseKeepTheStoredPlotterBlock) {
+  patternio::FileFactory previous =
+      patternio::OverrideFileClassForTests(patternio::FileClass::Separation, MakeSepTarnFile);
+  WriteThrough(Name(), 64, 0, Picture(30, 64, false));
+  // One open and close through the API first: from then on the engraver
+  // fields and the derived values are what the library writes itself.
+  HORV h0 = ORVFILE_GetHandle(Name().c_str());
+  ASSERT_EQ(ORVFILE_OpenORVEx(h0, 0, PARSET_ENGRAVER), 1);
+  ASSERT_EQ(ORVFILE_CloseORVEx(h0), 1);
+  std::string stored = orvtest::ReadFile(Name());
+  PutPlotterBlock(stored);
+
+  // Opened for engraving, with or without the parameter copy: not one byte changes.
+  for (bool copy : {true, false}) {
+    SCOPED_TRACE(copy);
+    orvtest::WriteFile(Name(), stored);
+    HORV h = ORVFILE_GetHandle(Name().c_str());
+    if (copy) {
+      ASSERT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER), 1);
+    } else {
+      ASSERT_EQ(ORVFILE_OpenORV(h, 0), 1);
+      ASSERT_EQ(ORVFILE_ReadHeaderEx(h, PARSET_ENGRAVER), 1);
+    }
+    ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+    EXPECT_EQ(orvtest::ReadFile(Name()), stored);
+  }
+
+  // Opened for plotting, the set sees the stored block and writes it back.
+  orvtest::WriteFile(Name(), stored);
+  HORV h = ORVFILE_GetHandle(Name().c_str());
+  ASSERT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_PLOTTER), 1);
+  double speed = 0, focus = 0, deltaX = 0;
+  WORD count = 0;
+  ORVFILE_GetParameter(h, KGV_PLOT_SPEED, speed);
+  ORVFILE_GetParameter(h, KGV_PLOT_FOCUS, focus);
+  ORVFILE_GetParameter(h, KGV_PLOT_START_DELTA_X, deltaX);
+  ORVFILE_GetParameter(h, KGV_PLOT_COUNT, count);
+  EXPECT_EQ(speed, 18.0);
+  EXPECT_EQ(focus, 44.0);
+  EXPECT_EQ(deltaX, 2.5);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(ORVFILE_GetValid(h, KGV_PLOT_VALID), 1);
+  CREATEPARAMS params;
+  params.eParameterSet = PARSET_PLOTTER;
+  ASSERT_EQ(ORVFILE_CloseORVStruct(h, &params), 1);
+  const std::string back = orvtest::ReadFile(Name());
+  // all plotter fields but the estimated time, which the set computes
+  EXPECT_EQ(back.substr(78, 2), stored.substr(78, 2));
+  EXPECT_EQ(back.substr(82, 2), stored.substr(82, 2));
+  EXPECT_EQ(back.substr(128, 38), stored.substr(128, 38));
+  EXPECT_EQ(back.substr(204, 8), stored.substr(204, 8));
+  patternio::OverrideFileClassForTests(patternio::FileClass::Separation, previous);
+}
+
+TEST_F(SepFileTest, TheFileKeepsItsNameWhateverThePathParameterSays) {
+  WriteThrough(Name(), 64, 0, Picture(5, 64, false));
+  const std::string before = orvtest::ReadFile(Name());
+  CSepTarnFile f(Name().c_str());
+  ASSERT_EQ(f.OpenORV(0), 1);
+  ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+  ASSERT_EQ(f.ReadRowlenInfo(), 1);
+  const std::string other = Name("other.GRT");
+  f.GetKGV()->SetParameter(KGV_FILENAME, other.c_str(), 1);
+  ASSERT_EQ(f.KGVToHeader(PARSET_ENGRAVER), 1);
+  EXPECT_EQ(f.GetName(), Name());
+  EXPECT_EQ(f.GetFiletype(), FT_SEP);
+  ASSERT_EQ(f.TempClose(), 1);
+  ASSERT_EQ(f.TempOpen(), 1);
+  CBuffer b(100);
+  DWORD len = 0;
+  ASSERT_EQ(f.ReadRow(2, b, len, ROW_RAW), 1);
+  EXPECT_EQ(Bytes(b.GetData(), b.GetData() + len), Picture(5, 64, false)[2]);
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST_F(SepFileTest, CreateDoesNotReplaceAReadOnlyFile) {
+  // Tests run as root, which the mode bits alone do not stop.
+  WriteThrough(Name(), 64, 0, Picture(5, 64, false));
+  const std::string before = orvtest::ReadFile(Name());
+  ::chmod(Name().c_str(), 0444);
+  EXPECT_EQ(ORVFILE_CreateORVEx(Name().c_str(), 10, 64, 0, PUB_1BIT), 0u);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_LOCKED);
+  EXPECT_EQ(orvtest::ReadFile(Name()), before);
+  ::chmod(Name().c_str(), 0644);
+}
+
+TEST_F(SepFileTest, RowsThatCannotReachAFullDiskFailTheClose) {
+  const std::vector<Bytes> rows = Picture(40, 64, false);
+  auto writeAllButLast = [&](HORV h) {
+    ORVFILE_EnableWriteCache(h, 100000, 0);
+    CBuffer b(100);
+    for (DWORD r = 0; r + 1 < rows.size(); ++r) {
+      std::memcpy(b.GetData(), rows[r].data(), rows[r].size());
+      ASSERT_EQ(ORVFILE_WriteRow(h, r, b, static_cast<DWORD>(rows[r].size())), 1);
+    }
+  };
+  // Closing with write-back: fails before the table claims the rows, and the
+  // handle stays for a second try once there is room.
+  {
+    HORV h = ORVFILE_CreateORVEx(Name().c_str(), 40, 64, 0, PUB_1BIT);
+    ASSERT_NE(h, 0u);
+    writeAllButLast(h);
+    const std::string before = orvtest::ReadFile(Name());
+    {
+      orvtest::FileSizeLimit full(before.size());
+      EXPECT_EQ(ORVFILE_CloseORVEx(h), 0);
+    }
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    EXPECT_EQ(orvtest::ReadFile(Name()), before);
+    ORVERROR_ClearError();
+    ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+    std::vector<Bytes> expected = rows;
+    expected.back().clear();
+    EXPECT_EQ(ReadBack(Name()), expected);
+  }
+  // Closing and deleting the handle report it too.
+  for (int how = 0; how < 2; ++how) {
+    SCOPED_TRACE(how);
+    std::filesystem::remove(Name());
+    ORVERROR_ClearError();
+    HORV h = ORVFILE_CreateORVEx(Name().c_str(), 40, 64, 0, PUB_1BIT);
+    ASSERT_NE(h, 0u);
+    writeAllButLast(h);
+    orvtest::FileSizeLimit full(orvtest::ReadFile(Name()).size());
+    EXPECT_EQ(how == 0 ? ORVFILE_CloseORV(h) : ORVFILE_DeleteHandle(h), 0);
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    ORVFILE_DeleteHandle(h);
+  }
 }
 
 }  // namespace

@@ -1,49 +1,21 @@
 // The exports built from several file-object operations: open with the
 // read-only rule, create, close with write-back and the type queries.
 
-#include <cerrno>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "api/handle_table.h"
 #include "faultbook/faultbook.h"
 #include "file/file_io.h"
-#include "orv/filename.h"
+#include "file/read_only_rule.h"
 #include "orv/text.h"
 #include "patternio/patternio.h"
-#include "winaid/winaid.h"
 
 using patternio::LookupFile;
-
-namespace {
-
-// Whether a file must be opened read-only: the name as given (never
-// upper-cased), judged by its mode bits, by whether a read-write open is
-// refused, and by its folder. Mode bits decide rather than access(), so a
-// process running as root sees the same answer as the operator.
-bool MustOpenReadOnly(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return false;  // the open reports the missing file
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY) return true;
-  } else {
-    ::close(fd);
-  }
-  CFileName fileName(name.c_str(), TRUE);
-  const std::string folder = fileName.GetDirectory();
-  return HELPER_IsPathReadOnly(folder.empty() ? "." : folder.c_str()) != 0;
-}
-
-}  // namespace
 
 int ORVFILE_OpenORV(HORV h, int readOnly) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  if (!readOnly && MustOpenReadOnly(f->GetName())) readOnly = 1;
+  if (!readOnly && IsReadOnlyByRule(f->GetName())) readOnly = 1;
   return f->OpenORV(readOnly);
 }
 
@@ -115,7 +87,11 @@ HORV ORVFILE_CreateORVStruct(CREATEPARAMS* params) {
 }
 
 int ORVFILE_CloseORVStruct(HORV h, CREATEPARAMS* params) {
-  if (!LookupFile(h) || !params) return 0;
+  CFileIO* f = LookupFile(h);
+  if (!f || !params) return 0;
+  // Rows still waiting go to the file before the table that describes them: a
+  // full disk then fails the close with the handle kept, nothing claimed.
+  if (!f->FlushWaitingRows()) return 0;
   if (!ORVFILE_KGVToHeader(h, params->eParameterSet)) return 0;
   if (!ORVFILE_WriteHeaderEx(h)) return 0;
   return ORVFILE_DeleteHandle(h);

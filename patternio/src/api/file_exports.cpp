@@ -43,10 +43,9 @@ HORV ORVFILE_GetHandle(const char* name) {
   return patternio::AddFile(file);
 }
 
-int ORVFILE_DeleteHandle(HORV h) {
-  patternio::RemoveFile(h);
-  return 1;
-}
+// A close that fails (waiting rows not written) is reported; the handle is
+// gone either way.
+int ORVFILE_DeleteHandle(HORV h) { return patternio::RemoveFile(h); }
 
 int ORVFILE_CompareHandle(HORV a, HORV b) {
   CFileIO* fa = LookupFile(a);

@@ -89,16 +89,17 @@ HORV AddFile(CFileIO* file) {
   return 0;
 }
 
-bool RemoveFile(HORV h) {
+int RemoveFile(HORV h) {
   WORD key = static_cast<WORD>(h & 0xFFFF);
   auto& files = LibraryApp().Files();
   auto it = files.find(key);
-  if (key == 0 || it == files.end()) return false;
+  if (key == 0 || it == files.end()) return 1;
   std::unique_ptr<CFileIO> file = std::move(it->second);
   files.erase(it);
-  file->CloseORV();
+  // An object that could not be made has nothing to close.
+  const int closed = file ? file->CloseORV() : 1;
   file.reset();
-  return true;
+  return closed;
 }
 
 }  // namespace patternio

@@ -33,7 +33,7 @@ ORV_EXPORT CFileIO* LookupFile(HORV h);
 
 // Stores a new object and gives its number; 0 when every number is in use.
 HORV AddFile(CFileIO* file);
-// Closes, destroys and forgets; false when the handle was unknown.
-bool RemoveFile(HORV h);
+// Closes, destroys and forgets; the close's result (1 for an unknown handle).
+int RemoveFile(HORV h);
 
 }  // namespace patternio

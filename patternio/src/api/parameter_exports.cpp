@@ -20,11 +20,11 @@ CKGVParameter* SetOf(HORV h) {
 }
 
 // Store, then clamp: every value set through the exports ends in its range
-// and valid.
+// and valid. An index outside the table gives 0 and stores nothing.
 template <typename T>
 int SetAndClamp(HORV h, KGVINDEX index, const T& value, const WORD& valid, WORD unitSwitch) {
   CKGVParameter* set = SetOf(h);
-  if (!set) return 0;
+  if (!set || !CKGVParameter::IsIndex(index)) return 0;
   // A refused text leaves the parameter as it was.
   if (!set->SetParameter(index, value, valid, unitSwitch)) {
     ORVERROR_SetLastDebugError(ERR_PARAMETER_TEXT, 0, kSource, __LINE__);
@@ -181,9 +181,7 @@ int ORVFILE_CalcDefaultRasterParameter(HORV h) {
 
 int ORVFILE_MakeParameterInrange(HORV h, KGVINDEX index) {
   CKGVParameter* set = SetOf(h);
-  if (!set) return 0;
-  set->MakeParameterInrange(index);
-  return 1;
+  return set && set->MakeParameterInrange(index) ? 1 : 0;
 }
 
 int ORVFILE_MakeEngravingParameterInrange(HORV h, KGVINDEX index) {
@@ -202,9 +200,7 @@ int ORVFILE_WemingParameterFehlermarkierung(HORV h) { return ORVFILE_EngravingPa
 
 int ORVFILE_SetDefaultParameter(HORV h, KGVINDEX index, double value) {
   CKGVParameter* set = SetOf(h);
-  if (!set) return 0;
-  set->SetDefaultParameter(index, value);
-  return 1;
+  return set && set->SetDefaultParameter(index, value) ? 1 : 0;
 }
 
 double ORVFILE_GetDefaultParameter(HORV h, KGVINDEX index) {

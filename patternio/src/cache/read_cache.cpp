@@ -41,18 +41,21 @@ CReadCache::CReadCache(const SCacheDescription& description) : m_description(des
     d.dwSize = d.dwTotal;
     m_bFillOnNextRead = TRUE;
   }
-  DWORD memory = d.dwSize;
-  if (d.dwVarying == 0) memory = (d.dwSize / d.dwRowLength) * d.dwRowLength;
-
   // A window that cannot hold the longest row would have to read past it.
-  if (d.dwVarying == 0) {
-    m_dwLongestRow = d.dwRowLength;
-  } else {
-    for (DWORD row = 0; row < d.dwRows; ++row) {
-      DWORD n = file->GetRowlen(row);
-      if (n > m_dwLongestRow) m_dwLongestRow = n;
+  // A fixed length that some row does not have would place every later row
+  // wrongly: such rows are taken with their own lengths.
+  for (DWORD row = 0; row < d.dwRows; ++row) {
+    const DWORD n = file->GetRowlen(row);
+    if (n > m_dwLongestRow) m_dwLongestRow = n;
+    if (d.dwVarying == 0 && n != d.dwRowLength) {
+      ORVERROR_WriteToLOGFile("ReadCache: row %u has %u bytes, not the fixed %u; lengths taken per row\n", row, n,
+                              d.dwRowLength);
+      d.dwVarying = 1;
+      d.dwRowLength = 0;
     }
   }
+  DWORD memory = d.dwSize;
+  if (d.dwVarying == 0) memory = (d.dwSize / d.dwRowLength) * d.dwRowLength;
   if (memory == 0 || memory < m_dwLongestRow) {
     ORVERROR_WriteToLOGFile("ReadCache: %u bytes cannot hold the longest row of %u bytes, no cache\n", d.dwSize,
                             m_dwLongestRow);

@@ -136,10 +136,17 @@ int CColTarnFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYP
     ORVERROR_SetLastDebugError(ERR_FILE_OPEN, 0, kSource, __LINE__);
     return 0;
   }
+  // A pattern without rows or pixels has nothing to engrave, and its parameter
+  // set would hold 1 where the header holds 0.
+  if (rows == 0 || pixels == 0) {
+    ORVERROR_WriteToLOGFile("CColTarnFile::CreateORV() %u rows of %u pixels, not created\n", rows, pixels);
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+    return 0;
+  }
   const DWORD ov = OverviewBytes();
   const DWORD dataStart = ov + 2048 + RandomWord() * kMaxGapBytes / 32767;
   const uint64_t dataEnd =
-      dataStart + static_cast<uint64_t>(std::max<DWORD>(rows, 1)) * BytesPerPixel() * pixels;
+      dataStart + static_cast<uint64_t>(rows) * BytesPerPixel() * pixels;
   if (dataEnd > kMaxPosition) {
     ORVERROR_WriteToLOGFile("CColTarnFile::CreateORV() %u rows of %u pixels do not fit 32-bit positions\n", rows,
                             pixels);
@@ -166,12 +173,7 @@ int CColTarnFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYP
   if (!known) ORVERROR_WriteToLOGFile("Illegal File Type in CreateORV()\n");
   m_dwDataStart = dataStart;
 
-  CFileException error(CFileException::none, 0);
-  if (!Open(m_strName.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error)) {
-    bool locked = error.m_cause == CFileException::accessDenied || error.m_cause == CFileException::sharingViolation;
-    ORVERROR_SetLastDebugError(locked ? ERR_FILE_LOCKED : ERR_FILE_OPEN, 0, kSource, __LINE__);
-    return 0;
-  }
+  if (!OpenForCreate(kSource)) return 0;
   int result = CreateParts();
   try {
     Close();

@@ -1,11 +1,13 @@
 #include "file/file_io.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
+#include "file/read_only_rule.h"
 #include "rigswitch/rigswitch.h"
 
 namespace {
@@ -82,7 +84,7 @@ int CFileIO::OpenORV(int readOnly) {
   // A second open of an open file replaces the descriptor rather than leak it;
   // waiting rows go out first.
   if (m_bOpen) {
-    FlushWriteCache();
+    FlushWaitingRows();
     Abort();
     m_bOpen = FALSE;
   }
@@ -116,9 +118,9 @@ int CFileIO::OpenORV(int readOnly) {
 
 int CFileIO::CloseBase() {
   if (!m_bOpen) return 1;
-  int result = 1;
-  // Rows waiting in the write cache belong in the file: write them first.
-  if (!FlushWriteCache()) result = 0;
+  // Rows waiting in the write cache belong in the file: write them first. When
+  // they cannot be written the close still happens and reports it.
+  int result = FlushWaitingRows();
   try {
     Close();
     m_bOpen = FALSE;
@@ -244,7 +246,7 @@ DWORD CFileIO::MakeReadCache(const SCacheDescription& description) {
 DWORD CFileIO::EnableSharedWriteCache(DWORD size) {
   if (size == 0 || size == m_dwWriteCacheSize) {
     // Rows still waiting go out before the cache goes away.
-    FlushWriteCache();
+    FlushWaitingRows();
     m_pWriteCache.reset();
   }
   m_dwWriteCacheSize = size;
@@ -261,8 +263,29 @@ CWriteCache* CFileIO::MakeWriteCache(DWORD rows, DWORD startPosition, DWORD rowL
   return m_pWriteCache.get();
 }
 
-int CFileIO::FlushWriteCache() {
+int CFileIO::FlushWaitingRows() {
   if (!m_pWriteCache || m_pWriteCache->GetWaiting() == 0) return 1;
-  if (!m_bOpen) return 0;
-  return m_pWriteCache->Flush();
+  if (m_bOpen && m_pWriteCache->Flush()) return 1;
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+  ORVERROR_WriteToLOGFile("%u bytes of rows could not be written to %s\n", m_pWriteCache->GetWaiting(),
+                          m_strName.c_str());
+  return 0;
+}
+
+int CFileIO::OpenForCreate(const char* source) {
+  if (IsReadOnlyByRule(m_strName)) {
+    ORVERROR_SetLastDebugError(ERR_FILE_LOCKED, 0, source, __LINE__);
+    ORVERROR_WriteToLOGFile("CreateORV: %s is read-only, not replaced\n", m_strName.c_str());
+    return 0;
+  }
+  CFileException error(CFileException::none, 0);
+  if (!Open(m_strName.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error)) {
+    const bool locked =
+        error.m_cause == CFileException::accessDenied || error.m_cause == CFileException::sharingViolation;
+    ORVERROR_SetLastDebugError(locked ? ERR_FILE_LOCKED : ERR_FILE_OPEN, 0, source, __LINE__);
+    ORVERROR_WriteToLOGFile("CreateORV: cannot create %s (%s)\n", m_strName.c_str(),
+                            std::strerror(error.m_lOsError));
+    return 0;
+  }
+  return 1;
 }

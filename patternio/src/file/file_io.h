@@ -89,6 +89,10 @@ class ORV_EXPORT CFileIO : public CFile {
   CReadCache* GetReadCache() { return m_pReadCache.get(); }
   CWriteCache* GetWriteCache() { return m_pWriteCache.get(); }
 
+  // Writes the rows the write cache holds; 1 when nothing is left waiting.
+  // A failure is recorded (ERR_FILE_WRITE) and the rows stay waiting.
+  int FlushWaitingRows();
+
   // 1 when drop - 1 < pixels x fraction < drop + 1.
   static BOOL IsDropFraction(DWORD pixels, LONG drop, double fraction);
 
@@ -103,8 +107,12 @@ class ORV_EXPORT CFileIO : public CFile {
   // Made by a format's first WriteRow when a write-cache size is set; a cache
   // that is not valid is not kept. Returns the cache or null.
   CWriteCache* MakeWriteCache(DWORD rows, DWORD startPosition, DWORD rowLength);
-  // Writes the rows a write cache holds; 1 when nothing is left waiting.
-  int FlushWriteCache();
+
+  // The create step of a format's CreateORV: opens the name read-write, made
+  // or emptied. An existing file the read-only rule protects is not replaced
+  // (ERR_FILE_LOCKED), nor is anything but a regular file; source names the
+  // format in the recorded error.
+  int OpenForCreate(const char* source);
 
   // The base close behind CloseORV (used by the destructor too).
   int CloseBase();

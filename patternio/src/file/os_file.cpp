@@ -28,6 +28,12 @@ int CFileException::CauseFromErrno(int error) {
   }
 }
 
+namespace {
+CFileException NotRegular(const struct stat& st) {
+  return CFileException(CFileException::notRegular, S_ISDIR(st.st_mode) ? EISDIR : ENXIO);
+}
+}  // namespace
+
 CFile::~CFile() { Abort(); }
 
 BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
@@ -46,20 +52,28 @@ BOOL CFile::Open(const char* name, UINT flags, CFileException* error) {
     if (error) *error = CFileException(CFileException::fileNotFound, ENOENT);
     return FALSE;
   }
+  // Only regular files: opening a FIFO waits for a writer and a device may
+  // act on the open, so both are refused before and (for a name swapped in
+  // between) right after an open that cannot block.
+  struct stat st {};
+  if (::stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (error) *error = NotRegular(st);
+    return FALSE;
+  }
   int fd;
   do {
-    fd = ::open(name, oflags, 0666);
+    fd = ::open(name, oflags | O_NONBLOCK | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (error) *error = CFileException(CFileException::CauseFromErrno(errno), errno);
     return FALSE;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    if (error) *error = CFileException(CFileException::accessDenied, EISDIR);
+    if (error) *error = NotRegular(st);
     return FALSE;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   m_hFile = fd;
   SetFilePath(name);
   return TRUE;

@@ -12,7 +12,8 @@
 
 class ORV_EXPORT CFileException {
  public:
-  enum Cause { none, generic, fileNotFound, accessDenied, sharingViolation, diskFull, endOfFile, badSeek, tooLarge };
+  enum Cause { none, generic, fileNotFound, accessDenied, sharingViolation, diskFull, endOfFile, badSeek, tooLarge,
+              notRegular };  // a folder, FIFO, device or socket
   CFileException(int cause, int osError) : m_cause(cause), m_lOsError(osError) {}
   static int CauseFromErrno(int error);
   int m_cause;
@@ -34,7 +35,8 @@ class ORV_EXPORT CFile {
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
-  // The name is used as given. FALSE on failure (error receives the cause).
+  // The name is used as given; only a regular file opens, and the open never
+  // blocks. FALSE on failure (error receives the cause).
   BOOL Open(const char* name, UINT flags, CFileException* error = nullptr);
   void Close();
   // Closes without reporting errors.

@@ -129,8 +129,6 @@ bool EngraverToHeader(Ssepheader& h, const CKGVParameter& kgv) {
   h.fEngrfokus = GetF(kgv, KGV_ENG_FOCUS);
   h.fLaserpower = GetF(kgv, KGV_ENG_LASER_POWER);
   h.sep4data.fPulsverlaeng = GetF(kgv, KGV_ENG_PULSE_EXTENSION);
-  h.sep4data.fStartDeltaX = 0.0f;
-  h.sep4data.fStartDeltaY = 0.0f;
   SetFlag(h, Ssepheader::kFlagSep4Data, true);
   h.wEngraveTime = kgv.Get<WORD>(KGV_ENG_TIME);
   h.fSumfang = GetF(kgv, KGV_CIRCUMFERENCE);
@@ -141,26 +139,39 @@ bool EngraverToHeader(Ssepheader& h, const CKGVParameter& kgv) {
   return complete;
 }
 
-// Plotter fields from the set after fBaf, fHaf and the drop; returns whether
-// 34 .. 50 are complete.
+void SetIfValid(float& field, const CKGVParameter& kgv, int index) {
+  if (kgv.GetValid(index)) field = GetF(kgv, index);
+}
+void SetIfValid(WORD& field, const CKGVParameter& kgv, int index) {
+  if (kgv.GetValid(index)) field = kgv.Get<WORD>(index);
+}
+
+// Plotter fields from the set. Only an engraver or plotter copy fills the
+// plotter group, so a field the set holds no valid value for keeps what the
+// header has, and so does the valid word unless the set's group is complete:
+// a file opened for engraving keeps its plotter settings. Returns whether the
+// header then holds a complete plotter group.
 bool PlotterToHeader(Ssepheader& h, const CKGVParameter& kgv) {
-  h.fPlhres = GetF(kgv, KGV_PLOT_RES_X);
-  h.fPlotbreite = GetF(kgv, KGV_PLOT_WIDTH);
-  h.fPlothoehe = GetF(kgv, KGV_PLOT_HEIGHT);
-  h.fPlotbeginn = GetF(kgv, KGV_PLOT_BEGIN);
-  h.fPlotfokus = GetF(kgv, KGV_PLOT_FOCUS);
-  h.fPlotpower = GetF(kgv, KGV_PLOT_POWER);
-  h.fPlotspeed = GetF(kgv, KGV_PLOT_SPEED);
-  h.wPlotMode = kgv.Get<WORD>(KGV_PLOT_MODE);
-  h.wPlotTime = kgv.Get<WORD>(KGV_PLOT_TIME);
-  h.sep4data.fStartDeltaX = GetF(kgv, KGV_PLOT_START_DELTA_X);
-  h.sep4data.fStartDeltaY = GetF(kgv, KGV_PLOT_START_DELTA_Y);
+  SetIfValid(h.fBaf, kgv, KGV_PLOT_REPEAT_WIDTH);
+  SetIfValid(h.fHaf, kgv, KGV_PLOT_REPEAT_HEIGHT);
+  SetIfValid(h.fPlhres, kgv, KGV_PLOT_RES_X);
+  SetIfValid(h.fPlotbreite, kgv, KGV_PLOT_WIDTH);
+  SetIfValid(h.fPlothoehe, kgv, KGV_PLOT_HEIGHT);
+  SetIfValid(h.fPlotbeginn, kgv, KGV_PLOT_BEGIN);
+  SetIfValid(h.fPlotfokus, kgv, KGV_PLOT_FOCUS);
+  SetIfValid(h.fPlotpower, kgv, KGV_PLOT_POWER);
+  SetIfValid(h.fPlotspeed, kgv, KGV_PLOT_SPEED);
+  SetIfValid(h.wPlotMode, kgv, KGV_PLOT_MODE);
+  SetIfValid(h.wPlotTime, kgv, KGV_PLOT_TIME);
+  SetIfValid(h.sep4data.fStartDeltaX, kgv, KGV_PLOT_START_DELTA_X);
+  SetIfValid(h.sep4data.fStartDeltaY, kgv, KGV_PLOT_START_DELTA_Y);
   SetFlag(h, Ssepheader::kFlagSep4Data, true);
 
-  const bool complete = AllValid(kgv, KGV_PLOT_REPEAT_WIDTH, KGV_PLOT_COUNT);
-  h.wPlotterValid = complete ? 1 : 0;
-  h.wPlotCount = complete ? kgv.Get<WORD>(KGV_PLOT_COUNT) : 0;
-  return complete;
+  if (AllValid(kgv, KGV_PLOT_REPEAT_WIDTH, KGV_PLOT_COUNT)) {
+    h.wPlotterValid = 1;
+    h.wPlotCount = kgv.Get<WORD>(KGV_PLOT_COUNT);
+  }
+  return h.wPlotterValid == 1;
 }
 
 bool IsEngraverSet(PARAMETERSET set) { return set == PARSET_ENGRAVER || set == PARSET_ENGRAVER_B; }
@@ -243,8 +254,6 @@ int SepKGVToHeader(Ssepheader& h, CKGVParameter& kgv, PARAMETERSET set) {
   }
   EngraverToHeader(h, kgv);
 
-  h.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
-  h.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER) {
     h.dwDrop = DropPixelsFromSet(kgv, h.dwPixelY, KGV_PLOT_DROP, KGV_PLOT_REPEAT_HEIGHT, h.dwDrop);
     SetDw(kgv, KGV_DROP, h.dwDrop);
@@ -290,8 +299,6 @@ SSepBlockGroups KGVToSepBlock(Ssepheader& block, const CKGVParameter& kgv, PARAM
     block.dwDrop = DropPixelsFromSet(kgv, block.dwPixelY, KGV_ENG_DROP, KGV_ENG_REPEAT_HEIGHT, block.dwDrop);
   groups.engraverComplete = EngraverToHeader(block, kgv);
 
-  block.fBaf = GetF(kgv, KGV_PLOT_REPEAT_WIDTH);
-  block.fHaf = GetF(kgv, KGV_PLOT_REPEAT_HEIGHT);
   if (set == PARSET_PLOTTER)
     block.dwDrop = DropPixelsFromSet(kgv, block.dwPixelY, KGV_PLOT_DROP, KGV_PLOT_REPEAT_HEIGHT, block.dwDrop);
   groups.plotterComplete = PlotterToHeader(block, kgv);

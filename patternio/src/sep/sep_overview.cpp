@@ -3,6 +3,7 @@
 // bottom to top.
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -62,6 +63,7 @@ int CSepTarnFile::GenerateOverview() {
   const double zoom = static_cast<double>(y) / ny;
   pixels->SetZoom(zoom);
 
+  const DWORD plainBytes = (y + 7) / 8;  // at most 16000: y fits the pixel buffer
   BYTE* row = rowBuffer->GetData();
   BYTE* pix = pixels->GetData();
   int result = 1;
@@ -72,6 +74,12 @@ int CSepTarnFile::GenerateOverview() {
       ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
       result = 0;
       break;
+    }
+    // A plain row stored shorter than its pixels (WriteRow allows it) has
+    // its missing pixels unset.
+    if (!compressed && length != 0 && length < plainBytes) {
+      std::memset(row + length, 0, plainBytes - length);
+      length = plainBytes;
     }
     if (length != 0) {
       const BOOL expanded =

@@ -69,14 +69,7 @@ int CSepTarnFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD flags, 
     return 0;
   }
 
-  CFileException error(CFileException::none, 0);
-  if (!Open(m_strName.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error)) {
-    const bool locked =
-        error.m_cause == CFileException::accessDenied || error.m_cause == CFileException::sharingViolation;
-    ORVERROR_SetLastDebugError(locked ? ERR_FILE_LOCKED : ERR_FILE_OPEN, 0, kSource, __LINE__);
-    ORVERROR_WriteToLOGFile("CSepTarnFile::CreateORV() cannot create %s\n", m_strName.c_str());
-    return 0;
-  }
+  if (!OpenForCreate(kSource)) return 0;
 
   Ssepheader h;
   h.lData = static_cast<LONG>(CreatedDataStart(rows));
@@ -246,8 +239,8 @@ int CSepTarnFile::KGVToHeader(PARAMETERSET set) {
   if (!m_pKGV) return 0;
   if (!SepKGVToHeader(m_header, *m_pKGV, EffectiveHeaderSet(m_eHeaderSet, set))) return 0;
 
-  const std::string path = m_pKGV->GetText(KGV_FILENAME);
-  if (path != m_strName) SetFileName(path.c_str());
+  // The object keeps the name it was made with: a path parameter set by a
+  // caller must not make TempOpen reopen, or the type follow, another file.
 
   if (!(m_header.wSepFlags & Ssepheader::kFlagOverview)) {
     const uint64_t room = CreatedDataStart(m_header.dwPixelX);
@@ -438,14 +431,19 @@ int CSepTarnFile::WriteRow(DWORD row, CBuffer& buffer, DWORD length) {
 DWORD CSepTarnFile::EnableReadCache(DWORD size, int) {
   DropReadCache();
   if (size == 0 || !m_bTables) return 0;
+  // Plain rows may be stored shorter (0 bytes included): only a file whose
+  // rows all have the plain length is described with a fixed length.
+  const DWORD plain = static_cast<DWORD>(std::min<uint64_t>(PlainRowBytes(), 0xFFFF));
+  const bool varying =
+      IsCompressed() || std::any_of(m_rowlen.begin(), m_rowlen.end(), [plain](WORD n) { return n != plain; });
   SCacheDescription d;
   d.pFile = this;
-  d.dwRowLength = IsCompressed() ? 0 : static_cast<DWORD>(std::min<uint64_t>(PlainRowBytes(), 0xFFFF));
+  d.dwRowLength = varying ? 0 : plain;
   d.dwSize = size;
   d.dwStart = GetRowpos(0);
   d.dwTotal = GetRealPatternLength();
   d.dwRows = static_cast<DWORD>(m_rowlen.size());
-  d.dwVarying = IsCompressed() ? 1 : 0;
+  d.dwVarying = varying ? 1 : 0;
   d.nMemoryKind = 1;
   return MakeReadCache(d);
 }
