@@ -7,7 +7,8 @@
 //
 // An unknown handle gives the result named at each group and changes nothing.
 // The setters store a value and then clamp it into the parameter's range,
-// which marks it valid. The *Unit forms convert between the file's unit
+// which marks it valid, so a valid argument of 0 still ends valid. An index
+// outside 0 .. 100 gives 0 and stores nothing. The *Unit forms convert between the file's unit
 // system (ORVFILE_SetUnitSystem) and millimetres / pixels per millimetre.
 
 #include "orv/export.h"
@@ -75,6 +76,7 @@ ORV_EXPORT void ORVFILE_ClearValidPlotter(HORV h);
 ORV_EXPORT void ORVFILE_ClearValidScanner(HORV h);
 ORV_EXPORT void ORVFILE_ClearValidRaster(HORV h);
 ORV_EXPORT void ORVFILE_ClearValidMaschine(HORV h);
+// Reads parameters 0 .. 14 and 52 .. 69 and discards them: changes nothing.
 ORV_EXPORT void ORVFILE_DebugParameter(HORV h);
 
 // ---- Computations (unknown handle 0) -------------------------------------------

@@ -3,6 +3,15 @@
 // The pattern file library: one flat handle interface over every pattern
 // format. A caller names a file, receives an HORV and opens, reads, writes and
 // closes the file through it.
+//
+// Results: int exports give 1 for success and 0 for failure, with the error
+// recorded (ORVERROR_GetLastError); an unknown handle gives 0 (DeleteHandle 1)
+// and records nothing. The exports are not thread-safe: one thread calls them.
+//
+// Read-only rule: a file is opened read-only when the caller asks, when its
+// mode bits give no write permission (also for root), when a read-write open
+// is refused, or when its folder is read-only. Every write export of such a
+// file returns 1 without writing anything.
 
 #include <cstddef>
 #include <cstdint>
@@ -80,42 +89,46 @@ enum PARTYPE : int32_t {
   PT_STRING = 8,
 };
 
-// Index 0 .. 100 of a parameter of the engraving parameter set.
+// Index 0 .. 100 of a parameter of the engraving parameter set. Lengths are in
+// mm, resolutions in pixels per mm, speeds in m/s, focus in micrometres, times
+// in minutes. The RESERVED entries are never written by the library.
 enum KGVINDEX : int32_t {
   KGV_RESERVED_0 = 0,
-  KGV_FILENAME = 1,
-  KGV_PIXEL_X = 2,
-  KGV_PIXEL_Y = 3,
-  KGV_DROP = 4,
-  KGV_RES_X = 5,
-  KGV_RES_Y = 6,
-  KGV_WIDTH = 7,
-  KGV_HEIGHT = 8,
+  KGV_FILENAME = 1,          // the file's full path (text)
+  KGV_PIXEL_X = 2,           // number of rows
+  KGV_PIXEL_Y = 3,           // pixels per row
+  KGV_DROP = 4,              // drop of the repeat, pixels
+  KGV_RES_X = 5,             // along the rows
+  KGV_RES_Y = 6,             // within a row
+  KGV_WIDTH = 7,             // KGV_PIXEL_X in mm
+  KGV_HEIGHT = 8,            // KGV_PIXEL_Y in mm
   KGV_DROP_MM = 9,
-  KGV_ROWS_COMPRESSED = 10,
-  KGV_OPEN_AREA = 11,
-  KGV_REMARK = 12,
-  KGV_COLOUR_COUNT = 13,
+  KGV_ROWS_COMPRESSED = 10,  // 1: rows stored compressed
+  KGV_OPEN_AREA = 11,        // percent
+  KGV_REMARK = 12,           // text
+  KGV_COLOUR_COUNT = 13,     // the header's colour or grey-level word
   KGV_RESERVED_14 = 14,
   KGV_RESERVED_15 = 15,
+  // Engraver group 16 .. 31: the repeat on the screen and how it is engraved.
   KGV_ENG_REPEAT_WIDTH = 16,
   KGV_ENG_REPEAT_HEIGHT = 17,
   KGV_ENG_DROP = 18,
-  KGV_ENG_REPEATS = 19,
+  KGV_ENG_REPEATS = 19,      // repeats per circumference
   KGV_ENG_RES_X = 20,
   KGV_ENG_RES_Y = 21,
   KGV_ENG_BEGIN = 22,
   KGV_ENG_WIDTH = 23,
-  KGV_ENG_MODE = 24,
+  KGV_ENG_MODE = 24,         // 0 .. 5
   KGV_ENG_SPEED = 25,
   KGV_ENG_FOCUS = 26,
   KGV_ENG_LASER_POWER = 27,
   KGV_ENG_PULSE_EXTENSION = 28,
-  KGV_ENG_TIME = 29,
-  KGV_ENG_VALID = 30,
-  KGV_ENG_COUNT = 31,
+  KGV_ENG_TIME = 29,         // estimated
+  KGV_ENG_VALID = 30,        // 1: the header's engraver block was complete
+  KGV_ENG_COUNT = 31,        // engravings done
   KGV_RESERVED_32 = 32,
   KGV_RESERVED_33 = 33,
+  // Plotter group 34 .. 50, the same for plotting.
   KGV_PLOT_REPEAT_WIDTH = 34,
   KGV_PLOT_REPEAT_HEIGHT = 35,
   KGV_PLOT_DROP = 36,
@@ -131,10 +144,11 @@ enum KGVINDEX : int32_t {
   KGV_PLOT_SPEED = 46,
   KGV_PLOT_FOCUS = 47,
   KGV_PLOT_TIME = 48,
-  KGV_PLOT_VALID = 49,
-  KGV_PLOT_COUNT = 50,
+  KGV_PLOT_VALID = 49,       // 1: the header's plotter block was complete
+  KGV_PLOT_COUNT = 50,       // plots done
   KGV_RESERVED_51 = 51,
   KGV_RESERVED_52 = 52,
+  // Scanner group 53 .. 68, the same for scanning.
   KGV_SCAN_MODE = 53,
   KGV_SCAN_REPEAT_WIDTH = 54,
   KGV_SCAN_REPEAT_HEIGHT = 55,
@@ -153,35 +167,35 @@ enum KGVINDEX : int32_t {
   KGV_SCAN_TIME = 68,
   KGV_RESERVED_69 = 69,
   KGV_RESERVED_70 = 70,
-  KGV_RASTER_TYPE = 71,
-  KGV_RASTER_THRESHOLD = 72,
-  KGV_RASTER_WIDTH = 73,
-  KGV_RASTER_ANGLE = 74,
-  KGV_RASTERGRAPH = 75,
-  KGV_RASTER_FILENAME = 76,
+  KGV_RASTER_TYPE = 71,      // 0 two-level, 7 user-defined
+  KGV_RASTER_THRESHOLD = 72, // two-level threshold 0 .. 255
+  KGV_RASTER_WIDTH = 73,     // lines per cm
+  KGV_RASTER_ANGLE = 74,     // degrees
+  KGV_RASTERGRAPH = 75,      // only its valid flag: the raster graph is set
+  KGV_RASTER_FILENAME = 76,  // threshold tile of a user-defined raster (text)
   KGV_RESERVED_77 = 77,
   KGV_RESERVED_78 = 78,
-  KGV_CIRCUMFERENCE = 79,
+  KGV_CIRCUMFERENCE = 79,    // of the screen on the drum
   KGV_PLOT_CIRCUMFERENCE = 80,
   KGV_MACHINE_LENGTH = 81,
-  KGV_DRUM_RPM_MIN = 82,
+  KGV_DRUM_RPM_MIN = 82,     // revolutions per minute
   KGV_DRUM_RPM_MAX = 83,
   KGV_RESERVED_84 = 84,
   KGV_RESERVED_85 = 85,
-  KGV_START_X = 86,
+  KGV_START_X = 86,          // start position on the drum
   KGV_START_Y = 87,
-  KGV_POSITION_88 = 88,
+  KGV_POSITION_88 = 88,      // position group, no meaning of its own yet
   KGV_POSITION_89 = 89,
   KGV_RESERVED_90 = 90,
   KGV_RESERVED_91 = 91,
-  KGV_LONG_REMARK = 92,
-  KGV_POWER_FACTOR = 93,
-  KGV_ZOOM = 94,
-  KGV_THICKNESS = 95,
-  KGV_OFFSET_Y = 96,
-  KGV_ENDLESS = 97,
-  KGV_END_OFFSET_X = 98,
-  KGV_THICKNESS_OFF = 99,
+  KGV_LONG_REMARK = 92,      // text
+  KGV_POWER_FACTOR = 93,     // percent
+  KGV_ZOOM = 94,             // vertical zoom, percent
+  KGV_THICKNESS = 95,        // material thickness
+  KGV_OFFSET_Y = 96,         // top margin
+  KGV_ENDLESS = 97,          // 1: the pattern is engraved endlessly
+  KGV_END_OFFSET_X = 98,     // gap after the file
+  KGV_THICKNESS_OFF = 99,    // 1: the thickness is not used
   KGV_RESERVED_100 = 100,
 };
 constexpr int KGV_COUNT = 101;
@@ -195,7 +209,9 @@ struct Srgb {
 static_assert(sizeof(Srgb) == 3);
 
 // A file to create and, when closing, the parameter set to write back. It
-// crosses the libraries by address, so its layout is fixed.
+// crosses the libraries by address, so its layout is fixed. wFlags bit 0:
+// rows stored compressed (separation files); ePubType only for raw files;
+// resolutions of 0.0 leave the file's own.
 struct CREATEPARAMS {
   char szPath[260] = {};
   DWORD dwRows = 0;
@@ -234,54 +250,93 @@ constexpr DWORD ERR_IMAGE_LIBRARY = 4793;
 constexpr DWORD ERR_PARAMETER_TEXT = 2109;
 
 // ---- Handles and files ----------------------------------------------------------
+// Makes the file object the name's extension selects; the file is not touched.
 ORV_EXPORT HORV ORVFILE_GetHandle(const char* name);
+// Closes and forgets the file; 0 when rows still waiting could not be written
+// (the handle is gone all the same).
 ORV_EXPORT int ORVFILE_DeleteHandle(HORV h);
+// 1 when both names are equal, compared upper-cased.
 ORV_EXPORT int ORVFILE_CompareHandle(HORV a, HORV b);
 ORV_EXPORT FILETYPE ORVFILE_GetFiletype(HORV h);
 // Throws the open (1020) or header-read (1021) failure as a uint32_t.
 ORV_EXPORT FILETYPE ORVFILE_GetFiletypeEx(const char* name, PARAMETERSET set);
+// Creates the file with an empty header and closes it again. flags bit 0: rows
+// stored compressed (separation files); pubType is for raw files only. A file
+// the read-only rule protects is not replaced (87), nor is anything but a
+// regular file.
 ORV_EXPORT int ORVFILE_CreateORV(HORV h, const DWORD& rows, const DWORD& pixels, WORD flags, PUBTYPE pubType);
+// Create, then a fresh handle on the file, opened and its header read; 0 on
+// failure (a file already created stays).
 ORV_EXPORT HORV ORVFILE_CreateORVEx(const char* name, const DWORD& rows, const DWORD& pixels, WORD flags,
                                     PUBTYPE pubType);
 ORV_EXPORT HORV ORVFILE_CreateORVStruct(CREATEPARAMS* params);
+// Opens regular files only, read-only by request or by the read-only rule;
+// the open never waits.
 ORV_EXPORT int ORVFILE_OpenORV(HORV h, int readOnly);
+// Open, header and row table read, header copied into the set's group.
 ORV_EXPORT int ORVFILE_OpenORVEx(HORV h, int readOnly, PARAMETERSET set);
+// Closes; the handle stays and the file may be opened again.
 ORV_EXPORT int ORVFILE_CloseORV(HORV h);
+// CloseORVStruct with a record of construction values (eParameterSet 1).
 ORV_EXPORT int ORVFILE_CloseORVEx(HORV h);
+// Writes waiting rows, the parameters (params->eParameterSet) and the header
+// back, then deletes the handle. On a failure before the delete the handle
+// and the file stay as they were, so the caller can report and try again.
 ORV_EXPORT int ORVFILE_CloseORVStruct(HORV h, CREATEPARAMS* params);
+// Closes for a while and keeps the position; TempOpen reopens the same name
+// in the same mode at that position.
 ORV_EXPORT int ORVFILE_TempClose(HORV h);
 ORV_EXPORT int ORVFILE_TempOpen(HORV h);
+// 1 when the object has its overview buffer and parameter set.
 ORV_EXPORT int ORVFILE_IsValid(HORV h);
 
 // ---- Foreign images -------------------------------------------------------------
+// Foreign images only; the other classes return 1 and do nothing.
 ORV_EXPORT int ORVFILE_LoadImage(HORV h, int angle, bool a, bool b);
 ORV_EXPORT int ORVFILE_FreeImage(HORV h);
 ORV_EXPORT int ORVFILE_GetLeadToolsErrorInformation(int result);
 
 // ---- Header ---------------------------------------------------------------------
+// The write exports (WriteHeader, WriteHeaderEx, WriteRowlenInfo, WriteRow,
+// WriteFullInformationRow) return 1 without writing for a read-only file.
 ORV_EXPORT int ORVFILE_ReadHeader(HORV h, PARAMETERSET set);
+// ReadHeader, then the row-length table of the formats that have one.
 ORV_EXPORT int ORVFILE_ReadHeaderEx(HORV h, PARAMETERSET set);
 ORV_EXPORT int ORVFILE_WriteHeader(HORV h);
+// The row-length table, then the header.
 ORV_EXPORT int ORVFILE_WriteHeaderEx(HORV h);
 ORV_EXPORT int ORVFILE_ReadRowlenInfo(HORV h);
 ORV_EXPORT int ORVFILE_WriteRowlenInfo(HORV h);
+// Header fields into the set's parameter group, and back into the header in
+// memory (written by WriteHeader). Plotter fields the set holds no valid
+// values for keep what the header has.
 ORV_EXPORT int ORVFILE_HeaderToKGV(HORV h, PARAMETERSET set);
 ORV_EXPORT int ORVFILE_KGVToHeader(HORV h, PARAMETERSET set);
 
 // ---- Rows -------------------------------------------------------------------------
+// Stored length in bytes and file position of a row.
 ORV_EXPORT DWORD ORVFILE_GetRowlen(HORV h, DWORD row);
 ORV_EXPORT DWORD ORVFILE_GetRowpos(HORV h, DWORD row);
+// The buffer's size (GetSize) must hold the row's stored length, else 0 with
+// nothing read; length receives the bytes delivered. ReadRow asks for
+// ROW_TRANSLATED (a format without a graph table gives the stored bytes).
 ORV_EXPORT int ORVFILE_ReadRow(HORV h, DWORD row, CBuffer& buffer, DWORD& length);
 ORV_EXPORT int ORVFILE_ReadRowEx(HORV h, DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType);
+// Does nothing and returns 1, without looking the handle up.
 ORV_EXPORT int ORVFILE_ReadRowMax(HORV h, DWORD row, CBuffer& buffer, DWORD& length, DWORD max);
+// length bytes of the buffer as the row; separation rows go in row order.
 ORV_EXPORT int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length);
+// Both do nothing and return 1.
 ORV_EXPORT int ORVFILE_ReadFullInformationRow(HORV h, DWORD row, CBuffer& buffer, DWORD& length);
 ORV_EXPORT int ORVFILE_WriteFullInformationRow(HORV h, DWORD row, CBuffer& buffer, DWORD& length);
+// The mask switch and mask of the tagged format; the others return 1 unchanged.
 ORV_EXPORT void ORVFILE_UseMask(HORV h, WORD mask);
 ORV_EXPORT int ORVFILE_MaskRow(HORV h, char* row, DWORD a, DWORD b);
+// Bytes of pattern data.
 ORV_EXPORT DWORD ORVFILE_GetRealPatternLength(HORV h);
 
 // ---- Screens (separations) ------------------------------------------------------
+// Screens in the file, at most 32.
 ORV_EXPORT WORD ORVFILE_GetSchablonenanzahl(HORV h);
 ORV_EXPORT void ORVFILE_SetSchablonenindex(HORV h, WORD index);
 ORV_EXPORT void ORVFILE_SetSchablonenindexEx(HORV h, DWORD index);
@@ -291,8 +346,15 @@ ORV_EXPORT DWORD ORVFILE_GetSchablonenindexEx(HORV h);
 ORV_EXPORT const char* ORVFILE_GetScreenName(HORV h, int screen);
 
 // ---- Overview, palette and graph tables -----------------------------------------
+// The 150 x 150 overview. It belongs to the file object: valid until the handle
+// is deleted, its pixels replaced by the next header read or GenerateOverview.
 ORV_EXPORT CBuffer* ORVFILE_GetOverviewBuffer(HORV h);
+// Opens a closed file read-only (an open one keeps its mode) and leaves it
+// open, reads the header and gives the overview; width and height receive the
+// pattern's size in pixels (rows, pixels per row). Null when the open fails
+// or the class keeps no overview.
 ORV_EXPORT CBuffer* ORVFILE_GetOverviewBufferEx(HORV h, DWORD* width, DWORD* height);
+// Draws the overview from the rows.
 ORV_EXPORT int ORVFILE_GenerateOverview(HORV h);
 ORV_EXPORT Srgb ORVFILE_GetPalettenEintrag(HORV h, WORD index);
 ORV_EXPORT void ORVFILE_SetPalettenEintrag(HORV h, WORD index, const Srgb& entry);
@@ -304,9 +366,17 @@ ORV_EXPORT WORD ORVFILE_GetPubFileType(HORV h);
 ORV_EXPORT WORD ORVFILE_GetPubFileTypeEx(const char* name);
 
 // ---- Caches -------------------------------------------------------------------------
-// size is in bytes.
+// Sizes are in bytes; the flag is not used. The read cache holds a window of
+// size bytes of consecutive rows that wraps from the last row to row 0; size 0
+// switches it off. Returns the size in effect, 0 when there is no cache (the
+// class has none, or size cannot hold the longest row).
 ORV_EXPORT DWORD ORVFILE_EnableReadCache(HORV h, DWORD size, int flag);
+// Rows written in order are collected and written in blocks of about size
+// bytes (1: about 64000 bytes); size 0, or the size already set, drops the
+// cache after writing what waits. Set it before the first WriteRow. Returns
+// size, 0 for a class without one.
 ORV_EXPORT DWORD ORVFILE_EnableWriteCache(HORV h, DWORD size, int flag);
+// Refills the read window from where reading stands, or from the row.
 ORV_EXPORT int ORVFILE_RefreshCache(HORV h);
 ORV_EXPORT int ORVFILE_RefreshCache(HORV h, DWORD row);
 ORV_EXPORT DWORD ORVFILE_GetActReadCachePos(HORV h);
@@ -314,6 +384,8 @@ ORV_EXPORT DWORD ORVFILE_GetFirstRowNrInCache(HORV h);
 ORV_EXPORT DWORD ORVFILE_GetLastRowNrInCache(HORV h);
 
 // ---- Framework hooks ----------------------------------------------------------------
+// The library handles no messages: PreTranslateMessage gives 0, OnIdle has
+// nothing to do.
 struct MSG;
 ORV_EXPORT int ORVFILE_PreTranslateMessage(MSG* message);
 ORV_EXPORT void ORVFILE_OnIdle();
