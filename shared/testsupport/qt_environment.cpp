@@ -1,4 +1,5 @@
-// One QApplication for the whole test program, offscreen.
+// One QApplication for the whole test program, offscreen. Linked as objects,
+// so the environment registers itself without being referenced.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,7 +12,7 @@ class QtEnvironment : public ::testing::Environment {
   void SetUp() override {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
-    static char name[] = "framework_tests";
+    static char name[] = "orv_gui_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }
