@@ -12,9 +12,10 @@ bool g_loaded = false;
 
 // Without a registry key the profile lives under the system's own key, as the
 // framework's default profile would.
+std::string KeyName() { return g_registryKey.empty() ? std::string("VeldmarkOrv") : g_registryKey; }
+
 IniFile& File() {
-  std::string key = g_registryKey.empty() ? std::string("VeldmarkOrv") : g_registryKey;
-  std::string path = DataFolder() + "/" + key + ".ini";
+  std::string path = DataFolder() + "/" + KeyName() + ".ini";
   if (!g_loaded || g_file.Path() != path) {
     g_file.Load(path);
     g_loaded = true;
@@ -62,6 +63,19 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
 
 bool WriteProfileInt(std::string_view section, std::string_view key, int value) {
   return WriteProfileString(section, key, std::to_string(value));
+}
+
+bool WriteNamedProfileString(std::string_view profileName, std::string_view section, std::string_view key,
+                             std::string_view value) {
+  // The name becomes part of a file name: it must not lead anywhere else.
+  if (profileName.empty() || profileName.find_first_of("/\\") != std::string_view::npos ||
+      profileName.find('\0') != std::string_view::npos)
+    return false;
+  std::lock_guard lock(g_mutex);
+  IniFile file;
+  file.Load(DataFolder() + "/" + KeyName() + "." + std::string(profileName) + ".ini");
+  if (const std::string* current = file.Get(section, key); current && *current == value) return true;
+  return file.SetAndSave(section, key, value);
 }
 
 void ResetProfile() {

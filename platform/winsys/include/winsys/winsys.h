@@ -91,6 +91,10 @@ ORV_EXPORT int GetProfileInt(std::string_view section, std::string_view key, int
 ORV_EXPORT bool WriteProfileString(std::string_view section, std::string_view key,
                                    std::string_view value);
 ORV_EXPORT bool WriteProfileInt(std::string_view section, std::string_view key, int value);
+// Writes under a named profile: a file of its own beside the application's
+// (<key>.<name>.ini). False for an empty name or one holding a path separator.
+ORV_EXPORT bool WriteNamedProfileString(std::string_view profileName, std::string_view section,
+                                        std::string_view key, std::string_view value);
 // Forget what is cached in memory (tests that change the data folder).
 ORV_EXPORT void ResetProfile();
 
