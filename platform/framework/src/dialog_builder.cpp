@@ -95,6 +95,13 @@ QWidget* MakeEdit(const uires::ControlTemplate& control, const QString& text, QW
     return edit;
   }
   auto* edit = new QLineEdit(text, host);
+  ApplyEditStyles(edit, control);
+  return edit;
+}
+
+}  // namespace
+
+void ApplyEditStyles(QLineEdit* edit, const uires::ControlTemplate& control) {
   edit->setReadOnly(Has(control, uires::CS_READONLY));
   if (Has(control, uires::CS_PASSWORD)) edit->setEchoMode(QLineEdit::Password);
   if (Has(control, uires::CS_CENTER)) edit->setAlignment(Qt::AlignHCenter);
@@ -110,8 +117,9 @@ QWidget* MakeEdit(const uires::ControlTemplate& control, const QString& text, QW
       edit->setCursorPosition(cursor);
     });
   }
-  return edit;
 }
+
+namespace {
 
 QWidget* MakeFrame(const QRect& pixels, QWidget* host) {
   auto* frame = new QFrame(host);

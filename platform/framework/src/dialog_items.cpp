@@ -21,6 +21,10 @@ int ControlId(const QWidget* widget) {
   return id.isValid() ? id.toInt() : uires::kNoId;
 }
 
+void SetControlId(QWidget* widget, int id) {
+  if (widget) widget->setProperty(kControlIdProperty, id);
+}
+
 QString ControlText(const QWidget* widget) {
   if (!widget) return {};
   if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();

@@ -20,6 +20,7 @@
 #include "orv/export.h"
 #include "uires/resource_types.h"
 
+class QLineEdit;
 class QWidget;
 
 namespace framework {
@@ -42,5 +43,9 @@ class ORV_EXPORT DialogBuilder {
                        QWidget* host) const;
   BuildOptions options_;
 };
+
+// The template's styles on a one-line edit (read-only, password, alignment,
+// digits only, upper case), for edits of the code's own classes too.
+ORV_EXPORT void ApplyEditStyles(QLineEdit* edit, const uires::ControlTemplate& control);
 
 }  // namespace framework

@@ -15,6 +15,8 @@ namespace framework {
 
 // The control id a built widget carries (uires::kNoId for plain labels).
 ORV_EXPORT int ControlId(const QWidget* widget);
+// For a widget the code puts in place of a built control.
+ORV_EXPORT void SetControlId(QWidget* widget, int id);
 // Text of any built control: edit, combo, button, label, group box.
 ORV_EXPORT QString ControlText(const QWidget* widget);
 ORV_EXPORT bool SetControlText(QWidget* widget, const QString& text);

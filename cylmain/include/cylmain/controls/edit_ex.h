@@ -1,0 +1,32 @@
+#pragma once
+
+// The parameter edit: a decimal comma becomes a point, Ctrl+Backspace brings
+// back the text from when the focus came, Enter may move on, and a changed
+// content is reported to the parent when the focus leaves.
+
+#include <QLineEdit>
+#include <memory>
+
+#include "cylmain/controls/control_base.h"
+#include "framework/control_factory.h"
+#include "orv/export.h"
+
+class EditKeys;
+
+class ORV_EXPORT CEditEx : public QLineEdit, public CControlBase {
+ public:
+  explicit CEditEx(QWidget* parent = nullptr);
+  ~CEditEx() override;
+
+  // For the control factory: the template's text and edit styles.
+  static framework::ControlFactory::Creator Creator();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::unique_ptr<EditKeys> keys_;
+};
