@@ -86,11 +86,15 @@ void MainWindow::LoadAccelerators(const uires::Accelerator* table, size_t count)
   actions_.AddAccelerators(this, table, count);
 }
 
+void MainWindow::SetToolBar(QToolBar* bar) {
+  if (!bar || bar == toolBar_) return;
+  toolBar_ = bar;
+  addToolBar(Qt::TopToolBarArea, bar);
+}
+
 QToolBar* MainWindow::LoadToolBar(const uires::ToolbarTemplate& toolbar, const uires::BitmapResource* strip) {
-  if (!toolBar_) {
-    toolBar_ = addToolBar(QString());
-    toolBar_->setObjectName(QStringLiteral("toolbar%1").arg(toolbar.id));
-  }
+  if (!toolBar_) toolBar_ = addToolBar(QString());
+  if (toolBar_->objectName().isEmpty()) toolBar_->setObjectName(QStringLiteral("toolbar%1").arg(toolbar.id));
   actions_.BuildToolBar(toolBar_, toolbar, strip);
   return toolBar_;
 }

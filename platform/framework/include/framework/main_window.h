@@ -54,6 +54,9 @@ class ORV_EXPORT MainWindow : public QMainWindow, public CommandTarget, public T
   void LoadMenu(const uires::MenuTemplate& menu);
   void LoadAccelerators(const uires::Accelerator* table, size_t count);
   QToolBar* LoadToolBar(const uires::ToolbarTemplate& toolbar, const uires::BitmapResource* strip);
+  // The toolbar LoadToolBar fills, given before it runs (a class of the
+  // code's own); the window adds it at the top.
+  void SetToolBar(QToolBar* bar);
   QToolBar* ToolBar() const { return toolBar_; }
 
   // The command chain; a test may replace it.
