@@ -72,9 +72,9 @@ bool WriteNamedProfileString(std::string_view profileName, std::string_view sect
       profileName.find('\0') != std::string_view::npos)
     return false;
   std::lock_guard lock(g_mutex);
+  // Not cached: the write reads the file again under its lock anyway.
   IniFile file;
   file.Load(DataFolder() + "/" + KeyName() + "." + std::string(profileName) + ".ini");
-  if (const std::string* current = file.Get(section, key); current && *current == value) return true;
   return file.SetAndSave(section, key, value);
 }
 

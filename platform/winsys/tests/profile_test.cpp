@@ -137,3 +137,21 @@ TEST_F(ProfileTest, TwoProcessesWritingDifferentKeysKeepAll) {
   EXPECT_EQ(winsys::GetProfileInt("Process1", "Key0", -1), 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(ProfileTest, NamedProfileWritesItsOwnFileAndKeepsOtherWriters) {
+  winsys::SetRegistryKey("VeldmarkOrv");
+  ASSERT_TRUE(winsys::WriteNamedProfileString("Service", "Port", "Name", "COM1"));
+  // Another program adds a key to the same file meanwhile.
+  const std::string path = home_.File("VeldmarkOrv.Service.ini");
+  orvtest::WriteFile(path, orvtest::ReadFile(path) + "[Other]\nKey=1\n");
+  ASSERT_TRUE(winsys::WriteNamedProfileString("Service", "port", "NAME", "COM2"));
+  EXPECT_EQ(orvtest::ReadFile(path), "[Port]\nName=COM2\n\n[Other]\nKey=1\n\n");
+  EXPECT_FALSE(std::filesystem::exists(home_.File("VeldmarkOrv.ini")));
+  EXPECT_EQ(winsys::GetProfileString("Port", "Name", "none"), "none");
+
+  for (const char* name : {"", "../Service", "a/b", "a\\b"})
+    EXPECT_FALSE(winsys::WriteNamedProfileString(name, "Port", "Name", "x")) << name;
+  EXPECT_FALSE(winsys::WriteNamedProfileString("Service", "Port", "Na=me", "x"));
+}
+}  // namespace
