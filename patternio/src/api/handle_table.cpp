@@ -8,6 +8,8 @@
 #include "colour/col_tarn_file.h"
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
+#include "multipart/mst_dorn_file.h"
+#include "raw/pub_file.h"
 #include "sep/sep_tarn_file.h"
 
 namespace patternio {
@@ -22,6 +24,8 @@ FileFactory BuiltInFactory(FileClass fileClass) {
   switch (fileClass) {
     case FileClass::Separation: return MakeSepTarnFile;
     case FileClass::Colour: return MakeColTarnFile;
+    case FileClass::MultiPart: return MakeMstDornFile;
+    case FileClass::Raw: return MakePubFile;
     default: return nullptr;
   }
 }
