@@ -89,6 +89,13 @@ std::string ORVERROR_GetMessageText(DWORD code) { return ORVERROR_GetMessageText
 bool ORVERROR_HasMessageText(DWORD code) { return faultbook::FindMessageText(code) != nullptr; }
 
 namespace faultbook {
+int ShowText(MessageKind kind, const std::string& text, const std::string& caption, UINT buttons) {
+  MessageRequest request{kind, 0, text, buttons, DefaultAnswerFor(buttons), caption};
+  ORVERROR_WriteToLOGFile("%s %s: %s\n", KindName(kind), caption.c_str(), text.c_str());
+  MessageSink* sink = g_sink.load();
+  return sink ? sink->Show(request) : request.defaultAnswer;
+}
+
 void SetMessageSink(MessageSink* sink) { g_sink = sink; }
 MessageSink* CurrentMessageSink() { return g_sink.load(); }
 }  // namespace faultbook

@@ -114,7 +114,9 @@ int QtMessageSink::Show(const faultbook::MessageRequest& request) {
 
 int QtMessageSink::ShowOnGuiThread(const faultbook::MessageRequest& request) {
   const ButtonSet set = ButtonsFor(request.buttons);
-  QMessageBox box(IconOf(request.kind), QApplication::applicationDisplayName(),
+  const QString caption = request.caption.empty() ? QApplication::applicationDisplayName()
+                                                  : QString::fromStdString(request.caption);
+  QMessageBox box(IconOf(request.kind), caption,
                   QString::fromStdString(request.text), set.buttons, QApplication::activeWindow());
   const QMessageBox::StandardButton preferred = ButtonOf(request.defaultAnswer);
   if (set.buttons.testFlag(preferred)) box.setDefaultButton(preferred);

@@ -59,6 +59,7 @@ struct MessageRequest {
   std::string text;       // the code's text with the extra text
   UINT buttons;           // MB_* set
   int defaultAnswer;      // what a headless run answers
+  std::string caption = {};  // the box's title; empty: the application's name
 };
 
 class MessageSink {
@@ -66,6 +67,10 @@ class MessageSink {
   virtual ~MessageSink() = default;
   virtual int Show(const MessageRequest& request) = 0;
 };
+
+// A box with a text of the caller's own (no code): logged, then shown through
+// the sink. Returns the answer.
+ORV_EXPORT int ShowText(MessageKind kind, const std::string& text, const std::string& caption, UINT buttons);
 
 // Installs the sink (nullptr restores the headless default). The caller keeps
 // ownership; the sink must outlive its installation.
