@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "bitmapkit/bitmapkit.h"
 #include "fastbits/fastbits.h"
 #include "fuzz_home.h"
 #include "patternio/parameter_api.h"
@@ -81,6 +83,57 @@ std::string LongIni(int sections, int keys, size_t keyLength, size_t valueLength
 
 // One answer chunk of the card harness: its length byte, then its bytes.
 std::string Answer(const std::string& bytes) { return std::string(1, static_cast<char>(bytes.size())) + bytes; }
+
+// A bitmap file written by the bitmap library: an 8-bit image with a grey or
+// palette table, and what its converters make of it.
+std::vector<std::pair<std::string, std::string>> BitmapFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  const int width = 13, height = 6;
+  std::vector<BYTE> rows(width * height);
+  for (int i = 0; i < width * height; ++i) rows[i] = static_cast<BYTE>((i * 37) & 0xFF);
+  HGLOBAL eight = Create256ColDIB(rows.data(), width, height, nullptr);
+  const std::string path = orvfuzz::Home() + "/seed.bmp";
+  auto keep = [&](const char* name, HGLOBAL dib) {
+    if (dib && WriteDIB(path.c_str(), dib)) {
+      if (auto bytes = winsys::ReadWholeFile(path)) files.emplace_back(name, *bytes);
+    }
+    if (dib && dib != eight) winsys::GlobalFree(dib);
+  };
+  keep("eight", eight);
+  keep("rgb", DIB8To24(eight));
+  keep("one", DIB8To1(eight));
+  keep("four", DIB8To4(eight));
+  keep("half", SmallSizeDIB(eight));
+  winsys::GlobalFree(eight);
+
+  // Run-length coded by hand: runs, an absolute run, a delta, line and image ends.
+  auto rle = [](int bitCount, const std::string& stream) {
+    const uint32_t colours = bitCount == 8 ? 4 : 16;
+    std::string file(54 + 4 * colours, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+      for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(10, static_cast<uint32_t>(file.size()));
+    put32(14, 40);
+    put32(18, 8);
+    put32(22, 4);
+    file[26] = 1;
+    file[28] = static_cast<char>(bitCount);
+    put32(30, bitCount == 8 ? 1 : 2);
+    put32(46, colours);
+    for (uint32_t i = 0; i < colours; ++i) put32(54 + 4 * i, 0x00102030u * i);
+    file += stream;
+    put32(2, static_cast<uint32_t>(file.size()));
+    return file;
+  };
+  files.emplace_back("rle8", rle(8, std::string("\x03\x01\x00\x03\x01\x02\x03\x00\x00\x00\x00\x02\x02\x01"
+                                                "\x04\x02\x00\x00\x08\x03\x00\x01", 22)));
+  files.emplace_back("rle4", rle(4, std::string("\x05\x12\x00\x03\x34\x50\x00\x00\x00\x02\x03\x00"
+                                                "\x02\x67\x00\x00\x08\xDE\x00\x01", 20)));
+  return files;
+}
 
 }  // namespace
 
@@ -174,5 +227,6 @@ int main(int argc, char** argv) {
     keep("card_answers", "usual" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\0' + usual);
     keep("card_answers", "garbled" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\x01' + garbled);
   }
+  for (const auto& [name, bytes] : BitmapFiles()) keep("bmp_file", name, bytes);
   return failures ? 1 : 0;
 }
