@@ -1,8 +1,15 @@
-// ReadRow throughput of large pattern files, cached and uncached, against the
-// bound of the same bytes fetched with pread and copied out with memcpy: for
-// a cached case the bound reads the same windows the cache would, for an
-// uncached case it reads row by row. The ratio (bound time / ReadRow time)
-// is printed at the end; 1.0 means ReadRow costs nothing beyond the bound.
+// ReadRow throughput of large pattern files, each case against a baseline of
+// the same run that bounds it, named before the "/" of the case:
+//   cached plain rows    "ReadRow" against "pread window + memcpy": the same
+//                        windows the cache reads, each row copied out of them;
+//   uncached plain rows  "ReadRow" against "pread into row": each row read
+//                        straight into the destination, no copy;
+//   compressed rows      "ReadRow + PackBits decode" (what the engine does with
+//                        a compressed row: read it and decode it into the plain
+//                        row) against "memcpy decoded": the decoded rows copied
+//                        into the plain row from memory.
+// The ratio (baseline time / measured time) is printed at the end; 1.0 means
+// the measured work costs no more than its baseline.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -18,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fastbits/fastbits.h"
@@ -38,6 +46,7 @@ struct Pattern {
   std::vector<DWORD> position, length;
   DWORD longest = 0;
   uint64_t bytes = 0;
+  DWORD plainBytes = 0;  // a row decoded
 };
 
 std::string g_folder;
@@ -72,6 +81,7 @@ Pattern MakePattern(const std::string& name, DWORD pixels, WORD flags) {
   const bool sep = name.size() > 4 && name.substr(name.size() - 4) == ".SEP";
   const bool compressed = (flags & 1) != 0;
   const DWORD plainBytes = sep ? (pixels + 7) / 8 : pixels;
+  p.plainBytes = plainBytes;
   HORV h = ORVFILE_CreateORVEx(p.path.c_str(), kRows, pixels, flags, PUB_GREY8);
   if (!h) {
     p.missing = "the library could not create " + name;
@@ -120,7 +130,9 @@ Pattern MakePattern(const std::string& name, DWORD pixels, WORD flags) {
 
 const Pattern& Get(const std::string& name) { return g_patterns.at(name); }
 
-void ReadRows(benchmark::State& state, const std::string& name, bool cached, ROWTYPE type) {
+// Every row through ReadRow; with decode each row is then PackBits-decoded
+// into the plain row, as the engine does with a compressed row.
+void ReadRows(benchmark::State& state, const std::string& name, bool cached, ROWTYPE type, bool decode) {
   const Pattern& p = Get(name);
   if (!p.missing.empty()) {
     state.SkipWithError(p.missing.c_str());
@@ -137,6 +149,7 @@ void ReadRows(benchmark::State& state, const std::string& name, bool cached, ROW
     return;
   }
   CBuffer buffer(p.longest);
+  std::vector<BYTE> plain(p.plainBytes);
   for (auto _ : state) {
     for (DWORD r = 0; r < kRows; ++r) {
       DWORD length = 0;
@@ -144,18 +157,41 @@ void ReadRows(benchmark::State& state, const std::string& name, bool cached, ROW
         state.SkipWithError("ReadRow failed");
         break;
       }
+      DWORD written = 0;
+      if (decode && (ASM_PackBitsDecode(buffer.GetData(), length, plain.data(), p.plainBytes, &written) !=
+                         ASM_PACKBITS_OK ||
+                     written != p.plainBytes)) {
+        state.SkipWithError("PackBits decode failed");
+        break;
+      }
     }
     benchmark::DoNotOptimize(buffer.GetData());
+    benchmark::DoNotOptimize(plain.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (decode ? uint64_t{kRows} * p.plainBytes : p.bytes)));
   ORVFILE_DeleteHandle(h);
 }
 
-// The same bytes with pread into a staging window and memcpy out of it: the
-// window of a cache (refilled from the first row that does not fit), or one
-// row at a time without cache.
-void Bound(benchmark::State& state, const std::string& name, bool cached) {
+// Memory at the given offset from a page boundary, with room for size bytes.
+class PageBlock {
+ public:
+  PageBlock(size_t size, size_t offset) : block_(new BYTE[size + 2 * kPage]) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(block_.get());
+    data_ = block_.get() + ((kPage - at % kPage) % kPage) + offset % kPage;
+  }
+  BYTE* data() const { return data_; }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  std::unique_ptr<BYTE[]> block_;
+  BYTE* data_;
+};
+
+// The same bytes with pread: into a staging window refilled from the first
+// row that does not fit, each row copied out of it (what a cache must do at
+// least), or, uncached, each row straight into the destination.
+void PreadBaseline(benchmark::State& state, const std::string& name, bool cached) {
   const Pattern& p = Get(name);
   if (!p.missing.empty()) {
     state.SkipWithError(p.missing.c_str());
@@ -166,34 +202,36 @@ void Bound(benchmark::State& state, const std::string& name, bool cached) {
     state.SkipWithError("open failed");
     return;
   }
-  const DWORD window = cached ? kCacheBytes : p.longest;
   // The staging window lies at the page offset of the pattern data: a copy
   // from the page cache into memory a few bytes above the source's page
-  // offset is several times slower on some processors, and the bound is the
-  // best case.
-  constexpr size_t kPage = 4096;
-  std::unique_ptr<BYTE[]> stageBlock(new BYTE[window + 2 * kPage]);
-  const uintptr_t blockAt = reinterpret_cast<uintptr_t>(stageBlock.get());
-  BYTE* stage = stageBlock.get() + ((kPage - blockAt % kPage) % kPage) + p.position.front() % kPage;
-  std::unique_ptr<BYTE[]> destinationBlock(new BYTE[p.longest + 2 * kPage]);
-  const uintptr_t destinationAt = reinterpret_cast<uintptr_t>(destinationBlock.get());
-  BYTE* destination = destinationBlock.get() + ((kPage - destinationAt % kPage) % kPage);
+  // offset is several times slower on some processors, and the baseline is
+  // the best case.
+  const PageBlock stage(cached ? kCacheBytes : 0, p.position.front());
+  const PageBlock destination(p.longest, cached ? 0 : p.position.front());
   const uint64_t dataEnd = uint64_t{p.position.back()} + p.length.back();
   for (auto _ : state) {
     uint64_t begin = 0, end = 0;
     for (DWORD r = 0; r < kRows; ++r) {
       const uint64_t at = p.position[r], n = p.length[r];
+      if (!cached) {
+        if (::pread(fd, destination.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+          state.SkipWithError("pread failed");
+          break;
+        }
+        benchmark::DoNotOptimize(destination.data());
+        continue;
+      }
       if (at < begin || at + n > end) {
-        const uint64_t want = cached ? std::min<uint64_t>(window, dataEnd - at) : n;
-        if (::pread(fd, stage, want, static_cast<off_t>(at)) != static_cast<ssize_t>(want)) {
+        const uint64_t want = std::min<uint64_t>(kCacheBytes, dataEnd - at);
+        if (::pread(fd, stage.data(), want, static_cast<off_t>(at)) != static_cast<ssize_t>(want)) {
           state.SkipWithError("pread failed");
           break;
         }
         begin = at;
         end = at + want;
       }
-      std::memcpy(destination, stage + (at - begin), n);
-      benchmark::DoNotOptimize(destination);
+      std::memcpy(destination.data(), stage.data() + (at - begin), n);
+      benchmark::DoNotOptimize(destination.data());
     }
     benchmark::ClobberMemory();
   }
@@ -201,55 +239,89 @@ void Bound(benchmark::State& state, const std::string& name, bool cached) {
   ::close(fd);
 }
 
-// Prints the runs as usual, then each case's ratio of bound time to ReadRow time.
+// The decoded rows, held in memory, copied row by row into the plain row.
+void MemcpyDecoded(benchmark::State& state, const std::string& name) {
+  const Pattern& p = Get(name);
+  if (!p.missing.empty()) {
+    state.SkipWithError(p.missing.c_str());
+    return;
+  }
+  std::vector<BYTE> decoded(uint64_t{kRows} * p.plainBytes);
+  for (DWORD r = 0; r < kRows; ++r) {
+    const std::string row = SepRow(r, p.plainBytes);
+    std::memcpy(decoded.data() + uint64_t{r} * p.plainBytes, row.data(), p.plainBytes);
+  }
+  std::vector<BYTE> plain(p.plainBytes);
+  for (auto _ : state) {
+    for (DWORD r = 0; r < kRows; ++r) {
+      std::memcpy(plain.data(), decoded.data() + uint64_t{r} * p.plainBytes, p.plainBytes);
+      benchmark::DoNotOptimize(plain.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * decoded.size()));
+}
+
+struct Case {
+  const char* label;     // "<cached|uncached> <file kind>"
+  const char* file;
+  bool cached;
+  ROWTYPE type;
+  bool compressed;       // ReadRow + decode against memcpy of the decoded rows
+  double goal;           // the ratio to reach; 0: none
+};
+
+const char* BaselineName(const Case& c) {
+  return c.compressed ? "memcpy decoded" : c.cached ? "pread window + memcpy" : "pread into row";
+}
+const char* MeasuredName(const Case& c) { return c.compressed ? "ReadRow + PackBits decode" : "ReadRow"; }
+// The decoded rows are the same whether the file was read through a cache.
+std::string BaselineCase(const Case& c) {
+  return std::string(BaselineName(c)) + "/" + (c.compressed ? "SEP rows" : c.label);
+}
+
+// Prints the runs as usual, then each case's ratio of baseline time to
+// measured time, with its goal where it has one.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(std::vector<Case> cases) : cases_(std::move(cases)) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       // With repetitions the median counts; a single run counts as it is.
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      std::string name = run.run_name.function_name;
-      const size_t cut = name.find('/');
-      if (cut == std::string::npos) continue;
-      const std::string kind = name.substr(0, cut), which = name.substr(cut + 1);
-      auto& times = kind == "Bound" ? bound_ : readRow_;
-      if (median || !medians_.count(name)) times[which] = run.GetAdjustedRealTime();
+      const std::string name = run.run_name.function_name;
+      if (median || !medians_.count(name)) times_[name] = run.GetAdjustedRealTime();
       if (median) medians_.insert(name);
-      if (std::find(order_.begin(), order_.end(), which) == order_.end()) order_.push_back(which);
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nReadRow against pread + memcpy of the same bytes (ratio = bound time / ReadRow time)\n");
-    for (const std::string& which : order_) {
-      auto b = bound_.find(which), r = readRow_.find(which);
-      if (b == bound_.end() || r == readRow_.end() || r->second <= 0.0) {
-        std::printf("  %-32s not measured\n", which.c_str());
+    std::printf("\nEach case against its baseline (ratio = baseline time / measured time)\n");
+    for (const Case& c : cases_) {
+      const std::string baseline = BaselineCase(c);
+      const std::string measured = std::string(MeasuredName(c)) + "/" + c.label;
+      auto b = times_.find(baseline), m = times_.find(measured);
+      if (b == times_.end() || m == times_.end() || m->second <= 0.0) {
+        std::printf("  %-72s not measured\n", measured.c_str());
         continue;
       }
-      const double ratio = b->second / r->second;
-      const bool goal = which.find("cached") == 0 && which.find("compressed") == std::string::npos &&
-                        which.find("translated") == std::string::npos;
-      std::printf("  %-32s %.2f%s\n", which.c_str(), ratio,
-                  goal ? (ratio >= 0.8 ? "   (goal 0.80: met)" : "   (goal 0.80: NOT met)") : "");
+      const double ratio = b->second / m->second;
+      const std::string against = measured + " vs " + BaselineName(c);
+      std::printf("  %-72s %.2f", against.c_str(), ratio);
+      if (c.goal > 0) std::printf("   (goal %.2f: %s)", c.goal, ratio >= c.goal ? "met" : "NOT met");
+      std::printf("\n");
     }
     std::fflush(stdout);
   }
 
  private:
-  std::map<std::string, double> bound_, readRow_;
-  std::vector<std::string> order_;
+  std::vector<Case> cases_;
+  std::map<std::string, double> times_;
   std::set<std::string> medians_;
-};
-
-struct Case {
-  const char* label;   // "<cached|uncached>/<file kind>"
-  const char* file;
-  bool cached;
-  ROWTYPE type;
 };
 
 }  // namespace
@@ -268,22 +340,29 @@ int main(int argc, char** argv) {
   g_patterns["big.SEP"] = MakePattern("big.SEP", kSepPixels, 0);
   g_patterns["packed.SEP"] = MakePattern("packed.SEP", kSepPixels, 1);
 
-  static const Case cases[] = {
-      {"cached/GRT", "big.GRT", true, ROW_RAW},
-      {"cached/GRT translated", "big.GRT", true, ROW_TRANSLATED},
-      {"uncached/GRT", "big.GRT", false, ROW_RAW},
-      {"cached/SEP plain", "big.SEP", true, ROW_RAW},
-      {"uncached/SEP plain", "big.SEP", false, ROW_RAW},
-      {"cached/SEP compressed", "packed.SEP", true, ROW_RAW},
-      {"uncached/SEP compressed", "packed.SEP", false, ROW_RAW},
+  const std::vector<Case> cases = {
+      {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
+      {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0},
+      {"uncached GRT", "big.GRT", false, ROW_RAW, false, 0},
+      {"cached SEP plain", "big.SEP", true, ROW_RAW, false, 0.8},
+      {"uncached SEP plain", "big.SEP", false, ROW_RAW, false, 0},
+      {"cached SEP compressed", "packed.SEP", true, ROW_RAW, true, 0.3},
+      {"uncached SEP compressed", "packed.SEP", false, ROW_RAW, true, 0.3},
   };
+  std::set<std::string> baselines;
   for (const Case& c : cases) {
-    benchmark::RegisterBenchmark((std::string("Bound/") + c.label).c_str(),
-                                 [c](benchmark::State& s) { Bound(s, c.file, c.cached); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("ReadRow/") + c.label).c_str(),
-                                 [c](benchmark::State& s) { ReadRows(s, c.file, c.cached, c.type); })
+    if (baselines.insert(BaselineCase(c)).second)
+      benchmark::RegisterBenchmark(BaselineCase(c).c_str(),
+                                   [c](benchmark::State& s) {
+                                     if (c.compressed)
+                                       MemcpyDecoded(s, c.file);
+                                     else
+                                       PreadBaseline(s, c.file, c.cached);
+                                   })
+          ->UseRealTime()
+          ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string(MeasuredName(c)) + "/" + c.label).c_str(),
+                                 [c](benchmark::State& s) { ReadRows(s, c.file, c.cached, c.type, c.compressed); })
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
   }
@@ -300,7 +379,7 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
   benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
+  RatioReporter reporter(cases);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::filesystem::remove_all(folder);
