@@ -1,5 +1,6 @@
 // An INI file of any bytes, as the profile store and the setup file read it:
-// loaded, queried, changed, saved and loaded again.
+// loaded, queried, changed, saved and loaded again. The files lie in the
+// harness's memory-backed data folder, so a save costs no disk sync.
 
 #include <cstddef>
 #include <cstdint>
