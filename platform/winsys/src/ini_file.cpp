@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "orv/number_text.h"
 #include "orv/text.h"
@@ -18,6 +20,13 @@ bool IsStorable(std::string_view text, bool isName) {
     if (isName && (c == '=' || c == '[' || c == ']')) return false;
   }
   return !isName || !text.empty();
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return upper;
 }
 
 // Blanks around it would not come back from the file.
@@ -66,7 +75,13 @@ bool IniFile::Load(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
   }
-  Section* current = nullptr;
+  // Names are looked up upper-cased in an index, so that a file of many
+  // sections or keys loads in linear time instead of comparing each new
+  // name with all before it.
+  std::unordered_map<std::string, size_t> sectionAt;
+  std::vector<std::unordered_map<std::string, size_t>> keyAt;
+  size_t current = 0;
+  bool inSection = false;
   size_t pos = 0;
   while (pos < text->size()) {
     size_t end = text->find('\n', pos);
@@ -81,20 +96,26 @@ bool IniFile::Load(const std::string& path) {
     // its keys into the section before it.
     std::string_view header = orv::TrimBlanks(line);
     if (header.size() >= 2 && header.front() == '[' && header.back() == ']') {
-      current = &FindOrAdd(orv::TrimBlanks(header.substr(1, header.size() - 2)));
+      const std::string_view name = orv::TrimBlanks(header.substr(1, header.size() - 2));
+      const auto [at, added] = sectionAt.emplace(UpperCased(name), sections_.size());
+      if (added) {
+        sections_.push_back({std::string(name), {}});
+        keyAt.emplace_back();
+      }
+      current = at->second;
+      inSection = true;
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || !current || eq == 0) continue;
+    if (eq == std::string::npos || !inSection || eq == 0) continue;
     std::string key = line.substr(0, eq);
     std::string value = line.substr(eq + 1);
-    bool found = false;
-    for (auto& e : current->entries)
-      if (orv::EqualsNoCase(e.key, key)) {
-        e.value = value;
-        found = true;
-      }
-    if (!found) current->entries.push_back({key, value});
+    std::vector<Entry>& entries = sections_[current].entries;
+    const auto [at, added] = keyAt[current].emplace(UpperCased(key), entries.size());
+    if (added)
+      entries.push_back({std::move(key), std::move(value)});
+    else
+      entries[at->second].value = std::move(value);
   }
   return true;
 }

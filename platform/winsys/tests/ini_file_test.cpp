@@ -58,6 +58,15 @@ TEST_F(IniFileTest, BlanksAroundASectionHeaderKeepItsKeysInIt) {
   EXPECT_FALSE(file.Set(" Texts", "k", "v")) << "would not read back as written";
 }
 
+// A section or key named again, in any case, is the one named first: the
+// later value wins and the first spelling and place are kept. (A long file
+// used to compare each name with all before it and took seconds to load.)
+TEST_F(IniFileTest, ANameGivenAgainInAnyCaseIsTheFirstOne) {
+  winsys::IniFile file;
+  const std::string saved = RoundTrip("[Values]\nA=1\nb=2\n[Texts]\nt=x\n[VALUES]\na=3\nB=4\nc=5\n", file);
+  EXPECT_EQ(saved, "[Values]\nA=3\nb=4\nc=5\n\n[Texts]\nt=x\n\n");
+}
+
 TEST_F(IniFileTest, UpdateAppliesItsChangeToWhatIsOnDiskNow) {
   const std::string path = home_.File("shared.ini");
   orvtest::WriteFile(path, "[S]\na=1\n");
