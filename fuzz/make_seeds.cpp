@@ -188,6 +188,7 @@ int main(int argc, char** argv) {
   keep("ini", "profile.ini", "; comment\r\n[Settings]\r\nDefaultSpeed=0\r\n[settings]\r\nkey=a=b\r\n");
   keep("ini", "sections.ini", LongIni(400, 6, 8, 16));
   keep("ini", "long-lines.ini", LongIni(4, 8, 600, 2000));
+  keep("ini", "keys.ini", LongIni(1, 9000, 1, 1));
 
   // The parameter byte (index, + 101 for the unit setter, + 128 for inches), then the text.
   const std::string tiny = "0." + std::string(400, '0') + "1";
