@@ -11,18 +11,13 @@ namespace {
 // The progress callback the engine registers; GUI thread only.
 HDWCALLBACK s_callback = nullptr;
 constexpr double kPi = 3.14159265359;
-
-// Lamps of the flexo machine.
-constexpr DWORD kLampYellow = 0;
-constexpr DWORD kLampGreenRed = 1;
-constexpr DWORD kLampTest = 2;
 }  // namespace
 
 BOOL ORVDEVIC_InitHardware() {
   BOOL result = RIGCORE_InitHardware(ORVDEVIC_GetMaschinenGruppe());
   if (result != TRUE) return result;
-  ORVDEVIC_SetStatusLamp(kLampTest, TRUE);
-  ORVDEVIC_SetStatusLamp(kLampGreenRed, TRUE);
+  ORVDEVIC_SetStatusLamp(STATUSLAMP_TEST, TRUE);
+  ORVDEVIC_SetStatusLamp(STATUSLAMP_GREENRED, TRUE);
   return TRUE;
 }
 
@@ -95,7 +90,7 @@ int ORVDEVIC_MsgToGUI(WORD code, DWORD value, DWORD_PTR context) {
 BOOL ORVDEVIC_SetShutterOpen(BOOL open) {
   BOOL shutter = RIGCORE_SetShutterOpen(open);
   // The yellow lamp is on while the shutter is open.
-  BOOL lamp = ORVDEVIC_SetStatusLamp(kLampYellow, open == 1 ? TRUE : FALSE);
+  BOOL lamp = ORVDEVIC_SetStatusLamp(STATUSLAMP_YELLOW, open == 1 ? TRUE : FALSE);
   return shutter == TRUE && lamp == TRUE ? TRUE : FALSE;
 }
 

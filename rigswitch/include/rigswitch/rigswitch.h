@@ -10,6 +10,11 @@
 #include "orv/machine_records.h"
 #include "orv/wintypes.h"
 
+// Status lamps of ORVDEVIC_SetStatusLamp.
+constexpr DWORD STATUSLAMP_YELLOW = 0;    // on while the shutter is open
+constexpr DWORD STATUSLAMP_GREENRED = 1;  // TRUE green, FALSE red
+constexpr DWORD STATUSLAMP_TEST = 2;      // all lamps on, then off
+
 // ---- Machine identification and life cycle ---------------------------------
 ORV_EXPORT BOOL ORVDEVIC_InitEngraver(BOOL emulation);
 ORV_EXPORT BOOL ORVDEVIC_InitHardware();

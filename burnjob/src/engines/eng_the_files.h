@@ -1,0 +1,176 @@
+#pragma once
+
+// The engine base class: what every engine class shares for one run, and its
+// virtual operations in slot order. Exported so that engines outside the
+// library (tests) can derive from it.
+
+#include <cstdint>
+#include <memory>
+
+#include "burnjob/engrave_records.h"
+#include "orv/export.h"
+#include "orv/machine_records.h"
+#include "orv/wintypes.h"
+#include "patternio/patternio.h"
+#include "patternio/row_buffer.h"
+
+// The read-cache record of the engine.
+struct SCACHEINFO {
+  DWORD dwCacheSize = 0;      // as the pattern library granted it
+  DWORD bShutterClose = 0;    // close the shutter while the cache refills
+  DWORD dwNoCacheSize = 0;    // a cache size equal to this means no cache
+  DWORD dwSpare = 0;
+};
+static_assert(sizeof(SCACHEINFO) == 16);
+
+class ORV_EXPORT CEngTheFiles {
+ public:
+  CEngTheFiles();
+  CEngTheFiles(const CEngTheFiles&) = delete;
+  CEngTheFiles& operator=(const CEngTheFiles&) = delete;
+
+  // ---- Virtual operations, in slot order --------------------------------
+  virtual BOOL CalcNextRowPosition();
+  virtual WORD DonOneRow();
+  virtual WORD GetRowState();
+  virtual void NormalizeRowOffset();
+  virtual BOOL CreateRow();
+  virtual BOOL ReadPatternRow(DWORD row, CBuffer* buffer);
+  virtual BOOL CheckPLLPulseFrequence(double circumferenceMM, DWORD pulses);
+  virtual DWORD GetValveCount();
+  virtual BOOL StoreOpenArea();
+  virtual BOOL StoreSpeed();
+  virtual BOOL IsBytePerPixel();
+  virtual double GetResXForMultibeam();
+  virtual double GetResXForAdvance();
+  virtual void SetRowZoom(BOOL on);
+  virtual BOOL IsMoveNeeded(DWORD steps, double seconds);
+  virtual DWORD GetLimitValue();
+  virtual BOOL EnableReadCache();
+  virtual BOOL RefreshCache(DWORD row);
+  virtual void SetShutterCloseOnRefresh(BOOL close);
+  virtual BOOL IsCacheRefreshNeeded();
+  virtual BOOL IsRowInCache(DWORD row);
+  virtual BOOL ApplyVerticalZoom();
+  virtual void MapDeviceGraph(BYTE* row, DWORD length);
+  virtual BOOL LoadImage(HORV h);
+  virtual int GetLoadRotationAngle();
+  virtual BOOL CheckExtraSensors();
+  virtual ~CEngTheFiles();
+  virtual BOOL CheckValveCount();
+  virtual BOOL EngraveOneFile();
+  virtual void ShowProgress(int mode, double step, int threshold);
+  virtual void WrapRepeatRow();
+  virtual void AdvanceSpindle();
+  virtual BOOL ShotFokusringe(const void* record);
+  virtual BOOL SpareHook();
+  virtual BOOL InitHardwareCounter(WORD value, BOOL flag);
+  virtual BOOL SwitchScreenPressureOn();
+  virtual BOOL MoveToFileStartXPosition();
+  virtual BOOL MoveToEngStartXPosition();
+  virtual BOOL IncrementEngraveCount();
+  virtual BOOL StoreResolutions();
+  virtual void CalcPLLPulses();
+  virtual void CalcPLLPulsesAgain();
+  virtual BOOL SetFokus(double focusUM);
+  virtual BOOL FinishEngraving();
+  virtual BOOL SetPauseMode(BOOL pause);
+  virtual BOOL Expose();
+  virtual BOOL KeepCalibSteps(BOOL save);
+  virtual void NextPass();
+  virtual void EndPasses();
+  virtual BOOL IsThreePlaneFile();
+  virtual DWORD GetScreenAirFlag();
+  virtual DWORD SetScreenAirFlag(DWORD flag);
+
+  // ---- The run's helpers ----------------------------------------------------
+  // Pumps messages and waits while paused; 0 when an error is pending.
+  BOOL CheckKeyboard();
+  BOOL InitProgress();
+  // 0 ends the file (heat or sensor test failed, *done set); a device that is
+  // not ready is reported and the run goes on into the pause.
+  BOOL CheckDeviceDuringRun(BOOL* done);
+  BOOL CheckDeviceFull();
+  BOOL StopRun();
+  BOOL ProtocolHeader();
+  BOOL ProtocolEntry();
+  BOOL ProtocolPrint();
+
+  DWORD GetInfoHandle();
+  void HideInfo();
+  void CloseInfo();
+
+  HORV GetCurrentFile() const { return m_hCurrentFile; }
+  int GetPass() const { return m_nPass; }
+  void SetPass(int pass) { m_nPass = pass; }
+  int GetFile() const { return m_nFile; }
+  // Also tells the callback which file is now engraved.
+  void SetFile(int file);
+  DWORD_PTR GetCallbackContext() const { return m_lCallbackContext; }
+  void SetCallbackContext(DWORD_PTR context) { m_lCallbackContext = context; }
+  void SetRowBuffers(CBuffer* first, CBuffer* second);
+  CBuffer* GetRowBuffer1() const { return m_pRowBuffer1; }
+  CBuffer* GetRowBuffer2() const { return m_pRowBuffer2; }
+
+  double GetHeadPosMM() const { return m_dbHeadPosMM; }
+  DWORD GetRowsDone() const { return m_dwRowsDone; }
+  DWORD GetRowsTotal() const { return m_dwRowsTotal; }
+  double GetTotalWidthMM() const { return m_dbTotalWidthMM; }
+
+ protected:
+  // Logs and records that an operation of the row pipeline is not there.
+  BOOL NotBuilt(const char* operation);
+  BOOL HeadMove(double mm);
+
+  DWORD m_hInfo = 0;
+  BOOL m_bInfoShown = 0;
+  BOOL m_bNoRowMove = 0;
+  BOOL m_bRowStateVariant = 0;
+  BOOL m_bGraphIdentity = 0;
+  SBLOCKDATA m_BlockData = NewBlockData();
+  BOOL m_bPrintProtocol = 0;
+  DWORD dwEmptyRowBeforeRaster = 0;
+  DWORD dwEmptyRowAfterRaster = 0;
+  DWORD dwEmptyRowSEP = 0;
+  DWORD dwSEPRowWithWrongRowlenInfo = 0;
+  double m_dbFileStartSec = 0.0;
+  double m_dbFileEndSec = 0.0;
+  CBuffer* m_pRowBuffer1 = nullptr;
+  CBuffer* m_pRowBuffer2 = nullptr;
+  BYTE* m_pRow1 = nullptr;
+  BYTE* m_pRow2 = nullptr;
+  SCACHEINFO m_CacheInfo;
+  double m_dbStartPosX = 0.0;
+  DWORD m_dwMaxPulseFrequency = 0;
+  char m_strText[256] = {};
+  HORV m_hCurrentFile = 0;
+  int m_nPass = 0;
+  int m_nFile = 0;
+  double m_dbHeadPosMM = 0.0;
+  double m_dbHeadPosFollowMM = 0.0;
+  DWORD_PTR m_lCallbackContext = 0;
+  DWORD m_dwRowsDone = 0;
+  DWORD m_dwRowsTotal = 0;
+  double m_dbTotalWidthMM = 0.0;
+  DWORD m_dwRowsDoneKept = 0;
+
+  // File values and row loop state that the run's steps read.
+  DWORD m_dwPixelX = 0;
+  DWORD m_dwRowPixels = 0;
+  DWORD m_dwPulsesPerTurn = 0;
+  DWORD m_dwPlotHeightPulses = 0;
+  WORD m_wRepeats = 0;
+  double m_dbResX = 0.0;
+  double m_dbResY = 0.0;
+  double m_dbSpindleRest = 0.0;
+  DWORD m_dwRowSteps = 0;
+  DWORD m_dwTotalSteps = 0;
+  DWORD m_dwRowCounter = 0;
+  DWORD m_dwRowsToEngrave = 0;
+  uint64_t m_qwSetPixels = 0;
+
+  DWORD m_dwBlocksLoaded = 0;
+  DWORD m_dwBlocksDone = 0;
+  DWORD m_dwScreenAir = 0;
+  double m_dbRecoverDistanceMM = 0.0;
+};
