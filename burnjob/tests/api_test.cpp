@@ -26,6 +26,7 @@ class UninitialisedTest : public orvtest::HomeTest {
  protected:
   UninitialisedTest() {
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 16);
     ORVLYXIO_ClearLyxio();
     ORVERROR_ClearError();
   }
@@ -77,6 +78,7 @@ TEST_F(EngineTest, InitIdentifiesTheMachineAndHandsTheCallbackOnInEmulation) {
   // An init reaches the cards in emulation...
   ORVLYXIO_ClearLyxio();
   iocards::sim::Reset();
+  iocards::sim::SetRecording(1 << 16);
   rigsetup::SetDevice("QUN7702");
   SENGRAVEINIT init;
   init.bEmulation = 1;

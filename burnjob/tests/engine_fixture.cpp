@@ -70,6 +70,7 @@ EngineTest::EngineTest() {
   TheScript() = Script{};
   Callbacks().clear();
   iocards::sim::Reset();
+  iocards::sim::SetRecording(1 << 16);
   rigsetup::SetDevice("QUN7702");
   ORVLYXIO_SetEngineFactoryForTests(MASCHINENGRUPPE_FLEXO6, MakeTestEngine);
   init_.bEmulation = 1;

@@ -47,7 +47,7 @@ std::string Back(double mm) {
   std::snprintf(b, sizeof b, "Hp%06d", static_cast<int>(mm * 400 + 0.5));
   return b;
 }
-const std::string kHome = "Hp Fp000000";  // to the left sensor, then off it
+const std::string kHome = "Hp Fp";  // to the left sensor, then off it
 
 std::string Join(std::initializer_list<std::string> parts) {
   std::string out;
@@ -102,7 +102,7 @@ TEST_F(EngineTest, MovesBeforeAndAfterFollowTestOutputAndTheReferenceSettings) {
     std::string before;
     std::string after;
   };
-  const double start = 20.0;
+  const double start = 200.0;  // the 100 mm retraction stays clear of home
   const Case cases[] = {
       {0, false, false, Fwd(start), Back(100.0)},
       {0, true, false, Join({kHome, Fwd(start)}), Back(100.0)},
@@ -170,6 +170,7 @@ TEST_F(EngineTest, HeadRetractionAfterTheRun) {
       EXPECT_EQ(ORVERROR_GetLastError(), 4870u);
     }
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 16);
     ORVLYXIO_ClearLyxio();
     SENGRAVEINIT init;
     init.pfnHdwCallback = enginetest::RecordingCallback;

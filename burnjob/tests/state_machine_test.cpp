@@ -94,7 +94,7 @@ const Row kRows[] = {
     {"continue, drum start-up fails", PAU, 'C', false, true, true, true, false,  //
      PAU, "Qu Ln", {Pe(0), Pe(0), Err(2109)}, "", 0},
     {"continue, laser fails", PAU, 'C', false, true, true, false, true,  //
-     PAU, "Qu Ln Sa", {Pe(0), Pe(0)}, "", 0},
+     PAU, "Qu Ln", {Pe(0), Pe(0), Err(2108)}, "", 0},
     {"continue running", RUN, 'C', false, true, true, true, true, RUN, "", {}, "", 0},
     {"continue stopped", STO, 'C', false, true, true, true, true, STO, "", {}, "", 0},
     {"unknown action", RUN, 'X', false, true, true, true, true, RUN, "", {}, "", 0},

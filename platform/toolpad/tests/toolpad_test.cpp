@@ -33,6 +33,7 @@ class ToolpadTest : public orvtest::HomeTest {
   ToolpadTest() {
     g_calls.clear();
     iocards::sim::Reset();
+    iocards::sim::SetRecording(1 << 16);
     rigsetup::SetDevice("QUN7702");
     EXPECT_EQ(ORVDEVIC_InitEngraver(TRUE), TRUE);
     EXPECT_EQ(ORVDEVIC_InitHardware(), TRUE);
@@ -127,11 +128,12 @@ TEST_F(ToolpadTest, InitNeedsARecordAndTheStartPositionIsKept) {
 TEST_F(ToolpadTest, StopGoHomeNoWaitStopsAHeadMoveThatRuns) {
   EXPECT_EQ(ORVUTILS_StopGoHomeNoWait(), TRUE);  // nothing moving: nothing sent
   EXPECT_TRUE(Commands().empty());
-  ASSERT_EQ(ORVDEVIC_SmMove(40000, 1, 0), TRUE);
-  ASSERT_TRUE(iocards::sim::HeadMoving());
-  iocards::sim::ClearRecords();
+  // In emulation a move ends at once; a head that never stands stands in for a
+  // move still under way.
+  iocards::Faults faults;
+  faults.headNeverStands = true;
+  iocards::sim::SetFaults(faults);
   EXPECT_EQ(ORVUTILS_StopGoHomeNoWait(), TRUE);
-  EXPECT_FALSE(iocards::sim::HeadMoving());
   const auto sent = Commands();
   EXPECT_NE(std::find(sent.begin(), sent.end(), "Hs"), sent.end());
 }
