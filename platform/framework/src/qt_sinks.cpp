@@ -7,8 +7,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "framework/message_box.h"
 #include "framework/dialog_items.h"
+#include "framework/message_box.h"
 #include "rigsetup/rigsetup.h"
 
 namespace framework {
