@@ -57,8 +57,13 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
 }
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
-  std::lock_guard lock(g_mutex);
-  return File().SetAndSave(section, key, value);
+  std::string error;
+  {
+    std::lock_guard lock(g_mutex);
+    if (File().SetAndSave(section, key, value, &error)) return true;
+  }
+  WriteLogLine("Profile value [" + std::string(section) + "] " + std::string(key) + " not saved: " + error + "\n");
+  return false;
 }
 
 bool WriteProfileInt(std::string_view section, std::string_view key, int value) {

@@ -99,6 +99,20 @@ TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheOldValue) {
 }  // namespace
 
 namespace {
+// A folder read as an empty profile; a FIFO blocked the read.
+TEST_F(ProfileTest, AProfileThatIsNoFileIsNeitherReadNorSavedOver) {
+  const std::string path = home_.File("VeldmarkOrv.ini");
+  for (bool fifo : {false, true}) {
+    std::filesystem::remove_all(path);
+    winsys::ResetProfile();
+    ASSERT_TRUE(fifo ? ::mkfifo(path.c_str(), 0644) == 0 : std::filesystem::create_directory(path));
+    EXPECT_EQ(winsys::GetProfileString("A", "k", "dflt"), "dflt");
+    EXPECT_FALSE(winsys::WriteProfileString("A", "k", "v"));
+    EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
+  }
+  EXPECT_NE(orvtest::ReadFile(home_.File("orv.log")).find("[A] k not saved: cannot read"), std::string::npos);
+}
+
 TEST_F(ProfileTest, StoringTheValueItHoldsLeavesTheFileAlone) {
   ASSERT_TRUE(winsys::WriteProfileInt("Settings", "DefaultSpeed", 1));
   std::string path = home_.File("VeldmarkOrv.ini");

@@ -34,6 +34,7 @@ ORV_EXPORT std::string ProgramFolder();
 // with the reason in *error when given.
 ORV_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content,
                                 std::string* error = nullptr);
+// Reads a regular file whole; nullopt (with errno) for anything else.
 ORV_EXPORT std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // ---- INI files ------------------------------------------------------------
