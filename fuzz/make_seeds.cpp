@@ -37,9 +37,9 @@ std::string Plain(DWORD row, DWORD bytes) {
 // parameters written back (with the raster defaults, the engraver set writes
 // a grey file's raster block); empty when the library refused.
 std::string MakePattern(const std::string& name, DWORD rows, DWORD pixels, WORD flags, DWORD bytesPerRow,
-                        bool packBits, bool raster = false) {
+                        bool packBits, bool raster = false, PUBTYPE pubType = PUB_GREY8) {
   const std::string path = orvfuzz::Home() + "/" + name;
-  HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, flags, PUB_GREY8);
+  HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, flags, pubType);
   if (!h) return {};
   CBuffer row(2 * bytesPerRow + 16);
   for (DWORD r = 0; r < rows; ++r) {
@@ -79,6 +79,35 @@ std::string LongIni(int sections, int keys, size_t keyLength, size_t valueLength
               std::string(valueLength, static_cast<char>('0' + s % 10)) + "\n";
   }
   return text;
+}
+
+void Put16(std::string& bytes, size_t at, unsigned value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// A multi-part seed as its harness splits it: the selector byte, the lengths
+// of the header and the run list, the 50-byte header, the run list of
+// {rows with data, empty rows} pairs, then the rows with data.
+std::string MultiPartSeed(char selector, WORD bytesPerRow, const std::vector<std::pair<WORD, WORD>>& runs) {
+  std::string header(50, '\0'), runList(4 * runs.size(), '\0'), rows;
+  Put16(header, 2, static_cast<unsigned>(runs.size()));
+  Put16(header, 6, 8u * bytesPerRow / 2);
+  Put16(header, 8, bytesPerRow);
+  Put16(header, 12, 40);
+  Put16(header, 14, 8u * bytesPerRow);
+  Put16(header, 36, 2500);
+  DWORD dataRows = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    Put16(runList, 4 * i, runs[i].first);
+    Put16(runList, 4 * i + 2, runs[i].second);
+    dataRows += runs[i].first;
+  }
+  for (DWORD r = 0; r < dataRows; ++r) rows += Plain(r, bytesPerRow);
+  std::string lengths(4, '\0');
+  Put16(lengths, 0, static_cast<unsigned>(header.size()));
+  Put16(lengths, 2, static_cast<unsigned>(runList.size()));
+  return std::string(1, selector) + lengths + header + runList + rows;
 }
 
 // One answer chunk of the card harness: its length byte, then its bytes.
@@ -174,6 +203,22 @@ int main(int argc, char** argv) {
   const std::string raster = MakePattern("raster.GRT", 12, 16, 0, 16, false, true);
   keep("colour_file", "raster.GRT", raster.empty() ? raster : std::string(1, 0) + raster);
   keep("colour_file", "raster-plot.GRT", raster.empty() ? raster : std::string(1, 10) + raster);
+
+  // The selector byte of the multi-part and raw harness: bit 0 multi-part,
+  // bits 1 and 2 the parameter set. Raw seeds come from the library's writer
+  // with their parameter block, one per pixel format.
+  const struct {
+    const char* name;
+    PUBTYPE type;
+    DWORD bytesPerRow;
+  } raws[] = {{"c15.PUB", PUB_16BIT, 12}, {"grey.PUB", PUB_GREY8, 6}, {"pal.PUB", PUB_PAL8, 6},
+              {"bits.PUB", PUB_1BIT, 1},  {"c24.PUB", PUB_32BIT, 24}};
+  for (const auto& r : raws) {
+    const std::string file = MakePattern(r.name, 4, 6, 0, r.bytesPerRow, false, true, r.type);
+    keep("multipart_raw", r.name, file.empty() ? file : std::string(1, static_cast<char>(2 * (r.type % 3))) + file);
+  }
+  keep("multipart_raw", "runs.MST", MultiPartSeed(1, 4, {{3, 2}, {1, 0}, {0, 4}, {2, 1}}));
+  keep("multipart_raw", "plot.MST", MultiPartSeed(1 | (PARSET_PLOTTER << 1), 2, {{6, 0}}));
 
   // Size words (pixels, destination) and a source.
   const std::string bits[] = {

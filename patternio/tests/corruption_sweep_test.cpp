@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "multipart_fixture.h"
 #include "faultbook/faultbook.h"
 #include "orv/endian.h"
 #include "patternio/patternio.h"
@@ -22,10 +23,18 @@
 
 namespace {
 
+// A further file of the pattern, swept in the same way.
+struct Part {
+  std::string path;
+  std::string bytes;
+  std::vector<size_t> offsets;
+};
+
 struct Sample {
   std::string bytes;
   DWORD rows = 0;
   std::vector<size_t> offsets;  // bytes to corrupt
+  std::vector<Part> companions;
 };
 
 // Every offset of [begin, end) that is a multiple of step from begin, and the last.
@@ -52,8 +61,9 @@ std::string Literals(const std::string& plain) {
 }
 
 // Written through the handle API and closed with its parameters written back.
-std::string Write(const std::string& path, DWORD rows, DWORD pixels, WORD flags, DWORD rowBytes, bool packBits) {
-  HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, flags, PUB_GREY8);
+std::string Write(const std::string& path, DWORD rows, DWORD pixels, WORD flags, DWORD rowBytes, bool packBits,
+                  PUBTYPE pubType = PUB_GREY8) {
+  HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, flags, pubType);
   EXPECT_NE(h, 0u) << path;
   if (!h) return {};
   CBuffer row(2 * rowBytes + 16);
@@ -123,6 +133,38 @@ Sample GreyWithBlocks(const std::string& path) {
   s.bytes = orvtest::ReadFile(path);
   AddColourOffsets(s, 22500);
   AddRange(s.offsets, end, end + 512, 3);
+  return s;
+}
+
+// Header, rows, palette and parameter block, as the library writes them.
+Sample RawSample(const std::string& path, PUBTYPE type, DWORD rowBytes) {
+  constexpr DWORD kRows = 4, kPixels = 6;
+  Sample s;
+  s.rows = kRows;
+  s.bytes = Write(path, kRows, kPixels, 0, rowBytes, false, type);
+  const size_t rowsEnd = 100 + kRows * rowBytes, blockPos = rowsEnd + (type == PUB_PAL8 ? 768 : 0);
+  AddRange(s.offsets, 0, rowsEnd, 1);
+  AddRange(s.offsets, rowsEnd, blockPos, 37);
+  AddRange(s.offsets, blockPos, s.bytes.size(), 3);
+  return s;
+}
+
+// Every byte of the rows, the header and the run list.
+Sample MultiPartSample(const std::string& path) {
+  mstfix::MstFiles files;
+  files.bytesPerRow = 5;
+  files.runs = {{3, 2}, {1, 0}};
+  mstfix::WriteTo(path, files);
+  Sample s;
+  s.rows = 6;
+  s.bytes = orvtest::ReadFile(path);
+  AddRange(s.offsets, 0, s.bytes.size(), 1);
+  for (const char* extension : {".HD2", ".HD1"}) {
+    Part part{mstfix::Companion(path, extension), {}, {}};
+    part.bytes = orvtest::ReadFile(part.path);
+    AddRange(part.offsets, 0, part.bytes.size(), 1);
+    s.companions.push_back(part);
+  }
   return s;
 }
 
@@ -205,18 +247,27 @@ TEST_P(CorruptionSweepTest, EveryCorruptionReadsOrFailsClearlyAndChangesNothing)
       {"0x80", [](BYTE) { return BYTE{0x80}; }},
       {"+1", [](BYTE b) { return static_cast<BYTE>(b + 1); }},
   };
-  for (size_t at : sample.offsets) {
-    if (at >= sample.bytes.size()) continue;
-    for (const auto& [label, change] : changes) {
-      std::string corrupted = sample.bytes;
-      corrupted[at] = static_cast<char>(change(static_cast<BYTE>(corrupted[at])));
-      if (corrupted == sample.bytes) continue;
-      Overwrite(path, corrupted);
-      const std::string where = std::string(GetParam().name) + " byte " + std::to_string(at) + " set " + label;
-      ReadAsCaller(path, sample.rows + 2, where);
-      ASSERT_EQ(orvtest::ReadFile(path), corrupted) << where << ": the file opened read-only changed";
-      if (HasFailure()) return;  // the first corruption that fails tells enough
+  std::vector<Part> parts = {{path, sample.bytes, sample.offsets}};
+  parts.insert(parts.end(), sample.companions.begin(), sample.companions.end());
+  for (const Part& part : parts) {
+    for (size_t at : part.offsets) {
+      if (at >= part.bytes.size()) continue;
+      for (const auto& [label, change] : changes) {
+        std::string corrupted = part.bytes;
+        corrupted[at] = static_cast<char>(change(static_cast<BYTE>(corrupted[at])));
+        if (corrupted == part.bytes) continue;
+        Overwrite(part.path, corrupted);
+        const std::string where = part.path.substr(part.path.rfind('/') + 1) + " byte " + std::to_string(at) +
+                                  " set " + label;
+        ReadAsCaller(path, sample.rows + 2, where);
+        for (const Part& other : parts) {
+          ASSERT_EQ(orvtest::ReadFile(other.path), &other == &part ? corrupted : other.bytes)
+              << where << ": a file opened read-only changed";
+        }
+        if (HasFailure()) return;  // the first corruption that fails tells enough
+      }
     }
+    Overwrite(part.path, part.bytes);
   }
 }
 
@@ -229,7 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"palette.C08", [](const std::string& p) { return ColourSample(p, 1, 22500); }},
                       Format{"rgb.C15", [](const std::string& p) { return ColourSample(p, 2, 22500); }},
                       Format{"rgb.C24", [](const std::string& p) { return ColourSample(p, 4, 90000); }},
-                      Format{"xyz.X24", [](const std::string& p) { return ColourSample(p, 4, 90000); }}),
+                      Format{"xyz.X24", [](const std::string& p) { return ColourSample(p, 4, 90000); }},
+                      Format{"parts.MST", [](const std::string& p) { return MultiPartSample(p); }},
+                      Format{"c15.PUB", [](const std::string& p) { return RawSample(p, PUB_16BIT, 12); }},
+                      Format{"grey.PUB", [](const std::string& p) { return RawSample(p, PUB_GREY8, 6); }},
+                      Format{"pal.PUB", [](const std::string& p) { return RawSample(p, PUB_PAL8, 6); }},
+                      Format{"bits.PUB", [](const std::string& p) { return RawSample(p, PUB_1BIT, 1); }},
+                      Format{"c24.PUB", [](const std::string& p) { return RawSample(p, PUB_32BIT, 24); }}),
     [](const ::testing::TestParamInfo<Format>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '.', '_');

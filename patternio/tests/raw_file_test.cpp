@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "api/handle_table.h"
 #include "colour_fixture.h"
 #include "faultbook/faultbook.h"
 #include "patternio/patternio.h"
@@ -130,6 +131,29 @@ TEST_F(RawFileTest, TheParameterBlockMapsFieldByFieldBothWays) {
   const std::string file = orvtest::ReadFile(path);
   ASSERT_EQ(file.size(), 1100u + 704u);
   EXPECT_EQ(file.substr(1100), f.block);
+}
+
+// With a write-cache size set, rows in order reach the file in blocks at
+// their own places, the last row emptying the cache.
+TEST_F(RawFileTest, RowsWrittenThroughAWriteCacheLandAtTheirPlaces) {
+  const std::string path = home_.File("cached.PUB");
+  HORV h = ORVFILE_CreateORVEx(path.c_str(), 10, 100, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  CFileIO* file = patternio::LookupFile(h);
+  file->m_dwWriteCacheSize = 300;  // a few rows a block
+  CBuffer row(100);
+  for (DWORD r = 0; r < 10; ++r) {
+    const std::string data = colourfix::PatternRow(r, 100);
+    std::copy(data.begin(), data.end(), row.GetData());
+    ASSERT_EQ(ORVFILE_WriteRow(h, r, row, 100), 1) << r;
+    if (r == 3) {
+      ASSERT_NE(file->GetWriteCache(), nullptr);
+      EXPECT_GT(file->GetWriteCache()->GetWaiting(), 0u);
+    }
+  }
+  ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+  const std::string bytes = orvtest::ReadFile(path);
+  for (DWORD r = 0; r < 10; ++r) EXPECT_EQ(bytes.substr(100 + 100 * r, 100), colourfix::PatternRow(r, 100)) << r;
 }
 
 TEST_F(RawFileTest, ABlockAnywhereButBehindTheRowsIsDropped) {

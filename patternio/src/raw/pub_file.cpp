@@ -65,14 +65,7 @@ int CPubFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYPE pu
                             m_strName.c_str(), rows, pixels, static_cast<int>(pubType), why);
     return 0;
   }
-  CFileException error(CFileException::none, 0);
-  if (!Open(m_strName.c_str(), CFile::modeCreate | CFile::modeReadWrite, &error)) {
-    const bool locked =
-        error.m_cause == CFileException::accessDenied || error.m_cause == CFileException::sharingViolation;
-    ORVERROR_SetLastDebugError(locked ? ERR_FILE_LOCKED : ERR_FILE_OPEN, 0, kSource, __LINE__);
-    ORVERROR_WriteToLOGFile("CPubFile::CreateORV() cannot create %s\n", m_strName.c_str());
-    return 0;
-  }
+  if (!OpenForCreate(kSource)) return 0;
   SPubHeader h;
   h.dwPubRows = rows;
   h.dwPubPixels = pixels;
