@@ -4,6 +4,8 @@
 //                        windows the cache reads, each row copied out of them;
 //   uncached plain rows  "ReadRow" against "pread into row": each row read
 //                        straight into the destination, no copy;
+//   formats without a    "ReadRow" against "pread row + memcpy": each row read
+//   read cache           into a staging row and copied out of it;
 //   compressed rows      "ReadRow + PackBits decode" (what the engine does with
 //                        a compressed row: read it and decode it into the plain
 //                        row) against "memcpy decoded": the decoded rows copied
@@ -38,6 +40,7 @@ constexpr DWORD kRows = 4096;
 constexpr DWORD kGreyPixels = 8192;   // 8 KiB rows, 32 MiB of rows
 constexpr DWORD kSepPixels = 65536;   // 8 KiB plain rows
 constexpr DWORD kCacheBytes = 4u << 20;
+constexpr WORD kMstRowBytes = 8192;   // 8 KiB rows with data, one empty row in 16
 
 struct Pattern {
   std::string name;
@@ -71,6 +74,23 @@ std::string GreyRow(DWORD row, DWORD bytes) {
   std::string out(bytes, '\0');
   for (DWORD j = 0; j < bytes; ++j) out[j] = static_cast<char>((row * 7 + j) & 0xFF);
   return out;
+}
+
+// Opens the written pattern through the library and records where its rows lie.
+void RecordRows(Pattern& p) {
+  HORV h = ORVFILE_GetHandle(p.path.c_str());
+  if (!h || !ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER)) {
+    p.missing = "the library could not read back " + p.name;
+    if (h) ORVFILE_DeleteHandle(h);
+    return;
+  }
+  for (DWORD r = 0; r < kRows; ++r) {
+    p.position.push_back(ORVFILE_GetRowpos(h, r));
+    p.length.push_back(ORVFILE_GetRowlen(h, r));
+    p.longest = std::max(p.longest, p.length.back());
+    p.bytes += p.length.back();
+  }
+  ORVFILE_DeleteHandle(h);
 }
 
 // Writes the pattern through the library and records where its rows lie.
@@ -112,19 +132,45 @@ Pattern MakePattern(const std::string& name, DWORD pixels, WORD flags) {
     p.missing = "the library could not close " + name;
     return p;
   }
-  h = ORVFILE_GetHandle(p.path.c_str());
-  if (!h || !ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER)) {
-    p.missing = "the library could not read back " + name;
-    if (h) ORVFILE_DeleteHandle(h);
+  RecordRows(p);
+  return p;
+}
+
+void Put16(std::string& bytes, size_t at, unsigned value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+bool Save(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
+// The library only reads multi-part patterns: the header, the run list of
+// {rows with data, empty rows} pairs and the rows are written here, and
+// where the rows lie is taken from the library as for the other files.
+Pattern MakeMultiPart(const std::string& name) {
+  Pattern p;
+  p.name = name;
+  p.path = g_folder + "/" + name;
+  const std::string stem = p.path.substr(0, p.path.size() - 4);
+  constexpr WORD kPairs = kRows / 16;
+  std::string header(50, '\0'), runs(4 * kPairs, '\0'), rows;
+  Put16(header, 2, kPairs);
+  Put16(header, 8, kMstRowBytes);
+  Put16(header, 12, 40);
+  for (WORD i = 0; i < kPairs; ++i) {
+    Put16(runs, 4 * i, 15);
+    Put16(runs, 4 * i + 2, 1);
+  }
+  for (DWORD r = 0; r < kRows / 16 * 15; ++r) rows += SepRow(r, kMstRowBytes);
+  if (!Save(stem + ".HD2", header) || !Save(stem + ".HD1", runs) || !Save(p.path, rows)) {
+    p.missing = "could not write " + name;
     return p;
   }
-  for (DWORD r = 0; r < kRows; ++r) {
-    p.position.push_back(ORVFILE_GetRowpos(h, r));
-    p.length.push_back(ORVFILE_GetRowlen(h, r));
-    p.longest = std::max(p.longest, p.length.back());
-    p.bytes += p.length.back();
-  }
-  ORVFILE_DeleteHandle(h);
+  RecordRows(p);
   return p;
 }
 
@@ -190,8 +236,9 @@ class PageBlock {
 
 // The same bytes with pread: into a staging window refilled from the first
 // row that does not fit, each row copied out of it (what a cache must do at
-// least), or, uncached, each row straight into the destination.
-void PreadBaseline(benchmark::State& state, const std::string& name, bool cached) {
+// least), or, uncached, each row straight into the destination; staged, each
+// row into a staging row and copied out of it (empty rows cost nothing).
+void PreadBaseline(benchmark::State& state, const std::string& name, bool cached, bool staged) {
   const Pattern& p = Get(name);
   if (!p.missing.empty()) {
     state.SkipWithError(p.missing.c_str());
@@ -206,13 +253,23 @@ void PreadBaseline(benchmark::State& state, const std::string& name, bool cached
   // from the page cache into memory a few bytes above the source's page
   // offset is several times slower on some processors, and the baseline is
   // the best case.
-  const PageBlock stage(cached ? kCacheBytes : 0, p.position.front());
+  const PageBlock stage(cached ? kCacheBytes : staged ? p.longest : 0, p.position.front());
   const PageBlock destination(p.longest, cached ? 0 : p.position.front());
   const uint64_t dataEnd = uint64_t{p.position.back()} + p.length.back();
   for (auto _ : state) {
     uint64_t begin = 0, end = 0;
     for (DWORD r = 0; r < kRows; ++r) {
       const uint64_t at = p.position[r], n = p.length[r];
+      if (staged) {
+        if (n == 0) continue;
+        if (::pread(fd, stage.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+          state.SkipWithError("pread failed");
+          break;
+        }
+        std::memcpy(destination.data(), stage.data(), n);
+        benchmark::DoNotOptimize(destination.data());
+        continue;
+      }
       if (!cached) {
         if (::pread(fd, destination.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
           state.SkipWithError("pread failed");
@@ -269,10 +326,14 @@ struct Case {
   ROWTYPE type;
   bool compressed;       // ReadRow + decode against memcpy of the decoded rows
   double goal;           // the ratio to reach; 0: none
+  bool staged = false;   // uncached, against pread of each row and a memcpy of it
 };
 
 const char* BaselineName(const Case& c) {
-  return c.compressed ? "memcpy decoded" : c.cached ? "pread window + memcpy" : "pread into row";
+  return c.compressed ? "memcpy decoded"
+         : c.cached   ? "pread window + memcpy"
+         : c.staged   ? "pread row + memcpy"
+                      : "pread into row";
 }
 const char* MeasuredName(const Case& c) { return c.compressed ? "ReadRow + PackBits decode" : "ReadRow"; }
 // The decoded rows are the same whether the file was read through a cache.
@@ -339,6 +400,8 @@ int main(int argc, char** argv) {
   g_patterns["big.GRT"] = MakePattern("big.GRT", kGreyPixels, 0);
   g_patterns["big.SEP"] = MakePattern("big.SEP", kSepPixels, 0);
   g_patterns["packed.SEP"] = MakePattern("packed.SEP", kSepPixels, 1);
+  g_patterns["big.MST"] = MakeMultiPart("big.MST");
+  g_patterns["big.PUB"] = MakePattern("big.PUB", kGreyPixels, 0);
 
   const std::vector<Case> cases = {
       {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
@@ -348,6 +411,9 @@ int main(int argc, char** argv) {
       {"uncached SEP plain", "big.SEP", false, ROW_RAW, false, 0},
       {"cached SEP compressed", "packed.SEP", true, ROW_RAW, true, 0.3},
       {"uncached SEP compressed", "packed.SEP", false, ROW_RAW, true, 0.3},
+      // Neither format has a read cache.
+      {"uncached MST", "big.MST", false, ROW_RAW, false, 0.8, true},
+      {"uncached PUB 8-bit", "big.PUB", false, ROW_RAW, false, 0.8, true},
   };
   std::set<std::string> baselines;
   for (const Case& c : cases) {
@@ -357,7 +423,7 @@ int main(int argc, char** argv) {
                                      if (c.compressed)
                                        MemcpyDecoded(s, c.file);
                                      else
-                                       PreadBaseline(s, c.file, c.cached);
+                                       PreadBaseline(s, c.file, c.cached, c.staged);
                                    })
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);

@@ -92,12 +92,14 @@ void CFile::Abort() {
   m_hFile = -1;
 }
 
-UINT CFile::Read(void* buffer, UINT count) {
-  if (!IsOpen()) throw CFileException(CFileException::generic, EBADF);
-  auto* p = static_cast<uint8_t*>(buffer);
+namespace {
+// Repeats a read until count bytes came or the file ended; read(done) reads
+// the bytes from done on.
+template <typename ReadCall>
+UINT ReadUntilDone(UINT count, ReadCall read) {
   UINT done = 0;
   while (done < count) {
-    ssize_t n = ::read(m_hFile, p + done, count - done);
+    ssize_t n = read(done);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw CFileException(CFileException::CauseFromErrno(errno), errno);
@@ -106,6 +108,21 @@ UINT CFile::Read(void* buffer, UINT count) {
     done += static_cast<UINT>(n);
   }
   return done;
+}
+}  // namespace
+
+UINT CFile::Read(void* buffer, UINT count) {
+  if (!IsOpen()) throw CFileException(CFileException::generic, EBADF);
+  auto* p = static_cast<uint8_t*>(buffer);
+  return ReadUntilDone(count, [&](UINT done) { return ::read(m_hFile, p + done, count - done); });
+}
+
+UINT CFile::ReadAt(uint64_t position, void* buffer, UINT count) {
+  if (!IsOpen()) throw CFileException(CFileException::generic, EBADF);
+  auto* p = static_cast<uint8_t*>(buffer);
+  return ReadUntilDone(count, [&](UINT done) {
+    return ::pread(m_hFile, p + done, count - done, static_cast<off_t>(position + done));
+  });
 }
 
 void CFile::Write(const void* buffer, UINT count) {

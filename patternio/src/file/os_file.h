@@ -45,6 +45,8 @@ class ORV_EXPORT CFile {
 
   // Reads up to count bytes (fewer only at the end of the file).
   UINT Read(void* buffer, UINT count);
+  // The same at position, in one call, leaving the file position where it was.
+  UINT ReadAt(uint64_t position, void* buffer, UINT count);
   // Writes all count bytes or throws.
   void Write(const void* buffer, UINT count);
   uint64_t Seek(int64_t offset, UINT from);

@@ -259,7 +259,9 @@ int CMstDornFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE) {
   if (n == 0) return 1;
   if (!buffer.IsValid() || n > buffer.GetSize()) return RefuseRead(row, "longer than the buffer");
   try {
-    if (buffer.ReadAt(this, m_tables.positions[row], n) < n) return RefuseRead(row, "the file ends inside the row");
+    // One positioned read: an engraving reads row after row.
+    if (CFile::ReadAt(m_tables.positions[row], buffer.GetData(), n) < n)
+      return RefuseRead(row, "the file ends inside the row");
   } catch (const CFileException&) {
     return RefuseRead(row, "the file cannot be read");
   }

@@ -262,7 +262,8 @@ int CPubFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType
   if (row >= m_header.dwPubRows) return Refuse(ERR_FILE_READ, row, "ReadRow", "beyond the rows of the pattern");
   if (!buffer.IsValid() || n > buffer.GetSize()) return Refuse(ERR_FILE_READ, row, "ReadRow", "longer than the buffer");
   try {
-    if (buffer.ReadAt(this, GetRowpos(row), n) < n)
+    // One positioned read: an engraving reads row after row.
+    if (CFile::ReadAt(GetRowpos(row), buffer.GetData(), n) < n)
       return Refuse(ERR_FILE_READ, row, "ReadRow", "the file ends inside the row");
   } catch (const CFileException&) {
     return Refuse(ERR_FILE_READ, row, "ReadRow", "the file cannot be read");
