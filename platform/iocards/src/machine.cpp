@@ -129,9 +129,9 @@ void Machine::AdvanceAfterBlocks(uint64_t now) {
     head.Advance(done.doneMs);
     if (BlockRecord* r = laser.Records().Find(done.record)) r->headSteps = head.Position();
     if (done.advanceSteps == 0) continue;
-    // A move still under way goes on to its target and then the advance on top.
-    int64_t from = head.Moving() ? head.Target() : head.Position();
-    MoveAxis(head, "head", "advance", from + done.advanceSteps, done.doneMs);
+    // A move still under way goes on to its target, and the advance on top of it.
+    int64_t base = head.Moving() ? head.Target() : head.Position();
+    MoveAxis(head, "head", "advance", base + done.advanceSteps, done.doneMs);
   }
 }
 
