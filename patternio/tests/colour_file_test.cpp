@@ -482,6 +482,34 @@ TEST_F(ColourFileTest, BadWritesAreRefusedAndWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(huge));
 }
 
+TEST_F(ColourFileTest, AGreyFileWrittenBackForEngravingKeepsItsPlotterBlock) {
+  ColourFile fx;
+  fx.rows = 4;
+  fx.pixels = 8;
+  fx.rowData.assign(4, std::string(8, '\x40'));
+  fx.sep.position = fx.DataStart() + 4 * 8;
+  fx.sep.bytes = colourfix::PlainSepBlock(4, 8);
+  std::string& b = fx.sep.bytes;
+  colourfix::Put16(b, 78, 3);  // plots done
+  colourfix::Put16(b, 82, 1);  // complete plotter group
+  for (size_t off = 128; off < 164; off += 4) colourfix::PutF(b, off, 10.0f + off);
+  colourfix::Put16(b, 164, 2);
+  const std::string path = Path("plot.GRT");
+  colourfix::WriteTo(path, fx);
+
+  CColTarnFile f(path.c_str());
+  ASSERT_TRUE(OpenAndRead(f));
+  ASSERT_EQ(f.KGVToHeader(PARSET_ENGRAVER), 1);
+  ASSERT_EQ(f.WriteHeader(), 1);
+  ASSERT_EQ(f.CloseORV(), 1);
+  const std::string file = orvtest::ReadFile(path);
+  ASSERT_EQ(Get16(file, 30) & 4, 4) << "the block stays";
+  const std::string block = file.substr(Get32(file, 112), 256);
+  EXPECT_EQ(block.substr(78, 2), b.substr(78, 2));
+  EXPECT_EQ(block.substr(82, 2), b.substr(82, 2));
+  EXPECT_EQ(block.substr(128, 38), b.substr(128, 38));
+}
+
 TEST_F(ColourFileTest, CreateMakesNoEmptyPatternAndReplacesNoReadOnlyFile) {
   for (auto [rows, pixels] : {std::pair<DWORD, DWORD>{0, 10}, {10, 0}}) {
     const std::string path = Path("empty.GRT");

@@ -50,6 +50,8 @@ ORV_EXPORT int SepKGVToHeader(Ssepheader& header, CKGVParameter& kgv, PARAMETERS
 ORV_EXPORT int SepBlockToKGV(const Ssepheader& block, CKGVParameter& kgv, const KGVFileContext& file,
                              PARAMETERSET set, DWORD colourPixels, DWORD colourDrop, bool blockPresent);
 
+// Whether the block holds a complete group afterwards: the engraver group from
+// the set, the plotter group from the set or kept from the block.
 struct SSepBlockGroups {
   bool engraverComplete = false;
   bool plotterComplete = false;
