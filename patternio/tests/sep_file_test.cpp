@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -140,7 +141,7 @@ class SepFileTest : public orvtest::HomeTest {
     if (cache) f.EnableWriteCache(cache, 0);
     for (DWORD r = 0; r < rows.size(); ++r) {
       CBuffer b(40000);
-      std::memcpy(b.GetData(), rows[r].data(), rows[r].size());
+      std::copy(rows[r].begin(), rows[r].end(), b.GetData());
       ASSERT_EQ(f.WriteRow(r, b, static_cast<DWORD>(rows[r].size())), 1) << r;
     }
     ASSERT_EQ(f.KGVToHeader(PARSET_ENGRAVER), 1);
