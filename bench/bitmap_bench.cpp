@@ -1,7 +1,8 @@
 // The bitmap library on a 4096 x 4096 24-bit image: ReduceColors(dib, 8, 3)
 // against a plain 3-3-2 quantiser with the same error diffusion (written
 // here) and against a memcpy of the 48 MiB, and DIB8To24 against a memcpy of
-// its output. Ratios are operation time / baseline time of the same run.
+// its output (into a new block, as the operation makes one; and into a warm
+// buffer). Ratios are operation time / baseline time of the same run.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -93,6 +94,21 @@ void MemcpyBench(benchmark::State& state, size_t bytes) {
   }
 }
 
+// The same copy into a block made for it, as every new DIB is: the first
+// touch of fresh memory is part of making an output.
+void FreshMemcpyBench(benchmark::State& state, size_t bytes) {
+  std::vector<uint8_t> from(bytes, 1);
+  for (auto _ : state) {
+    HGLOBAL block = winsys::GlobalAlloc(GHND, bytes);
+    void* to = winsys::GlobalLock(block);
+    std::memcpy(to, from.data(), bytes);
+    benchmark::DoNotOptimize(to);
+    benchmark::ClobberMemory();
+    winsys::GlobalUnlock(block);
+    winsys::GlobalFree(block);
+  }
+}
+
 void Dib8To24Bench(benchmark::State& state) {
   for (auto _ : state) {
     HGLOBAL out = DIB8To24(g_eight);
@@ -118,7 +134,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nBitmap library against baselines (ratio = operation time / baseline time)\n");
     Ratio("ReduceColors(8, 3) / 3-3-2 with diffusion", "ReduceColors", "Quantise332", 3.0);
     Ratio("ReduceColors(8, 3) / memcpy 48 MiB", "ReduceColors", "Memcpy48MiB", 0.0);
-    Ratio("DIB8To24 / memcpy of its output", "DIB8To24", "MemcpyOutput", 4.0);
+    Ratio("DIB8To24 / memcpy of its output, new block", "DIB8To24", "MemcpyOutputNew", 4.0);
+    Ratio("DIB8To24 / memcpy of its output, warm", "DIB8To24", "MemcpyOutput", 0.0);
     std::fflush(stdout);
   }
 
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
   add("Memcpy48MiB", [](benchmark::State& s) { MemcpyBench(s, kBytes24); });
   add("DIB8To24", Dib8To24Bench);
   add("MemcpyOutput", [](benchmark::State& s) { MemcpyBench(s, 40 + kBytes24); });
+  add("MemcpyOutputNew", [](benchmark::State& s) { FreshMemcpyBench(s, 40 + kBytes24); });
 
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=3";

@@ -95,14 +95,24 @@ HGLOBAL DIB8To24(HGLOBAL dib) {
     return nullptr;
   }
   winsys::BusyCursor busy;
-  // Blue, green, red of each index; one beyond the table reads as black.
-  uint8_t lookup[256][3] = {};
-  for (uint32_t i = 0; i < src.Colours(); ++i) std::memcpy(lookup[i], src.Table() + 4 * i, 3);
+  // Blue, green, red of each index as one word; one beyond the table reads as
+  // black. Each pixel stores four bytes, the fourth overwritten by the next.
+  uint32_t lookup[256] = {};
+  for (uint32_t i = 0; i < src.Colours(); ++i) lookup[i] = orv::ReadLE32(src.Table() + 4 * i) & 0xFFFFFF;
   const int32_t width = src.H().width;
   for (int32_t j = 0; j < src.H().height; ++j) {
     const uint8_t* s = src.Row(j);
     uint8_t* d = out.Row(j);
-    for (int32_t i = 0; i < width; ++i, d += 3) std::memcpy(d, lookup[s[i]], 3);
+    for (int32_t i = 0; i + 1 < width; ++i, d += 3) {
+      uint8_t word[4];
+      orv::WriteLE32(word, lookup[s[i]]);
+      std::memcpy(d, word, 4);
+    }
+    if (width > 0) {
+      uint8_t word[4];
+      orv::WriteLE32(word, lookup[s[width - 1]]);
+      std::memcpy(d, word, 3);  // the last pixel stays inside its row
+    }
   }
   return out.Release();
 }

@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <unordered_map>
 
 #include "gdi_table.h"
@@ -11,8 +11,13 @@
 namespace winsys {
 namespace {
 
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
+
 struct Block {
-  std::unique_ptr<uint8_t[]> data;
+  Bytes data;
   size_t size = 0;
   int locks = 0;
 };
@@ -29,9 +34,8 @@ BlockTable& Table() {
 }
 
 // Always zeroed, whatever the flags: nobody reads bytes left over from before.
-std::unique_ptr<uint8_t[]> NewBytes(size_t bytes) {
-  return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]());
-}
+// calloc takes large blocks zeroed from the system without writing them first.
+Bytes NewBytes(size_t bytes) { return Bytes(static_cast<uint8_t*>(std::calloc(std::max<size_t>(bytes, 1), 1))); }
 
 Block* Find(BlockTable& table, HGLOBAL handle) {
   auto it = table.blocks.find(reinterpret_cast<uintptr_t>(handle));
