@@ -61,9 +61,14 @@ T ParseOr(const char* section, const std::string& key, const std::string& text, 
   return fallback;
 }
 
+// Takes the store's lock itself and logs a failure after releasing it: the
+// log may show a message, which must not run while the store is locked.
 bool Store(const char* section, const std::string& key, const std::string& value) {
   std::string error;
-  if (File().SetAndSave(section, key, value, &error)) return true;
+  {
+    std::lock_guard lock(g_mutex);
+    if (File().SetAndSave(section, key, value, &error)) return true;
+  }
   ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s\n", error.c_str());
   return false;
 }
@@ -93,7 +98,6 @@ T GeneralNumber(const char* key, T fallback) {
 int GeneralInt(const char* key, int fallback) { return GeneralNumber<int>(key, fallback); }
 
 void SetGeneral(const char* key, const std::string& value) {
-  std::lock_guard lock(g_mutex);
   Store(kGeneral, key, value);
 }
 
@@ -114,7 +118,6 @@ double HDWSETUP_GetSetupValue(int id) {
 
 BOOL HDWSETUP_SetSetupValue(int id, double value) {
   if (!std::isfinite(value)) return FALSE;
-  std::lock_guard lock(g_mutex);
   return Store(kValues, std::to_string(id), FormatDouble(value)) ? TRUE : FALSE;
 }
 
@@ -124,7 +127,6 @@ BOOL HDWSETUP_GetSetupValueEx(int id, char* buffer, int size) {
 
 BOOL HDWSETUP_SetSetupValueEx(int id, const char* text) {
   if (!text) return FALSE;
-  std::lock_guard lock(g_mutex);
   return Store(kTexts, std::to_string(id), text) ? TRUE : FALSE;
 }
 
@@ -142,7 +144,6 @@ double HDWSETUP_GetCustomArray(const char* name, int index) {
 
 BOOL HDWSETUP_SetCustomArray(const char* name, int index, double value) {
   if (!name || !*name || index < 0 || !std::isfinite(value)) return FALSE;
-  std::lock_guard lock(g_mutex);
   return Store(kArrays, ArrayKey(name, index), FormatDouble(value)) ? TRUE : FALSE;
 }
 
@@ -188,8 +189,8 @@ BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, in
 }
 
 void HDWSETUP_InitDefaultList() {
-  std::lock_guard lock(g_mutex);
   std::string error;
+  std::unique_lock lock(g_mutex);
   const bool saved = File().Update(
       [](winsys::IniFile& file) {
         for (const auto* d = rigsetup::DefaultsBegin(); d != rigsetup::DefaultsEnd(); ++d) {
@@ -200,6 +201,7 @@ void HDWSETUP_InitDefaultList() {
         return true;
       },
       &error);
+  lock.unlock();
   if (!saved) ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
 }
 
