@@ -336,6 +336,10 @@ TEST_F(RawFileTest, BadFilesAndRequestsAreRefusedClearlyAndWriteNothing) {
     }
     EXPECT_EQ(ORVERROR_GetLastError(), c.code) << c.what;
     EXPECT_EQ(ORVERROR_GetLastErrorSource(), "PubFile") << c.what;
+    // A header that was not read is not written back in its place.
+    if (!c.step) {
+      EXPECT_EQ(ORVFILE_CloseORVEx(h), 0) << c.what;
+    }
     ORVFILE_DeleteHandle(h);
     EXPECT_EQ(orvtest::ReadFile(path), before) << c.what;
   }

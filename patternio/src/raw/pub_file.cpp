@@ -88,6 +88,7 @@ int CPubFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYPE pu
   }
   m_dwDataStart = kDataStart;
   m_header = h;
+  m_bHeaderKnown = true;
   m_params = SPubParams();
   TakeType(h.Type());
   return 1;
@@ -96,6 +97,7 @@ int CPubFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYPE pu
 int CPubFile::ReadHeader(PARAMETERSET) {
   if (!m_bOpen) return 1;
   m_dwDataStart = kDataStart;
+  m_bHeaderKnown = false;
   try {
     BYTE bytes[SPubHeader::kSize];
     Seek(0, CFile::begin);
@@ -151,6 +153,7 @@ int CPubFile::ReadHeader(PARAMETERSET) {
       }
     }
     m_header = h;
+    m_bHeaderKnown = true;
     m_params = params;
     TakeType(h.Type());
     if (PubHasPalette(h.Type())) m_palette = palette;
@@ -164,6 +167,13 @@ int CPubFile::ReadHeader(PARAMETERSET) {
 
 int CPubFile::WriteHeader() {
   if (!m_bOpen || m_bReadOnly) return 1;
+  // A header that could not be read must not be replaced by one made up.
+  if (!m_bHeaderKnown) {
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+    ORVERROR_WriteToLOGFile("CPubFile::WriteHeader() the header of %s was not read: nothing written\n",
+                            m_strName.c_str());
+    return 0;
+  }
   try {
     BYTE bytes[SPubHeader::kSize];
     m_header.Encode(bytes);

@@ -44,6 +44,8 @@ class ORV_EXPORT CPubFile : public CFileIO {
   int Refuse(DWORD code, DWORD row, const char* operation, const char* why);
 
   SPubHeader m_header;
+  // The header in memory was read from the file or made by the create.
+  bool m_bHeaderKnown = false;
   SPubParams m_params;
   CColPalette m_palette;
   DWORD m_dwDataStart = kDataStart;
