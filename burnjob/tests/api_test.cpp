@@ -24,6 +24,7 @@ using enginetest::EngineTest;
 
 class UninitialisedTest : public orvtest::HomeTest {
  protected:
+  SENGRAVEINIT init_;  // the engine keeps its address
   UninitialisedTest() {
     iocards::sim::Reset();
     iocards::sim::SetRecording(1 << 16);
@@ -52,13 +53,12 @@ TEST_F(UninitialisedTest, ExportsRefuseUntilAnInitSucceeded) {
   // A null block and a machine that cannot be identified both leave the
   // library uninitialised.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    SENGRAVEINIT init;
     if (attempt == 0) {
       EXPECT_EQ(ORVLYXIO_InitLyxioSoftware(nullptr), FALSE);
       EXPECT_EQ(ORVERROR_GetLastError(), 2110u);
     } else {
       rigsetup::SetDevice("no such machine");
-      EXPECT_EQ(ORVLYXIO_InitLyxioSoftware(&init), FALSE);
+      EXPECT_EQ(ORVLYXIO_InitLyxioSoftware(&init_), FALSE);
       EXPECT_EQ(ORVERROR_GetLastError(), 2008u);  // the facade's own error, passed back
     }
     for (const auto& [name, call] : cases) {
@@ -80,10 +80,7 @@ TEST_F(EngineTest, InitIdentifiesTheMachineAndHandsTheCallbackOnInEmulation) {
   iocards::sim::Reset();
   iocards::sim::SetRecording(1 << 16);
   rigsetup::SetDevice("QUN7702");
-  SENGRAVEINIT init;
-  init.bEmulation = 1;
-  init.pfnHdwCallback = enginetest::RecordingCallback;
-  ASSERT_EQ(ORVLYXIO_InitLyxioSoftware(&init), TRUE);
+  ASSERT_EQ(ORVLYXIO_InitLyxioSoftware(&init_), TRUE);
   auto trace = Trace();
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[0], "CARDTarn_CreateCardObjects");

@@ -172,9 +172,7 @@ TEST_F(EngineTest, HeadRetractionAfterTheRun) {
     iocards::sim::Reset();
     iocards::sim::SetRecording(1 << 16);
     ORVLYXIO_ClearLyxio();
-    SENGRAVEINIT init;
-    init.pfnHdwCallback = enginetest::RecordingCallback;
-    ASSERT_EQ(ORVLYXIO_InitLyxioSoftware(&init), TRUE);
+    ASSERT_EQ(ORVLYXIO_InitLyxioSoftware(&init_), TRUE);
     ASSERT_EQ(ORVLYXIO_InitLyxioHardware(), TRUE);
   }
 }

@@ -162,3 +162,29 @@ TEST_F(EngineTest, UserActionsFollowTheTransitionTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EngineTest, PauseAndContinueButtonsAreOfferedOnlyDuringARun) {
+  CEngraveSetup setup = MakeSetup({MakeFile(10, 10)});
+  setup.bTestOutput = 1;
+  std::vector<Callback> seen;
+  std::vector<BOOL> engraving;
+  TheScript().onFile = [&](enginetest::TestEngine&) {
+    engraving.push_back(ORVLYXIO_IsEngraving());  // still starting
+    burnjob::SetEngraveState(ENGRAVESTATE_RUNNING);
+    engraving.push_back(ORVLYXIO_IsEngraving());
+    Callbacks().clear();
+    EXPECT_EQ(ORVLYXIO_PauseEngraving(), TRUE);
+    EXPECT_EQ(ORVLYXIO_EnableContinue(), TRUE);
+    seen = Callbacks();
+    return TRUE;
+  };
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, kCtx), TRUE);
+  EXPECT_EQ(engraving, (std::vector<BOOL>{FALSE, TRUE}));
+  EXPECT_EQ(seen, (std::vector<Callback>{Err(4914), {GUIMSG_CONTINUEENABLE, 0.0, kCtx},
+                                         {GUIMSG_CONTINUEENABLE, 1.0, kCtx}}));
+  EXPECT_EQ(ORVLYXIO_IsEngraving(), FALSE);
+}
+
+}  // namespace
