@@ -6,6 +6,7 @@
 
 #include "api/handle_table.h"
 #include "api/library_app.h"
+#include "imaging/imaging.h"
 #include "faultbook/faultbook.h"
 #include "file/file_io.h"
 #include "patternio/patternio.h"
@@ -102,9 +103,8 @@ int ORVFILE_FreeImage(HORV h) {
 
 int ORVFILE_GetLeadToolsErrorInformation(int result) {
   if (result == 1) return 1;
-  // needs: the imaging stand-in's error text for a result code
-  char text[64];
-  std::snprintf(text, sizeof text, "imaging library error %d", result);
+  const std::string message = imaging::ErrorText(result);
+  const char* text = message.c_str();
   ORVERROR_WriteToLOGFile("ORVFILE_GetLeadToolsErrorInformation: ErrorNr: %d  Text:' %s ' \n", result, text);
   ORVERROR_ShowMessage(ERR_IMAGE_LIBRARY, text, MB_OK);
   ORVERROR_SetLastDebugError(ERR_IMAGE_LIBRARY, 0, kSource, __LINE__);

@@ -8,6 +8,7 @@
 #include "colour/col_tarn_file.h"
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
+#include "foreign/foreign_file.h"
 #include "multipart/mst_dorn_file.h"
 #include "raw/pub_file.h"
 #include "sep/sep_tarn_file.h"
@@ -26,6 +27,7 @@ FileFactory BuiltInFactory(FileClass fileClass) {
     case FileClass::Colour: return MakeColTarnFile;
     case FileClass::MultiPart: return MakeMstDornFile;
     case FileClass::Raw: return MakePubFile;
+    case FileClass::Foreign: return MakeForeign;
     default: return nullptr;
   }
 }

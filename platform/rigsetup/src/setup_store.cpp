@@ -222,6 +222,7 @@ void SetDrumSpeedMPS(bool mps) { SetGeneral("DrumSpeedMPS", mps ? "1" : "0"); }
 void SetResolutionUnit(int unit) { SetGeneral("Resolution", std::to_string(unit)); }
 void SetCalibrationMode(bool on) { SetGeneral("CalibrationMode", on ? "1" : "0"); }
 void SetDefaultPath(const std::string& folder) { SetGeneral("DefaultPath", folder); }
+void SetExternalRotationAngle(double degrees) { SetGeneral("ExternalRotationAngle", std::to_string(degrees)); }
 
 double DefaultValue(int id) {
   const DefaultEntry* d = FindDefault(id);

@@ -103,6 +103,7 @@ ORV_EXPORT void SetDrumSpeedMPS(bool mps);
 ORV_EXPORT void SetResolutionUnit(int unit);
 ORV_EXPORT void SetCalibrationMode(bool on);
 ORV_EXPORT void SetDefaultPath(const std::string& folder);
+ORV_EXPORT void SetExternalRotationAngle(double degrees);
 
 // The shipped default of an id (0 when the list has none).
 ORV_EXPORT double DefaultValue(int id);
