@@ -274,5 +274,7 @@ int main(int argc, char** argv) {
     keep("card_answers", "garbled" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\x01' + garbled);
   }
   for (const auto& [name, bytes] : BitmapFiles()) keep("bmp_file", name, bytes);
+  // The imaging library reads the same files with a codec of its own.
+  for (const auto& [name, bytes] : BitmapFiles()) keep("imaging_bmp", name, bytes);
   return failures ? 1 : 0;
 }
