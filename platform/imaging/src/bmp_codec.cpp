@@ -57,7 +57,8 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
     if (white0 && black1) image.grey = kGreyReversed;
   }
   const uint64_t fileStride = ((uint64_t{static_cast<uint32_t>(width)} * bits + 31) / 32) * 4;
-  if (offset > size || fileStride * height > size - offset) return Damaged("bmp: the pixels are cut off");
+  // Divided, not multiplied: a huge width times a huge height wraps round.
+  if (offset > size || height > (size - offset) / fileStride) return Damaged("bmp: the pixels are cut off");
   if (infoOnly) {
     image.width = static_cast<uint32_t>(width);
     image.height = height;

@@ -41,7 +41,7 @@ bool IsTiffFormat(int format) {
 int AllocatePixels(Image& image, uint32_t width, uint32_t height, int bpp) {
   if (width == 0 || height == 0) return Damaged("the image has no pixels");
   const uint64_t stride = (uint64_t{width} * static_cast<uint64_t>(bpp) + 7) / 8;
-  if (stride * height > kMaxImageBytes) return kErrTooLarge;
+  if (stride > kMaxImageBytes || height > kMaxImageBytes / stride) return kErrTooLarge;
   try {
     image.pixels.assign(static_cast<size_t>(stride * height), 0);
   } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ int ReadNative(TIFF* tif, Image& image) {
     TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
     const tmsize_t tileBytes = TIFFTileSize(tif);
     const uint64_t tileStride = (uint64_t{tw} * static_cast<uint64_t>(image.bpp) + 7) / 8;
-    if (tw == 0 || th == 0 || tileBytes <= 0 || tileStride * th > static_cast<uint64_t>(tileBytes) ||
+    if (tw == 0 || th == 0 || tileBytes <= 0 || th > static_cast<uint64_t>(tileBytes) / std::max<uint64_t>(tileStride, 1) ||
         (image.bpp < 8 && (uint64_t{tw} * image.bpp) % 8 != 0))
       return Damaged("the tiles cannot be read");
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
@@ -117,6 +118,8 @@ int ReadNative(TIFF* tif, Image& image) {
 
 int ReadAsRgb(TIFF* tif, Image& image) {
   std::vector<uint32_t> rgba;
+  // The library's reader wants four bytes a pixel.
+  if (uint64_t{image.width} * image.height > kMaxImageBytes / 4) return kErrTooLarge;
   try {
     rgba.resize(size_t{image.width} * image.height);
   } catch (const std::bad_alloc&) {
