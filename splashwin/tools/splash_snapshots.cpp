@@ -1,0 +1,102 @@
+// Saves PNGs of the splash window into the folder given on the command line:
+// the default picture with title and version, a splash fitted to a picture
+// file, and one of the template's own size with every line filled.
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "splashwin/splashwin.h"
+
+namespace {
+
+template <size_t N>
+void Put(char (&field)[N], const char* text) {
+  std::snprintf(field, N, "%s", text);
+}
+
+bool Save(QWidget* window, const QString& path) {
+  if (window == nullptr) {
+    std::fprintf(stderr, "no window for %s\n", path.toLocal8Bit().constData());
+    return false;
+  }
+  QApplication::processEvents();
+  if (!window->grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+    return false;
+  }
+  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), window->width(), window->height());
+  return true;
+}
+
+// An 8-bit picture with a palette ramp: diagonal bands over a dark ground.
+QImage BandPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_Indexed8);
+  image.setColorCount(256);
+  for (int i = 0; i < 256; ++i) image.setColor(i, qRgb(i / 3, 40 + i / 2, 90 + i * 160 / 255));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, ((x + y) / 12 % 2) ? (x * 255 / width) : 20);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  const QString folder = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(folder)) {
+    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    return 1;
+  }
+  int failures = 0;
+
+  failures += !Save(STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2 (build 0417)"),
+                    folder + "/splash_default.png");
+
+  const QString picturePath = folder + "/splash_picture.bmp";
+  STARTUPPARAMS fitted;
+  STARTUP_InitDLL(&fitted);
+  fitted.bFitToBitmap = 1;
+  fitted.nTextColor = 1;
+  Put(fitted.szTitle, "Plate Exposure");
+  Put(fitted.szVersion, "Version 2.0");
+  Put(fitted.szRights, "Copyright notice line");
+  if (!BandPicture(320, 200).save(picturePath, "BMP")) {
+    std::fprintf(stderr, "cannot write %s\n", picturePath.toLocal8Bit().constData());
+    ++failures;
+  }
+  Put(fitted.szBitmapFile, picturePath.toLocal8Bit().constData());
+  if (STARTUP_WithPictureName(&fitted, 0)) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && window->width() == 320) failures += !Save(window, folder + "/splash_fitted.png");
+  } else {
+    std::fprintf(stderr, "the fitted picture splash was refused\n");
+    ++failures;
+  }
+
+  STARTUPPARAMS full;
+  STARTUP_InitDLL(&full);
+  full.nBitmapID = 405;
+  Put(full.szTitle, "Title line");
+  Put(full.szVersion, "Version line");
+  Put(full.szInfo1, "Information line 1, left");
+  Put(full.szInfo2, "Info line 2, left");
+  Put(full.szInfo3, "Info line 3, left");
+  Put(full.szRights, "Rights line, right");
+  Put(full.szInfo4, "Info line 4, right");
+  Put(full.szInfo5, "Info line 5, right");
+  failures += !Save(STARTUP_ShowStartup(&full), folder + "/splash_template.png");
+
+  STARTUP_HideStartup();
+  return failures ? 1 : 0;
+}
