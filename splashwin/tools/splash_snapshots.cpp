@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   }
   int failures = 0;
 
-  failures += !Save(STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2 (build 0417)"),
+  failures += !Save(STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2"),
                     folder + "/splash_default.png");
 
   const QString picturePath = folder + "/splash_picture.bmp";
