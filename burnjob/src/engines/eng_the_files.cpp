@@ -33,19 +33,8 @@ BOOL CEngTheFiles::NotBuilt(const char* operation) {
 }
 
 // ---- Row pipeline: the engine classes bring their own --------------------------
-BOOL CEngTheFiles::CalcNextRowPosition() { return NotBuilt("CalcNextRowPosition"); }
-WORD CEngTheFiles::DonOneRow() { return static_cast<WORD>(NotBuilt("DonOneRow")); }
-WORD CEngTheFiles::GetRowState() { return static_cast<WORD>(NotBuilt("GetRowState")); }
-void CEngTheFiles::NormalizeRowOffset() { NotBuilt("NormalizeRowOffset"); }
-BOOL CEngTheFiles::CreateRow() { return NotBuilt("CreateRow"); }
-BOOL CEngTheFiles::ReadPatternRow(DWORD, CBuffer*) { return NotBuilt("ReadPatternRow"); }
-BOOL CEngTheFiles::EnableReadCache() { return NotBuilt("EnableReadCache"); }
-BOOL CEngTheFiles::RefreshCache(DWORD) { return NotBuilt("RefreshCache"); }
-BOOL CEngTheFiles::IsRowInCache(DWORD) { return NotBuilt("IsRowInCache"); }
-void CEngTheFiles::MapDeviceGraph(BYTE*, DWORD) { NotBuilt("MapDeviceGraph"); }
 BOOL CEngTheFiles::LoadImage(HORV) { return NotBuilt("LoadImage"); }
 BOOL CEngTheFiles::EngraveOneFile() { return NotBuilt("EngraveOneFile"); }
-void CEngTheFiles::WrapRepeatRow() { NotBuilt("WrapRepeatRow"); }
 BOOL CEngTheFiles::ShotFokusringe(const void*) { return NotBuilt("ShotFokusringe"); }
 BOOL CEngTheFiles::InitHardwareCounter(WORD, BOOL) { return NotBuilt("InitHardwareCounter"); }
 

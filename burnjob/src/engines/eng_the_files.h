@@ -35,7 +35,7 @@ class ORV_EXPORT CEngTheFiles {
   virtual WORD GetRowState();
   virtual void NormalizeRowOffset();
   virtual BOOL CreateRow();
-  virtual BOOL ReadPatternRow(DWORD row, CBuffer* buffer);
+  virtual BOOL ReadPatternRow(CBuffer* buffer, DWORD* length);
   virtual BOOL CheckPLLPulseFrequence(double circumferenceMM, DWORD pulses);
   virtual DWORD GetValveCount();
   virtual BOOL StoreOpenArea();
@@ -52,7 +52,7 @@ class ORV_EXPORT CEngTheFiles {
   virtual BOOL IsCacheRefreshNeeded();
   virtual BOOL IsRowInCache(DWORD row);
   virtual BOOL ApplyVerticalZoom();
-  virtual void MapDeviceGraph(BYTE* row, DWORD length);
+  virtual DWORD MapDeviceGraph(BYTE* row, DWORD length);
   virtual BOOL LoadImage(HORV h);
   virtual int GetLoadRotationAngle();
   virtual BOOL CheckExtraSensors();
@@ -82,6 +82,16 @@ class ORV_EXPORT CEngTheFiles {
   virtual BOOL IsThreePlaneFile();
   virtual DWORD GetScreenAirFlag();
   virtual DWORD SetScreenAirFlag(DWORD flag);
+  // Rows the read cache holds (the flexo engine keeps two valve gaps more).
+  virtual DWORD GetReadCacheRows();
+
+  // ---- Row creation outside the slots -------------------------------------
+  BOOL CalcNextRowInit();
+  void NormalizeRowPosition(double* position);
+  DWORD GetRowLength(DWORD row);
+  void WrapOffsetToTurn();
+  BOOL IsGreyFile() const;
+  void CheckDeviceGraph();
 
   // ---- The run's helpers ----------------------------------------------------
   // Pumps messages and waits while paused; 0 when an error is pending.
@@ -168,6 +178,29 @@ class ORV_EXPORT CEngTheFiles {
   DWORD m_dwRowCounter = 0;
   DWORD m_dwRowsToEngrave = 0;
   uint64_t m_qwSetPixels = 0;
+
+  // Row creation: the file values it reads and its window of source rows
+  // (entries 0, 1 before the current row 2, entries 3 .. 6 after it).
+  WORD m_wFileType = 0;
+  WORD m_wRowsCompressed = 0;
+  WORD m_wEngMode = 0;
+  WORD m_wRowPixels = 0;
+  DWORD m_dwModeFlagA = 0;
+  DWORD m_dwModeFlagB = 0;
+  DWORD m_dwPixelY = 0;
+  DWORD m_dwRowShift = 0;
+  double m_dbEngBegin = 0.0;
+  double m_dbEngWidth = 0.0;
+  double m_dbRepeatWidth = 0.0;
+  double m_dbRepeatHeight = 0.0;
+  double m_dbHeight = 0.0;
+  double m_dbFileResX = 0.0;
+  double m_dbFileResY = 0.0;
+  double m_dbRowStep = 0.0;
+  double m_dbRowPosition = 0.0;
+  DWORD m_adwRow[7] = {};
+  DWORD m_adwRowLen[7] = {};
+  DWORD m_dwRepeatOffset = 0;
 
   DWORD m_dwBlocksLoaded = 0;
   DWORD m_dwBlocksDone = 0;
