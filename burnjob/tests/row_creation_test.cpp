@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "faultbook/faultbook.h"
+#include "rigswitch/rigswitch.h"
 #include "screener/screener.h"
 
 namespace {
@@ -255,6 +257,32 @@ TEST_F(EngineTest, EmptyGreyAndBitRowsCountWhereTheyFall) {
     EXPECT_EQ(b.m_qwSetPixels, c.set);
   }
   EXPECT_EQ(b.Row1(2), (Bytes{0, 0}));
+}
+
+TEST_F(EngineTest, MachineKindFromTheGroupAndTheEndOfAFile) {
+  struct Case {
+    int group;
+    BOOL ok;
+    WORD kind;
+  };
+  for (const Case c : {Case{MASCHINENGRUPPE_PLOTTER, TRUE, 0}, Case{MASCHINENGRUPPE_ENGRAVER2, TRUE, 1},
+                       Case{MASCHINENGRUPPE_ENGRAVER3, TRUE, 1}, Case{MASCHINENGRUPPE_FLEXO6, FALSE, 7}}) {
+    SMASCHINENTYPE type{2, 0, c.group, 0};
+    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
+    ORVERROR_ClearError();
+    RowEngine e;
+    WORD kind = 7;
+    EXPECT_EQ(e.CheckMaschinenType(&kind), c.ok) << c.group;
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(ORVERROR_IsError() ? ORVERROR_GetLastError() : 0u, c.ok ? 0u : 2008u);
+  }
+  RowEngine e;
+  tagSONFLYDATA r;
+  ASSERT_TRUE(ORVRST_OpenRasterEngine(&r));
+  EXPECT_TRUE(e.GravurBeenden());
+  BYTE src[1] = {200}, dst[1] = {};
+  DWORD set = 1;
+  EXPECT_FALSE(ORVRST_RasterOneRow(src, 1, dst, 1, 0, 0, &set)) << "the raster engine is closed";
 }
 
 }  // namespace

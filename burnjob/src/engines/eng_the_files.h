@@ -85,6 +85,12 @@ class ORV_EXPORT CEngTheFiles {
   // Rows the read cache holds (the flexo engine keeps two valve gaps more).
   virtual DWORD GetReadCacheRows();
 
+  // ---- Steps around one file ------------------------------------------------
+  // The machine kind for the preparation: 0 plotter, 1 engraver/exposer.
+  BOOL CheckMaschinenType(WORD* kind);
+  // Ends a file: shutter closed, raster engine closed, cache off, image freed; 1.
+  BOOL GravurBeenden();
+
   // ---- Row creation outside the slots -------------------------------------
   BOOL CalcNextRowInit();
   void NormalizeRowPosition(double* position);
