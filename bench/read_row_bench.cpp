@@ -33,6 +33,7 @@
 #include "fastbits/fastbits.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
+#include "tagged_fixture.h"
 
 namespace {
 
@@ -171,6 +172,29 @@ Pattern MakeMultiPart(const std::string& name) {
     return p;
   }
   RecordRows(p);
+  return p;
+}
+
+// The library never makes a tagged pattern: the tests' writer does, and the
+// rows are then located through the library as for the other files. 8 KiB
+// rows of 8-bit pixels or 16-bit words; a decoded row needs its whole width.
+Pattern MakeTagged(const std::string& name, WORD bits, bool compressed) {
+  Pattern p;
+  p.name = name;
+  p.path = g_folder + "/" + name;
+  tagfix::TaggedFile f;
+  f.bitsPerPixel = bits;
+  f.compressed = compressed;
+  f.width = kRows;
+  f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
+  f.drop = 0;
+  f.rows = tagfix::RandomPicture(kRows, static_cast<DWORD>(f.height), bits == 16 ? 4095 : 255, 7);
+  if (!Save(p.path, tagfix::Build(f))) {
+    p.missing = "could not write " + name;
+    return p;
+  }
+  RecordRows(p);
+  p.longest = std::max<DWORD>(p.longest, kGreyPixels);
   return p;
 }
 
@@ -402,6 +426,10 @@ int main(int argc, char** argv) {
   g_patterns["packed.SEP"] = MakePattern("packed.SEP", kSepPixels, 1);
   g_patterns["big.MST"] = MakeMultiPart("big.MST");
   g_patterns["big.PUB"] = MakePattern("big.PUB", kGreyPixels, 0);
+  g_patterns["big.D08"] = MakeTagged("big.D08", 8, false);
+  g_patterns["packed.D08"] = MakeTagged("packed.D08", 8, true);
+  g_patterns["big.D16"] = MakeTagged("big.D16", 16, false);
+  g_patterns["packed.D16"] = MakeTagged("packed.D16", 16, true);
 
   const std::vector<Case> cases = {
       {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
@@ -414,6 +442,11 @@ int main(int argc, char** argv) {
       // Neither format has a read cache.
       {"uncached MST", "big.MST", false, ROW_RAW, false, 0.8, true},
       {"uncached PUB 8-bit", "big.PUB", false, ROW_RAW, false, 0.8, true},
+      // Tagged rows are decoded and translated by ReadRow itself: against the stored bytes.
+      {"uncached D08 plain", "big.D08", false, ROW_RAW, false, 0.7, true},
+      {"uncached D08 compressed", "packed.D08", false, ROW_RAW, false, 0, true},
+      {"uncached D16 plain", "big.D16", false, ROW_RAW, false, 0.7, true},
+      {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, 0, true},
   };
   std::set<std::string> baselines;
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "fuzz_home.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
+#include "tagged_fixture.h"
 #include "winsys/winsys.h"
 
 namespace fs = std::filesystem;
@@ -219,6 +220,27 @@ int main(int argc, char** argv) {
   }
   keep("multipart_raw", "runs.MST", MultiPartSeed(1, 4, {{3, 2}, {1, 0}, {0, 4}, {2, 1}}));
   keep("multipart_raw", "plot.MST", MultiPartSeed(1 | (PARSET_PLOTTER << 1), 2, {{6, 0}}));
+
+  // The selector byte of the tagged harness: bits 0 and 1 the extension, bits
+  // 2 and 3 the parameter set. The library never makes a tagged file: the
+  // seeds come from the tests' writer, in both byte orders, plain and coded.
+  const struct {
+    const char* name;
+    char selector;
+    WORD bits;
+    bool compressed, big, engraver;
+  } tagged[] = {{"plain.D08", 0, 8, false, true, true},      {"packed.G08", 1, 8, true, false, true},
+                {"packed.D16", 2, 16, true, true, false},    {"plain.G16", 3, 16, false, false, true},
+                {"plot.D08", 0 | (PARSET_PLOTTER << 2), 8, true, true, true}};
+  for (const auto& t : tagged) {
+    tagfix::TaggedFile f;
+    f.bitsPerPixel = t.bits;
+    f.compressed = t.compressed;
+    f.big = t.big;
+    f.withEngraver = t.engraver;
+    f.rows = tagfix::RandomPicture(6, 20, 7, 11);
+    keep("tagged_file", t.name, std::string(1, t.selector) + tagfix::Build(f));
+  }
 
   // Size words (pixels, destination) and a source.
   const std::string bits[] = {

@@ -15,6 +15,7 @@
 
 #include "colour_fixture.h"
 #include "multipart_fixture.h"
+#include "tagged_fixture.h"
 #include "faultbook/faultbook.h"
 #include "orv/endian.h"
 #include "patternio/patternio.h"
@@ -146,6 +147,25 @@ Sample RawSample(const std::string& path, PUBTYPE type, DWORD rowBytes) {
   AddRange(s.offsets, 0, rowsEnd, 1);
   AddRange(s.offsets, rowsEnd, blockPos, 37);
   AddRange(s.offsets, blockPos, s.bytes.size(), 3);
+  return s;
+}
+
+// Every byte of the records but the long parameter records (sampled) and the
+// overview's header and side, whose loss leaves a file without an overview.
+Sample TaggedSample(const std::string& path, WORD bits, bool compressed, bool big) {
+  tagfix::TaggedFile f;
+  f.big = big;
+  f.bitsPerPixel = bits;
+  f.compressed = compressed;
+  f.rows = tagfix::RandomPicture(6, 20, 7, 9);
+  Sample s;
+  s.rows = 6;
+  s.bytes = tagfix::Build(f);
+  orvtest::WriteFile(path, s.bytes);
+  AddRange(s.offsets, 0, f.overviewPos, 1);
+  AddRange(s.offsets, f.overviewPos + 14, f.engraverPos + 130, 1);
+  AddRange(s.offsets, f.engraverPos + 130, f.imagePos, 29);
+  AddRange(s.offsets, f.imagePos, s.bytes.size(), compressed ? 1 : 5);
   return s;
 }
 
@@ -286,7 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"grey.PUB", [](const std::string& p) { return RawSample(p, PUB_GREY8, 6); }},
                       Format{"pal.PUB", [](const std::string& p) { return RawSample(p, PUB_PAL8, 6); }},
                       Format{"bits.PUB", [](const std::string& p) { return RawSample(p, PUB_1BIT, 1); }},
-                      Format{"c24.PUB", [](const std::string& p) { return RawSample(p, PUB_32BIT, 24); }}),
+                      Format{"c24.PUB", [](const std::string& p) { return RawSample(p, PUB_32BIT, 24); }},
+                      Format{"plain.D08", [](const std::string& p) { return TaggedSample(p, 8, false, true); }},
+                      Format{"packed.G08", [](const std::string& p) { return TaggedSample(p, 8, true, false); }},
+                      Format{"packed.D16", [](const std::string& p) { return TaggedSample(p, 16, true, true); }},
+                      Format{"plain.G16", [](const std::string& p) { return TaggedSample(p, 16, false, false); }}),
     [](const ::testing::TestParamInfo<Format>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '.', '_');

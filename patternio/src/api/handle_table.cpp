@@ -12,6 +12,7 @@
 #include "multipart/mst_dorn_file.h"
 #include "raw/pub_file.h"
 #include "sep/sep_tarn_file.h"
+#include "tagged/vesk_file.h"
 
 namespace patternio {
 
@@ -28,6 +29,7 @@ FileFactory BuiltInFactory(FileClass fileClass) {
     case FileClass::MultiPart: return MakeMstDornFile;
     case FileClass::Raw: return MakePubFile;
     case FileClass::Foreign: return MakeForeign;
+    case FileClass::Tagged: return MakeFileVesk;
     default: return nullptr;
   }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// The run-length forms of compressed rows: bytes for 8-bit files, 16-bit
+// words for 16-bit files. A first unit 0 is one value for the whole row, a
+// first unit of the top bit alone (128, 32768) a row stored unpacked; else
+// packets: c below the top bit repeats the next unit c times, c at or above
+// it carries c minus the top bit units as they stand. Decoding stops at the
+// end of the encoded units as well as at the pixel count.
+
+#include <cstddef>
+
+#include "orv/export.h"
+#include "orv/wintypes.h"
+
+namespace tagged {
+constexpr int kDecodeMissing = -1001;
+
+// Decodes count pixels from start into target + offset; in holds inUnits units.
+ORV_EXPORT int DecodeBytes(const BYTE* in, size_t inUnits, DWORD start, BYTE* target, DWORD offset, DWORD count);
+ORV_EXPORT int DecodeWords(const WORD* in, size_t inUnits, DWORD start, WORD* target, DWORD offset, DWORD count);
+}  // namespace tagged
