@@ -82,15 +82,17 @@ bool IniFile::Load(const std::string& path) {
   std::vector<std::unordered_map<std::string, size_t>> keyAt;
   size_t current = 0;
   bool inSection = false;
+  // Lines are views into the text: only names and values are copied.
+  const std::string_view all(*text);
   size_t pos = 0;
-  while (pos < text->size()) {
-    size_t end = text->find('\n', pos);
-    if (end == std::string::npos) end = text->size();
-    std::string line = text->substr(pos, end - pos);
+  while (pos < all.size()) {
+    size_t end = all.find('\n', pos);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(pos, end - pos);
     pos = end + 1;
     // Every carriage return at the end goes: a value ending in one would
     // come back without it after a save.
-    while (!line.empty() && line.back() == '\r') line.pop_back();
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == ';') continue;
     // "[ Values ]  " is the section Values, not a stray line that would drop
     // its keys into the section before it.
@@ -107,9 +109,9 @@ bool IniFile::Load(const std::string& path) {
       continue;
     }
     size_t eq = line.find('=');
-    if (eq == std::string::npos || !inSection || eq == 0) continue;
-    std::string key = line.substr(0, eq);
-    std::string value = line.substr(eq + 1);
+    if (eq == std::string_view::npos || !inSection || eq == 0) continue;
+    std::string key(line.substr(0, eq));
+    std::string value(line.substr(eq + 1));
     std::vector<Entry>& entries = sections_[current].entries;
     const auto [at, added] = keyAt[current].emplace(UpperCased(key), entries.size());
     if (added)
@@ -174,11 +176,19 @@ bool IniFile::SetAndSave(std::string_view section, std::string_view key, std::st
 }
 
 std::string IniFile::Serialise() const {
-  std::string out;
+  // Sized first and appended piece by piece: a large file is built without
+  // a temporary string per line.
+  size_t size = 0;
   for (const auto& s : sections_) {
-    out += "[" + s.name + "]\n";
-    for (const auto& e : s.entries) out += e.key + "=" + e.value + "\n";
-    out += "\n";
+    size += s.name.size() + 4;
+    for (const auto& e : s.entries) size += e.key.size() + e.value.size() + 2;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const auto& s : sections_) {
+    out.append("[").append(s.name).append("]\n");
+    for (const auto& e : s.entries) out.append(e.key).append("=").append(e.value).append("\n");
+    out.append("\n");
   }
   return out;
 }
