@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "bitmapkit/bitmapkit.h"
 #include "orv/endian.h"
 #include "winsys/gdi.h"
@@ -118,17 +119,8 @@ void Dib8To24Bench(benchmark::State& state) {
 }
 
 // Prints the runs, then each ratio of the operation's time to its baseline's.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public orvbench::TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      const std::string name = run.run_name.function_name;
-      if (median || !times_.count(name)) times_[name] = run.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nBitmap library against baselines (ratio = operation time / baseline time)\n");
@@ -141,18 +133,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   void Ratio(const char* label, const std::string& op, const std::string& base, double goal) {
-    auto o = times_.find(op), b = times_.find(base);
-    if (o == times_.end() || b == times_.end() || b->second <= 0.0) {
+    const double *o = Time(op), *b = Time(base);
+    if (!o || !b || *b <= 0.0) {
       std::printf("  %-44s not measured\n", label);
       return;
     }
-    const double ratio = o->second / b->second;
+    const double ratio = *o / *b;
     if (goal > 0)
       std::printf("  %-44s %.2f   (goal at most %.0f: %s)\n", label, ratio, goal, ratio <= goal ? "met" : "NOT met");
     else
       std::printf("  %-44s %.2f\n", label, ratio);
   }
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
@@ -177,18 +168,8 @@ int main(int argc, char** argv) {
   add("MemcpyOutput", [](benchmark::State& s) { MemcpyBench(s, 40 + kBytes24); });
   add("MemcpyOutputNew", [](benchmark::State& s) { FreshMemcpyBench(s, 40 + kBytes24); });
 
-  std::vector<char*> args(argv, argv + argc);
-  static char repetitions[] = "--benchmark_repetitions=3";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
-  if (!given) args.insert(args.begin() + 1, {repetitions, aggregates});
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  orvbench::RunWithRepetitions(argc, argv, reporter);
   winsys::GlobalFree(g_rgb);
   winsys::GlobalFree(g_eight);
   std::filesystem::remove_all(folder);

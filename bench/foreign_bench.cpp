@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "patternio/patternio.h"
 
 namespace {
@@ -24,7 +25,6 @@ struct Image {
 };
 
 std::vector<Image> g_images = {{"1-bit 32768 x 4096", 32768, 4096, 1, {}}, {"8-bit 8192 x 4096", 8192, 4096, 8, {}}};
-std::map<std::string, double> g_times;
 
 bool WriteImage(const Image& image) {
   TIFF* tif = TIFFOpen(image.path.c_str(), "w");
@@ -73,25 +73,19 @@ void ThroughExports(benchmark::State& state, const Image& image) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public orvbench::TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-        g_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatio = libtiff strips / OpenORVEx + LoadImage + ReadRow (goal 0.85)\n");
     for (const Image& image : g_images) {
-      auto b = g_times.find(std::string("libtiff strips/") + image.label);
-      auto m = g_times.find(std::string("OpenORVEx + LoadImage + ReadRow/") + image.label);
-      if (b == g_times.end() || m == g_times.end() || m->second <= 0) {
+      const double* b = Time(std::string("libtiff strips/") + image.label);
+      const double* m = Time(std::string("OpenORVEx + LoadImage + ReadRow/") + image.label);
+      if (!b || !m || *m <= 0) {
         std::printf("  %-24s not measured\n", image.label);
         continue;
       }
-      const double ratio = b->second / m->second;
+      const double ratio = *b / *m;
       std::printf("  %-24s %.2f   (%s)\n", image.label, ratio, ratio >= 0.85 ? "met" : "NOT met");
     }
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "screener/screener.h"
 
 namespace {
@@ -57,33 +58,21 @@ void ThresholdTableBench(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public orvbench::TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      const std::string name = run.run_name.function_name;
-      if (median || !times_.count(name)) times_[name] = run.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRaster engine against baselines (ratio = operation time / baseline time)\n");
-    auto o = times_.find("RasterOneRow"), b = times_.find("ThresholdTable");
-    if (o == times_.end() || b == times_.end() || b->second <= 0.0) {
+    const double *o = Time("RasterOneRow"), *b = Time("ThresholdTable");
+    if (!o || !b || *b <= 0.0) {
       std::printf("  RasterOneRow / threshold table pass   not measured\n");
     } else {
-      const double ratio = o->second / b->second;
+      const double ratio = *o / *b;
       std::printf("  RasterOneRow / threshold table pass   %.2f   (goal at most 3: %s)\n", ratio,
                   ratio <= 3.0 ? "met" : "NOT met");
     }
     std::fflush(stdout);
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
@@ -94,17 +83,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 256; ++i) g_table[i] = static_cast<BYTE>((i * 97) % 255);
   benchmark::RegisterBenchmark("RasterOneRow", RasterOneRowBench)->UseRealTime()->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ThresholdTable", ThresholdTableBench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-  std::vector<char*> args(argv, argv + argc);
-  static char repetitions[] = "--benchmark_repetitions=3";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
-  if (!given) args.insert(args.begin() + 1, {repetitions, aggregates});
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  orvbench::RunWithRepetitions(argc, argv, reporter);
   return 0;
 }

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_support.h"
 #include "fastbits/fastbits.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
@@ -367,21 +368,9 @@ std::string BaselineCase(const Case& c) {
 
 // Prints the runs as usual, then each case's ratio of baseline time to
 // measured time, with its goal where it has one.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public orvbench::TimesReporter {
  public:
   explicit RatioReporter(std::vector<Case> cases) : cases_(std::move(cases)) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With repetitions the median counts; a single run counts as it is.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      const std::string name = run.run_name.function_name;
-      if (median || !medians_.count(name)) times_[name] = run.GetAdjustedRealTime();
-      if (median) medians_.insert(name);
-    }
-  }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -389,12 +378,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Case& c : cases_) {
       const std::string baseline = BaselineCase(c);
       const std::string measured = std::string(MeasuredName(c)) + "/" + c.label;
-      auto b = times_.find(baseline), m = times_.find(measured);
-      if (b == times_.end() || m == times_.end() || m->second <= 0.0) {
+      const double *b = Time(baseline), *m = Time(measured);
+      if (!b || !m || *m <= 0.0) {
         std::printf("  %-72s not measured\n", measured.c_str());
         continue;
       }
-      const double ratio = b->second / m->second;
+      const double ratio = *b / *m;
       const std::string against = measured + " vs " + BaselineName(c);
       std::printf("  %-72s %.2f", against.c_str(), ratio);
       if (c.goal > 0) std::printf("   (goal %.2f: %s)", c.goal, ratio >= c.goal ? "met" : "NOT met");
@@ -405,8 +394,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   std::vector<Case> cases_;
-  std::map<std::string, double> times_;
-  std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -466,21 +453,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   }
 
-  // Other work on the machine disturbs single runs: by default each case runs
-  // three times, interleaved at random with the others, and the medians count.
-  std::vector<char*> args(argv, argv + argc);
-  static char repetitions[] = "--benchmark_repetitions=3";
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given = given || std::strstr(argv[i], "--benchmark_repetitions") == argv[i];
-  if (!given) args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-  int count = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&count, args.data());
   RatioReporter reporter(cases);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  orvbench::RunWithRepetitions(argc, argv, reporter);
   std::filesystem::remove_all(folder);
   return 0;
 }
