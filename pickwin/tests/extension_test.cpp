@@ -7,6 +7,7 @@
 
 #include "pickwin/pickwin.h"
 #include "pickwin_fixture.h"
+#include "tagged_fixture.h"
 
 namespace {
 
@@ -102,6 +103,71 @@ TEST_F(GraphCapability, OnFilesThePatternLibraryWrote) {
   }
   EXPECT_EQ(ORVDLG_IsGraphForFileAvailable(nullptr, PARSET_SCANNER), FALSE);
   EXPECT_EQ(ORVDLG_IsGraphForFileAvailable(home_.File("missing.GRT").c_str(), PARSET_SCANNER), FALSE);
+}
+
+// A one-strip, uncompressed, min-is-black TIFF from the format's layout.
+void WriteTiff(const std::string& path, int bits, int width, int height) {
+  std::string b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const int stride = (width * bits + 7) / 8;
+  const DWORD dataAt = 8 + 2 + 9 * 12 + 4;
+  auto w16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8); };
+  auto w32 = [&](unsigned v) { w16(v & 0xFFFF), w16(v >> 16); };
+  auto entry = [&](unsigned tag, unsigned type, unsigned value) {
+    w16(tag), w16(type), w32(1);
+    type == 3 ? (w16(value), w16(0)) : w32(value);
+  };
+  w16(9);
+  entry(256, 3, width);     // ImageWidth
+  entry(257, 3, height);    // ImageLength
+  entry(258, 3, bits);      // BitsPerSample
+  entry(259, 3, 1);         // no compression
+  entry(262, 3, 1);         // min is black
+  entry(273, 4, dataAt);    // StripOffsets
+  entry(277, 3, 1);         // SamplesPerPixel
+  entry(278, 3, height);    // RowsPerStrip
+  entry(279, 4, static_cast<unsigned>(stride * height));  // StripByteCounts
+  w32(0);
+  b.append(static_cast<size_t>(stride * height), '\x55');
+  orvtest::WriteFile(path, b);
+}
+
+TEST_F(GraphCapability, ForeignTiffsUnlessOneBitAndTaggedByName) {
+  WriteTiff(home_.File("grey.tif"), 8, 16, 8);
+  WriteTiff(home_.File("bits.TIF"), 1, 16, 8);
+  HORV grey = ORVFILE_GetHandle(home_.File("grey.tif").c_str());
+  HORV bits = ORVFILE_GetHandle(home_.File("bits.TIF").c_str());
+  ASSERT_TRUE(grey && bits);
+  ASSERT_TRUE(ORVFILE_OpenORVEx(grey, 1, PARSET_SCANNER));
+  ASSERT_TRUE(ORVFILE_OpenORVEx(bits, 1, PARSET_SCANNER));
+  EXPECT_EQ(ORVFILE_GetFiletype(bits), FT_FOREIGN_1BIT);
+  EXPECT_EQ(ORVDLG_IsGraphForFileAvailableEx(grey), TRUE);
+  EXPECT_EQ(ORVDLG_IsGraphForFileAvailableEx(bits), FALSE);
+  ORVFILE_DeleteHandle(grey);
+  ORVFILE_DeleteHandle(bits);
+  EXPECT_EQ(ORVDLG_IsGraphForFileAvailable(home_.File("grey.tif").c_str(), PARSET_SCANNER), TRUE);
+  EXPECT_EQ(ORVDLG_IsGraphForFileAvailable(home_.File("bits.TIF").c_str(), PARSET_SCANNER), FALSE);
+
+}
+
+TEST_F(GraphCapability, TaggedPatternsExceptSixteenBitGrey) {
+  struct Case {
+    const char* name;
+    WORD bits;
+    BOOL graph;
+  } cases[] = {{"a.D08", 8, 1}, {"a.g08", 8, 1}, {"a.D16", 16, 1}, {"a.G16", 16, 0}};
+  for (const Case& c : cases) {
+    tagfix::TaggedFile file;
+    file.bitsPerPixel = c.bits;
+    file.rows = tagfix::RandomPicture(6, 20, c.bits == 16 ? 1000 : 200, 3);
+    const std::string path = home_.File(c.name);
+    orvtest::WriteFile(path, tagfix::Build(file));
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    ASSERT_NE(h, 0u) << c.name;
+    ASSERT_TRUE(ORVFILE_OpenORVEx(h, 1, PARSET_SCANNER)) << c.name;
+    EXPECT_EQ(ORVDLG_IsGraphForFileAvailableEx(h), c.graph) << c.name;
+    ORVFILE_DeleteHandle(h);
+    EXPECT_EQ(ORVDLG_IsGraphForFileAvailable(path.c_str(), PARSET_SCANNER), c.graph) << c.name;
+  }
 }
 
 TEST_F(GraphCapability, AReadOnlyFileCanBeAsked) {

@@ -7,6 +7,7 @@
 #include "orv/pickwin_records.h"
 #include "orv/wintypes.h"
 #include "patternio/patternio.h"
+#include "pickwin/graph_window.h"
 
 // Extension ids: the index into the extension table and into the check and
 // offer arrays of ADDFILESPARAMS.

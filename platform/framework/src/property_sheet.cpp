@@ -47,28 +47,28 @@ bool PropertyPage::OnInitDialog() {
   return true;
 }
 
-PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
-    : QDialog(parent),
-      tabs_(new QTabWidget(this)),
-      ok_(new QPushButton(QStringLiteral("OK"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
-      apply_(new QPushButton(QStringLiteral("&Apply"), this)) {
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent, SheetButtons buttons)
+    : QDialog(parent), tabs_(new QTabWidget(this)) {
   setWindowTitle(caption);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch();
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanging(index); });
+  if (buttons == SheetButtons::None) return;
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  apply_ = new QPushButton(QStringLiteral("&Apply"), this);
+  auto* row = new QHBoxLayout();
+  row->addStretch();
   for (QPushButton* button : {ok_, cancel_, apply_}) {
     button->setAutoDefault(false);
-    buttons->addWidget(button);
+    row->addWidget(button);
   }
   ok_->setDefault(true);
   apply_->setEnabled(false);
-  layout->addLayout(buttons);
+  layout->addLayout(row);
   connect(ok_, &QPushButton::clicked, this, [this] { PressOK(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { PressCancel(); });
   connect(apply_, &QPushButton::clicked, this, [this] { PressApply(); });
-  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OnTabChanging(index); });
 }
 
 PropertySheet::~PropertySheet() = default;
@@ -123,7 +123,7 @@ int PropertySheet::DoModal() { return exec(); }
 void PropertySheet::PageModified() {
   bool any = false;
   for (PropertyPage* page : pages_) any = any || page->IsModified();
-  apply_->setEnabled(any);
+  if (apply_) apply_->setEnabled(any);
 }
 
 bool PropertySheet::ApplyAll() {
@@ -158,12 +158,13 @@ void PropertySheet::keyPressEvent(QKeyEvent* event) {
     if (PropertyPage* page = ActivePage()) {
       const int id = EnterKeyCommand(page, *page);
       auto* button = qobject_cast<QPushButton*>(page->GetDlgItem(id));
-      if (button && button->hasFocus()) {
+      // Without buttons of its own the sheet leaves Enter to the page's.
+      if (button && (button->hasFocus() || !ok_)) {
         button->click();
         return;
       }
     }
-    if (ok_->isEnabled()) PressOK();
+    if (ok_ && ok_->isEnabled()) PressOK();
     return;
   }
   QDialog::keyPressEvent(event);

@@ -3,7 +3,9 @@
 // Property sheets: a dialog with one tab per page and OK, Cancel and Apply.
 // Pages are built from templates. OK and Apply take every page's data
 // (a page with bad input keeps the sheet open on that page); Apply is enabled
-// while a page is marked modified.
+// while a page is marked modified. In the form without buttons the pages
+// carry their own, Enter goes to the active page's buttons only and the
+// button accessors give nullptr.
 
 #include <QDialog>
 #include <QWidget>
@@ -57,9 +59,12 @@ class ORV_EXPORT PropertyPage : public QWidget, public DialogItems, public Comma
   PropertySheet* sheet_ = nullptr;
 };
 
+enum class SheetButtons { OkCancelApply, None };
+
 class ORV_EXPORT PropertySheet : public QDialog {
  public:
-  explicit PropertySheet(const QString& caption, QWidget* parent = nullptr);
+  explicit PropertySheet(const QString& caption, QWidget* parent = nullptr,
+                         SheetButtons buttons = SheetButtons::OkCancelApply);
   ~PropertySheet() override;
 
   // The sheet takes ownership of the page.
@@ -92,9 +97,9 @@ class ORV_EXPORT PropertySheet : public QDialog {
   void OnTabChanging(int index);
 
   QTabWidget* tabs_;
-  QPushButton* ok_;
-  QPushButton* cancel_;
-  QPushButton* apply_;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* apply_ = nullptr;
   std::vector<PropertyPage*> pages_;
   int current_ = -1;
   bool switching_ = false;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The graph page and the relief-depth dialog as templates.
+
+#include "uires/resource_types.h"
+
+namespace pickwin {
+
+const uires::DialogTemplate& GraphPageTemplate();
+const uires::DialogTemplate& DeepnessTemplate();
+
+}  // namespace pickwin
