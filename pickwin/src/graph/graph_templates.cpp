@@ -74,7 +74,7 @@ constexpr uires::DialogTemplate kDeepness = {
 
 }  // namespace
 
-const uires::DialogTemplate& GraphPageTemplate() { return kGraphPage; }
+const uires::DialogTemplate& GraphEditorPageTemplate() { return kGraphPage; }
 const uires::DialogTemplate& DeepnessTemplate() { return kDeepness; }
 
 }  // namespace pickwin

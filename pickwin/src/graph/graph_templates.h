@@ -6,7 +6,7 @@
 
 namespace pickwin {
 
-const uires::DialogTemplate& GraphPageTemplate();
+const uires::DialogTemplate& GraphEditorPageTemplate();
 const uires::DialogTemplate& DeepnessTemplate();
 
 }  // namespace pickwin

@@ -80,7 +80,7 @@ framework::BuildOptions GraphPageOptions() {
 }  // namespace
 
 CSetGraph::CSetGraph(GRAPHPARAMS* record, int mode)
-    : PropertyPage(GraphPageTemplate(), GraphPageOptions()),
+    : PropertyPage(GraphEditorPageTemplate(), GraphPageOptions()),
       mode_(mode),
       filter_("Extended Graph-Files (*.gpm)|*.gpm|Graph-Files (*.gph)|*.gph|All Files (*.*)|*.*||") {
   char folder[260] = {};
