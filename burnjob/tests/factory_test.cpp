@@ -32,15 +32,17 @@ TEST_F(EngineTest, EngineComesFromTheMachineGroup) {
     EngineFactory factory;  // for the group; nullptr: the fixture's for 6 only
     BOOL result;
     DWORD error;
-    int engines;  // made (and freed again)
+    int engines;  // test engines made (and freed again)
+    bool moved;   // the run got as far as the start move
   };
   const Case cases[] = {
-      {"plotter has no engine class", MASCHINENGRUPPE_PLOTTER, nullptr, FALSE, 5, 0},
-      {"unknown group", MASCHINENGRUPPE_NONE, nullptr, FALSE, 2008, 0},
-      {"engraver not built", MASCHINENGRUPPE_ENGRAVER2, nullptr, FALSE, 2008, 0},
-      {"flexo", MASCHINENGRUPPE_FLEXO6, nullptr, TRUE, 0, 1},
-      {"no memory for the engine", MASCHINENGRUPPE_FLEXO5, MakeNothing, FALSE, 5, 0},
-      {"valve check fails", MASCHINENGRUPPE_FLEXO5, MakeValveCheckFails, FALSE, 4711, 1},
+      {"plotter has no engine class", MASCHINENGRUPPE_PLOTTER, nullptr, FALSE, 5, 0, false},
+      {"unknown group", MASCHINENGRUPPE_NONE, nullptr, FALSE, 2008, 0, false},
+      // The library's single-beam engine refuses the file: it has no rows.
+      {"engraver", MASCHINENGRUPPE_ENGRAVER2, nullptr, FALSE, 2109, 0, true},
+      {"flexo", MASCHINENGRUPPE_FLEXO6, nullptr, TRUE, 0, 1, true},
+      {"no memory for the engine", MASCHINENGRUPPE_FLEXO5, MakeNothing, FALSE, 5, 0, false},
+      {"valve check fails", MASCHINENGRUPPE_FLEXO5, MakeValveCheckFails, FALSE, 4711, 1, false},
   };
   HORV file = MakeFile(10, 10);
   for (const Case& c : cases) {
@@ -57,9 +59,7 @@ TEST_F(EngineTest, EngineComesFromTheMachineGroup) {
     EXPECT_EQ(TheScript().constructed, c.engines);
     EXPECT_EQ(TheScript().destroyed, c.engines);
     EXPECT_EQ(TheScript().files.size(), c.result ? 1u : 0u);
-    if (!c.result) {
-      EXPECT_TRUE(iocards::sim::Moves().empty());
-    }
+    EXPECT_EQ(!iocards::sim::Moves().empty(), c.moved);
     if (c.factory) ORVLYXIO_SetEngineFactoryForTests(c.group, nullptr);
   }
 }

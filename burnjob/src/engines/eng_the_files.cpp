@@ -19,6 +19,7 @@ CEngTheFiles::CEngTheFiles() {
     m_dwMaxPulseFrequency = 12000;
     HDWSETUP_SetSetupValue(SETUP_MAX_PULSE_FREQUENCY, 12000.0);
   }
+  ReadMinimumVres();
 }
 
 CEngTheFiles::~CEngTheFiles() {
@@ -32,12 +33,6 @@ BOOL CEngTheFiles::NotBuilt(const char* operation) {
   return FALSE;
 }
 
-// ---- Row pipeline: the engine classes bring their own --------------------------
-BOOL CEngTheFiles::LoadImage(HORV) { return NotBuilt("LoadImage"); }
-BOOL CEngTheFiles::EngraveOneFile() { return NotBuilt("EngraveOneFile"); }
-BOOL CEngTheFiles::ShotFokusringe(const void*) { return NotBuilt("ShotFokusringe"); }
-BOOL CEngTheFiles::InitHardwareCounter(WORD, BOOL) { return NotBuilt("InitHardwareCounter"); }
-
 // ---- Base bodies -----------------------------------------------------------------
 BOOL CEngTheFiles::CheckPLLPulseFrequence(double, DWORD) { return TRUE; }
 DWORD CEngTheFiles::GetValveCount() { return 1; }
@@ -45,9 +40,13 @@ DWORD CEngTheFiles::GetValveCount() { return 1; }
 BOOL CEngTheFiles::StoreOpenArea() {
   if (ORVERROR_IsError()) return FALSE;
   if (!IncrementEngraveCount()) return FALSE;
-  double area = 0.0;
-  if (m_dwPulsesPerTurn != 0 && m_dwRowCounter != 0)
-    area = static_cast<double>(m_qwSetPixels / m_dwPulsesPerTurn) / m_dwRowCounter * 100.0;
+  // The preparation refuses both zeros; a bogus area is not written.
+  if (m_dwPulsesPerTurn == 0 || m_dwRowCounter == 0) {
+    ORVERROR_WriteToLOGFile("StoreOpenArea: %u pulses per turn, %u rows \n", m_dwPulsesPerTurn, m_dwRowCounter);
+    RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+    return FALSE;
+  }
+  const double area = static_cast<double>(m_qwSetPixels / m_dwPulsesPerTurn) / m_dwRowCounter * 100.0;
   ORVFILE_SetParameter(m_hCurrentFile, KGV_OPEN_AREA, area, WORD{1});
   ORVERROR_WriteToLOGFile("open Area %2.2lf   x=%u y=%u set=%llu  \n", area, m_dwRowCounter, m_dwRowPixels,
                           static_cast<unsigned long long>(m_qwSetPixels));
@@ -113,7 +112,12 @@ BOOL CEngTheFiles::StoreResolutions() {
 }
 
 void CEngTheFiles::CalcPLLPulses() {
-  m_dwPulsesPerTurn = m_dwPlotHeightPulses = orv::Saturate<DWORD>(uint64_t{m_wRepeats} * m_dwRowPixels);
+  const uint64_t pulses = uint64_t{m_wRepeats} * m_dwRowPixels;
+  if (pulses > 0xFFFFFFFFu) {
+    ORVERROR_WriteToLOGFile("CalcPLLPulses: %u repeats of %u pixels are too many pulses \n", m_wRepeats, m_dwRowPixels);
+    RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  }
+  m_dwPulsesPerTurn = m_dwPlotHeightPulses = orv::Saturate<DWORD>(pulses);
 }
 
 void CEngTheFiles::CalcPLLPulsesAgain() { m_dwPulsesPerTurn = m_dwPlotHeightPulses = m_dwRowPixels; }

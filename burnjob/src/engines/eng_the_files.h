@@ -13,6 +13,7 @@
 #include "orv/wintypes.h"
 #include "patternio/patternio.h"
 #include "patternio/row_buffer.h"
+#include "screener/screener.h"
 
 // The read-cache record of the engine.
 struct SCACHEINFO {
@@ -85,11 +86,19 @@ class ORV_EXPORT CEngTheFiles {
   // Rows the read cache holds (the flexo engine keeps two valve gaps more).
   virtual DWORD GetReadCacheRows();
 
-  // ---- Steps around one file ------------------------------------------------
+  // ---- Steps around one file (shared by every engine class) -----------------
   // The machine kind for the preparation: 0 plotter, 1 engraver/exposer.
   BOOL CheckMaschinenType(WORD* kind);
+  // Everything before the machine preparation: file values, start move, drum
+  // command, pulses, focus and start-up; on failure the file is ended.
+  BOOL PrepareEngraving();
+  // The file values and the raster record of the current file; 0 (with the
+  // error recorded) for a file that cannot be engraved, before any row is read.
+  BOOL SetLokalVariablen();
   // Ends a file: shutter closed, raster engine closed, cache off, image freed; 1.
   BOOL GravurBeenden();
+  // Brings the current speed into the drum's range; 1 when it can be used.
+  BOOL AdjustSpeed(double circumferenceMM, DWORD pulses);
 
   // ---- Row creation outside the slots -------------------------------------
   BOOL CalcNextRowInit();
@@ -137,6 +146,13 @@ class ORV_EXPORT CEngTheFiles {
   // Logs and records that an operation of the row pipeline is not there.
   BOOL NotBuilt(const char* operation);
   BOOL HeadMove(double mm);
+  // The head-move step of the single-beam row loop: the steps stay counted,
+  // the head does not move (the multi-valve engines move it themselves).
+  BOOL RowMove(DWORD steps);
+  // The minimum vertical resolution from the setup; 0 there means 24.0,
+  // which is written back.
+  void ReadMinimumVres();
+  void LogFileStatistics();
 
   DWORD m_hInfo = 0;
   BOOL m_bInfoShown = 0;
@@ -207,6 +223,20 @@ class ORV_EXPORT CEngTheFiles {
   DWORD m_adwRow[7] = {};
   DWORD m_adwRowLen[7] = {};
   DWORD m_dwRepeatOffset = 0;
+
+  // The rest of the file values.
+  DWORD m_dwLaserPower = 0;
+  double m_dbPulseExtension = 0.0;
+  double m_dbFocus = 0.0;
+  double m_dbStartX = 0.0;
+  double m_dbStartY = 0.0;
+  double m_dbWidth = 0.0;
+  double m_dbDrop = 0.0;
+  char m_szRemark[1024] = {};
+  char m_szLongRemark[1024] = {};
+  double m_dbMinimumVresForMax = 0.0;
+  tagSONFLYDATA m_OnFlyData;  // the raster engine's record
+  DWORD m_dwRowsDoneAtFileStart = 0;
 
   DWORD m_dwBlocksLoaded = 0;
   DWORD m_dwBlocksDone = 0;

@@ -4,7 +4,9 @@
 #include "faultbook/faultbook.h"
 #include "lyxio_codes.h"
 #include "orv/convert.h"
+#include "patternio/parameter_api.h"
 #include "rigsetup/rigsetup.h"
+#include "rigstatus/rigstatus.h"
 #include "rigswitch/rigswitch.h"
 #include "run/library_state.h"
 #include "screener/screener.h"
@@ -37,7 +39,10 @@ BOOL CEngTheFiles::GravurBeenden() {
   if (m_hCurrentFile != 0) {
     ORVFILE_EnableReadCache(m_hCurrentFile, 0, 1);
     m_CacheInfo.dwCacheSize = 0;
-    ORVERROR_WriteToLOGFile("FreeImage mit %lu \n", static_cast<unsigned long>(m_hCurrentFile));
+    char name[1024] = {};
+    ORVFILE_GetParameter(m_hCurrentFile, KGV_FILENAME, name);
+    HDWGUI_ShowHDWInfo(GetInfoHandle(), INFO_FREE_IMAGE, name);
+    ORVERROR_WriteToLOGFile("FreeImage mit %s \n", name);
     ORVFILE_FreeImage(m_hCurrentFile);
     HideInfo();
   }

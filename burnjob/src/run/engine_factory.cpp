@@ -1,6 +1,7 @@
 #include <new>
 
 #include "engines/eng_the_files.h"
+#include "engines/eng_the_files_qormirl.h"
 #include "faultbook/faultbook.h"
 #include "fastbits/fastbits.h"
 #include "lyxio_codes.h"
@@ -11,14 +12,25 @@
 namespace burnjob {
 namespace {
 
-constexpr DWORD kRowBufferBytes = 128150;
-
-// Engines by machine group (index 2..6). None of the library's own engine
-// classes is built yet, so only registered ones exist.
+// Engines registered by tests, by machine group (index 2..6); they take the
+// place of the library's own.
 EngineFactory s_factories[MASCHINENGRUPPE_FLEXO6 + 1] = {};
 
+CEngTheFiles* MakeSingleBeam() {
+  if (ORVDEVIC_GetMaschinenType() == MASCHINENTYPE_QORMIRL) return new CEngTheFilesQORMirl_OZVesk;
+  return new CEngTheFiles;
+}
+
+EngineFactory LibraryEngine(int group) {
+  switch (group) {
+    case MASCHINENGRUPPE_ENGRAVER2:
+    case MASCHINENGRUPPE_ENGRAVER3: return MakeSingleBeam;
+    default: return nullptr;
+  }
+}
+
 CEngTheFiles* MakeEngine(int group) {
-  EngineFactory make = s_factories[group];
+  EngineFactory make = s_factories[group] ? s_factories[group] : LibraryEngine(group);
   if (!make) {
     ORVERROR_WriteToLOGFile("no engine for machine group %d \n", group);
     RecordError(ERR_WRONG_MACHINE_TYPE, kSrcRun, __LINE__);
