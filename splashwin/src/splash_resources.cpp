@@ -1,7 +1,5 @@
 #include "splash_resources.h"
 
-#include <dlfcn.h>
-
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -87,13 +85,8 @@ class SplashResources : public framework::TableResources {
   }
 };
 
-void* FindModuleHandle() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&FindModuleHandle), &info) != 0 && info.dli_fbase != nullptr)
-    return info.dli_fbase;
-  static char unique;
-  return &unique;  // still this module's own
-}
+// An object of this module: its address names the module.
+const char kInModule = 0;
 
 }  // namespace
 
@@ -107,7 +100,7 @@ const uires::BitmapResource& DefaultPicture() {
 void* ModuleHandle() {
   static void* const handle = [] {
     static const SplashResources resources;
-    void* module = FindModuleHandle();
+    void* module = framework::ModuleHandleOf(&kInModule);
     framework::RegisterModuleResources(module, &resources);
     return module;
   }();

@@ -1,5 +1,7 @@
 #include "framework/module_resources.h"
 
+#include <dlfcn.h>
+
 #include <map>
 
 #include "framework/uires_resources.h"
@@ -33,6 +35,12 @@ const ResourceSource* ModuleResources(void* module) {
   const auto& registry = Registry();
   const auto it = registry.find(module);
   return it == registry.end() ? nullptr : it->second;
+}
+
+void* ModuleHandleOf(const void* address) {
+  Dl_info info{};
+  if (address && dladdr(address, &info) != 0 && info.dli_fbase != nullptr) return info.dli_fbase;
+  return const_cast<void*>(address);
 }
 
 }  // namespace framework

@@ -17,4 +17,8 @@ ORV_EXPORT void UnregisterModuleResources(void* module);
 // nullptr for a module without a source.
 ORV_EXPORT const ResourceSource* ModuleResources(void* module);
 
+// The handle of the loaded module that holds address (its load address); the
+// address itself when the loader cannot tell, which is still the module's own.
+ORV_EXPORT void* ModuleHandleOf(const void* address);
+
 }  // namespace framework
