@@ -38,6 +38,10 @@ ORV_EXPORT void ORVDLG_InitDLL(int unused);
 ORV_EXPORT BOOL ORVDLG_PreTranslateMessage(MSG* message);
 ORV_EXPORT void ORVDLG_OnIdle();
 
+// Runs Choose pattern modally on the record: IDOK (1) or IDCANCEL (2); -1 when
+// it cannot run (no record, no QApplication). Cancel leaves the record as it was.
+ORV_EXPORT int ORVDLG_GetAddFilesDialog(ADDFILESPARAMS* record);
+
 ORV_EXPORT int ORVDLG_GetExtensionID(const char* name);
 ORV_EXPORT BOOL ORVDLG_IsUseableExtension(const char* name, int kind);
 ORV_EXPORT BOOL ORVDLG_IsORVExtension(const char* name);
