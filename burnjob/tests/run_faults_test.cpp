@@ -231,27 +231,3 @@ TEST_F(EngineTest, PausedRunWaitsOnTheVirtualClockUntilContinued) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST_F(EngineTest, ARunThatAsksForAProtocolCannotStartWithoutAReportWriter) {
-  HDWSETUP_SetSetupValue(SETUP_PRINT_PROTOCOL, 1.0);
-  struct Shown : faultbook::MessageSink {
-    int Show(const faultbook::MessageRequest& r) override {
-      codes.push_back(r.code);
-      return r.defaultAnswer;
-    }
-    std::vector<DWORD> codes;
-  } shown;
-  faultbook::SetMessageSink(&shown);
-  CEngraveSetup setup = MakeSetup({MakeFile(10, 10)});
-  setup.bTestOutput = 1;
-  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), FALSE);
-  faultbook::SetMessageSink(nullptr);
-  EXPECT_EQ(ORVERROR_GetLastError(), 4924u);
-  EXPECT_EQ(shown.codes, (std::vector<DWORD>{4924}));
-  EXPECT_TRUE(TheScript().files.empty());
-  EXPECT_EQ(TheScript().destroyed, 1);
-}
-
-}  // namespace

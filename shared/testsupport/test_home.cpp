@@ -8,11 +8,20 @@
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
+#include "winsys/print.h"
 #include "winsys/winsys.h"
 
 namespace orvtest {
 
 namespace {
+// No test reaches a real printer; a test that wants one installs its own.
+class NoPrinter final : public winsys::PrinterBackend {
+ public:
+  std::optional<std::string> DefaultDestination() override { return std::nullopt; }
+  bool PrintFile(const std::string&, const std::string&, const std::string&, std::string*) override { return false; }
+};
+NoPrinter g_noPrinter;
+
 void ResetAll() {
   winsys::ResetDataFolder();
   winsys::ResetProfile();
@@ -22,6 +31,7 @@ void ResetAll() {
   ORVERROR_ClearError();
   faultbook::SetMessageSink(nullptr);
   rigstatus::SetStatusSink(nullptr);
+  winsys::SetPrinterBackend(&g_noPrinter);
 }
 }  // namespace
 

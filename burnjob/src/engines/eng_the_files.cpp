@@ -4,6 +4,7 @@
 #include "lyxio_codes.h"
 #include "orv/convert.h"
 #include "patternio/parameter_api.h"
+#include "report/easy_report.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
 #include "rigswitch/rigswitch.h"
@@ -160,16 +161,3 @@ void CEngTheFiles::SetRowBuffers(CBuffer* first, CBuffer* second) {
   m_pRow1 = first ? first->GetData() : nullptr;
   m_pRow2 = second ? second->GetData() : nullptr;
 }
-
-// ---- Protocol -------------------------------------------------------------------
-// There is no report writer yet: a run that asks for a protocol cannot start.
-BOOL CEngTheFiles::ProtocolHeader() {
-  if (!m_bPrintProtocol) return TRUE;
-  ORVERROR_WriteToLOGFile("ProtocolHeader: no report writer available \n");
-  RecordError(ERR_PROTOCOL, kSrcRun, __LINE__);
-  ORVERROR_ShowError();
-  return FALSE;
-}
-
-BOOL CEngTheFiles::ProtocolEntry() { return ProtocolHeader(); }
-BOOL CEngTheFiles::ProtocolPrint() { return ProtocolHeader(); }

@@ -15,6 +15,8 @@
 #include "patternio/row_buffer.h"
 #include "screener/screener.h"
 
+class CEasyReport;
+
 // The read-cache record of the engine.
 struct SCACHEINFO {
   DWORD dwCacheSize = 0;      // as the pattern library granted it
@@ -117,9 +119,13 @@ class ORV_EXPORT CEngTheFiles {
   BOOL CheckDeviceDuringRun(BOOL* done);
   BOOL CheckDeviceFull();
   BOOL StopRun();
+  // The protocol of the run, collected in the engine's report; each returns
+  // 1 at once when the run prints none.
   BOOL ProtocolHeader();
   BOOL ProtocolEntry();
   BOOL ProtocolPrint();
+  // Made on first use.
+  CEasyReport& GetReport();
 
   DWORD GetInfoHandle();
   void HideInfo();
@@ -160,6 +166,7 @@ class ORV_EXPORT CEngTheFiles {
   BOOL m_bRowStateVariant = 0;
   BOOL m_bGraphIdentity = 0;
   SBLOCKDATA m_BlockData = NewBlockData();
+  std::unique_ptr<CEasyReport> m_pReport;
   BOOL m_bPrintProtocol = 0;
   DWORD dwEmptyRowBeforeRaster = 0;
   DWORD dwEmptyRowAfterRaster = 0;

@@ -1,0 +1,162 @@
+// An emulated run that asks for a protocol: one PDF after success, none after
+// a stop, and no run at all when the protocol cannot be started.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_fixture.h"
+#include "faultbook/faultbook.h"
+#include "patternio/parameter_api.h"
+#include "patternio/row_buffer.h"
+#include "rigsetup/rigsetup.h"
+#include "rigswitch/rigswitch.h"
+#include "run_program.h"
+#include "test_home.h"
+#include "winsys/print.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using enginetest::EngineTest;
+using enginetest::TestEngine;
+using enginetest::TheScript;
+
+std::vector<fs::path> ProtocolFiles() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(winsys::ProtocolFolder(), ec)) files.push_back(e.path());
+  return files;
+}
+
+class ProtocolRunTest : public EngineTest {
+ protected:
+  ProtocolRunTest() {
+    HDWSETUP_SetSetupValue(SETUP_PRINT_PROTOCOL, 1.0);
+    // The file step ends as the engines' do: with the file's protocol entry.
+    TheScript().onFile = [](TestEngine& engine) { return engine.ProtocolEntry(); };
+  }
+};
+
+TEST_F(ProtocolRunTest, SuccessfulRunWritesOnePdfWithEveryFile) {
+  CEngraveSetup setup = MakeSetup({MakeFile(10, 10), MakeFile(20, 10)});
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), TRUE);
+  EXPECT_FALSE(ORVERROR_IsError()) << ORVERROR_GetLastError();
+  const auto files = ProtocolFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_NE(log.find("protocol written to " + files[0].string()), std::string::npos);
+  auto text = orvtest::RunProgram({"pdftotext", "-layout", files[0].string(), "-"});
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Processprotocol"), std::string::npos) << *text;
+  // One block per file.
+  size_t blocks = 0;
+  for (size_t at = text->find("Filename:"); at != std::string::npos; at = text->find("Filename:", at + 1)) ++blocks;
+  EXPECT_EQ(blocks, 2u) << *text;
+}
+
+TEST_F(ProtocolRunTest, StoppedRunWritesNoPdf) {
+  CEngraveSetup setup = MakeSetup({MakeFile(10, 10), MakeFile(20, 10)});
+  TheScript().onFile = [](TestEngine& engine) {
+    engine.ProtocolEntry();
+    ORVLYXIO_UserAction(USERACTION_STOP);
+    return engine.CheckKeyboard();
+  };
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), FALSE);
+  EXPECT_EQ(ORVERROR_GetLastError(), 2002u);
+  EXPECT_TRUE(ProtocolFiles().empty());  // nor a temporary one
+}
+
+TEST_F(ProtocolRunTest, ProtocolThatCannotStartEndsTheRunBeforeTheFirstFile) {
+  struct Shown : faultbook::MessageSink {
+    int Show(const faultbook::MessageRequest& r) override {
+      codes.push_back(r.code);
+      return r.defaultAnswer;
+    }
+    std::vector<DWORD> codes;
+  } shown;
+  faultbook::SetMessageSink(&shown);
+  orvtest::WriteFile(winsys::ProtocolFolder(), "not a folder");
+  CEngraveSetup setup = MakeSetup({MakeFile(10, 10)});
+  setup.bTestOutput = 1;
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), FALSE);
+  faultbook::SetMessageSink(nullptr);
+  EXPECT_EQ(ORVERROR_GetLastError(), 4924u);
+  EXPECT_EQ(shown.codes, (std::vector<DWORD>{4924}));
+  EXPECT_TRUE(TheScript().files.empty());
+  EXPECT_EQ(TheScript().destroyed, 1);
+}
+
+// The library's single-beam engine on the emulated machine seen as an engraver.
+class EngraverProtocolRunTest : public ProtocolRunTest {
+ protected:
+  EngraverProtocolRunTest() {
+    ORVDEVIC_OverrideMaschinenTypeForTests(&type_);
+    rigsetup::SetDefaultPath(home_.Path() + "/");
+  }
+
+  // 16 rows of 64 one-bit pixels on 4 x 2 mm, engraved 3 mm wide at 8 x 32 p/mm.
+  HORV Pattern() {
+    const std::string path = home_.File("run.sep");
+    HORV w = ORVFILE_CreateORVEx(path.c_str(), 16, 64, 0, PUB_GREY8);
+    EXPECT_NE(w, 0u);
+    CBuffer row(128150);
+    for (DWORD r = 0; r < 16; ++r) {
+      for (int j = 0; j < 8; ++j) row.GetData()[j] = static_cast<BYTE>(r % 4 == 3 ? 0 : (r * 37 + j * 11) & 0xFF);
+      EXPECT_EQ(ORVFILE_WriteRow(w, r, row, 8), 1);
+    }
+    EXPECT_EQ(ORVFILE_WriteRowlenInfo(w), 1);
+    EXPECT_EQ(ORVFILE_CloseORV(w), 1);
+    ORVFILE_DeleteHandle(w);
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    EXPECT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER), 1);
+    const std::pair<KGVINDEX, double> values[] = {
+        {KGV_PIXEL_X, 16},   {KGV_PIXEL_Y, 64},          {KGV_RES_X, 4},   {KGV_RES_Y, 32},
+        {KGV_WIDTH, 4},      {KGV_HEIGHT, 2},            {KGV_ENG_REPEAT_WIDTH, 4},
+        {KGV_ENG_REPEAT_HEIGHT, 2},                      {KGV_ENG_REPEATS, 2},
+        {KGV_ENG_RES_X, 8},  {KGV_ENG_RES_Y, 32},        {KGV_ENG_WIDTH, 3},
+        {KGV_ENG_SPEED, 1.0}, {KGV_ENG_MODE, 0},         {KGV_ENDLESS, 0}};
+    for (const auto& [index, value] : values) ORVFILE_SetParameter(h, index, value, WORD{1});
+    handles_.push_back(h);
+    return h;
+  }
+  CEngraveSetup Record(HORV file) const {
+    CEngraveSetup s = MakeSetup({file});
+    for (int i = 0; i < 256; ++i) s.DeviceGraph[i] = static_cast<BYTE>(i);
+    s.dbCalibCircum = 640.0;  // the lens is calibrated
+    s.lCalibSteps = 7777;
+    return s;
+  }
+
+  SMASCHINENTYPE type_{2, 0, MASCHINENGRUPPE_ENGRAVER2, 1};
+};
+
+TEST_F(EngraverProtocolRunTest, EmulatedRunPrintsItsProtocolAndAStoppedOneNone) {
+  const HORV file = Pattern();
+  CEngraveSetup setup = Record(file);
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << ORVERROR_GetLastError();
+  auto files = ProtocolFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].filename().string().find("-RUNSE.pdf"), std::string::npos) << files[0];
+  auto text = orvtest::RunProgram({"pdftotext", "-layout", files[0].string(), "-"});
+  ASSERT_TRUE(text);
+  for (const std::string& expected : {std::string("Processprotocol"), home_.File("run.sep"),
+                                      std::string("Engraving width:"), std::string("3.000"),
+                                      std::string("Engraving width real:"), std::string("Page: 1 of 1")})
+    EXPECT_NE(text->find(expected), std::string::npos) << expected << "\n" << *text;
+  EXPECT_EQ(text->find("Raster width:"), std::string::npos);  // a separation file
+
+  std::filesystem::remove(files[0]);
+  enginetest::InstallPump([](int round) {
+    if (round == 5) ORVLYXIO_UserAction(USERACTION_STOP);
+  });
+  setup = Record(file);
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), FALSE);
+  EXPECT_EQ(ORVERROR_GetLastError(), 2002u);
+  EXPECT_TRUE(ProtocolFiles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "run_program.h"
+#include "test_home.h"
+#include "winsys/print.h"
+#include "winsys/winsys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RecordingPrinter final : winsys::PrinterBackend {
+  std::optional<std::string> destination;
+  bool accept = true;
+  std::vector<std::pair<std::string, std::string>> jobs;  // path, title
+  std::optional<std::string> DefaultDestination() override { return destination; }
+  bool PrintFile(const std::string& dest, const std::string& path, const std::string& title,
+                 std::string* error) override {
+    EXPECT_EQ(dest, *destination);
+    jobs.emplace_back(path, title);
+    if (!accept && error) *error = "printer is out of paper";
+    return accept;
+  }
+};
+
+std::vector<std::string> FolderEntries() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(winsys::ProtocolFolder(), ec)) names.push_back(e.path().filename());
+  return names;
+}
+
+class PrintTest : public orvtest::HomeTest {
+ protected:
+  std::unique_ptr<winsys::PrintJob> Open() {
+    std::string error;
+    auto job = winsys::PrintJob::Open(&error);
+    EXPECT_TRUE(job) << error;
+    return job;
+  }
+};
+
+TEST(PrintFileStemTest, KeepsLettersDigitsDashAndUnderscoreUpTo64) {
+  struct Case {
+    std::string title, stem;
+  } cases[] = {
+      {"ASE", "ASE"},
+      {"Print Repor", "PrintRepor"},
+      {"../../etc/passwd", "etcpasswd"},
+      {"a b;c|d$(e)`f`_-9", "abcdef_-9"},
+      {"Materialst\xc3\xa4rke", "Materialstrke"},
+      {std::string(80, 'x'), std::string(64, 'x')},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(winsys::PrintFileStem(c.title), c.stem) << c.title;
+}
+
+TEST_F(PrintTest, FontMetricsFollowTheFontsInPrintUnits) {
+  auto job = Open();
+  ASSERT_TRUE(job);
+  const int mono = job->AddFont({"DejaVu Sans Mono", 10.0, false, false});
+  const int title = job->AddFont({"DejaVu Serif", 20.0, true, true});
+  job->SelectFont(mono);
+  const winsys::PrintFontMetrics m = job->Metrics();
+  // 10 pt is 35.28 units; the mono face advances 0.602 em per character.
+  EXPECT_EQ(m.averageWidth, 21);
+  EXPECT_EQ(m.maxWidth, 21);
+  EXPECT_NEAR(m.height, 41, 1);
+  EXPECT_GT(m.ascent, m.height / 2);
+  EXPECT_EQ(m.breakChar, ' ');
+  EXPECT_EQ(job->TextWidth("0123456789"), 212);
+  job->SelectFont(title);
+  EXPECT_GT(job->Metrics().height, 2 * m.height - 4);
+  job->SelectFont(99);  // unknown: the title font stays
+  EXPECT_GT(job->Metrics().height, 2 * m.height - 4);
+}
+
+TEST_F(PrintTest, FinishedJobIsANamedPdfWithItsPagesAndTexts) {
+  auto job = Open();
+  ASSERT_TRUE(job);
+  job->SelectFont(job->AddFont({"DejaVu Sans Mono", 10.0, false, false}));
+  job->DrawText(127, 127, 2032, 200, "Materialst\xc3\xa4rke: 0.023 \xc2\xb5m", winsys::PrintAlign::Left);
+  job->SetPenWidth(2);
+  job->Line(127, 300, 2032, 300);
+  job->EndPage();
+  // A byte that is not UTF-8 must not silence the rest of the document.
+  job->DrawText(127, 127, 2032, 200, "bad \xff byte", winsys::PrintAlign::Right);
+  job->DrawText(127, 300, 2032, 400, "second page", winsys::PrintAlign::Centre);
+  job->EndPage();
+  winsys::PrintResult r = job->Finish("A.SEP / x");
+  ASSERT_TRUE(r.written) << r.error;
+  EXPECT_TRUE(std::regex_match(fs::path(r.path).filename().string(), std::regex(R"(\d{8}-\d{6}-ASEPx\.pdf)")))
+      << r.path;
+  EXPECT_EQ(fs::path(r.path).parent_path(), fs::path(home_.Path()) / "protocols");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{fs::path(r.path).filename()});  // no temporary left
+  EXPECT_TRUE(r.destination.empty());
+  EXPECT_FALSE(r.printed);
+
+  auto info = orvtest::RunProgram({"pdfinfo", r.path});
+  ASSERT_TRUE(info);
+  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Pages:\s+2\n)"))) << *info;
+  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Page size:\s+612 x 792 pts)"))) << *info;
+  auto text = orvtest::RunProgram({"pdftotext", "-layout", r.path, "-"});
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Materialst\xc3\xa4rke: 0.023 \xc2\xb5m"), std::string::npos) << *text;
+  EXPECT_NE(text->find("bad ? byte"), std::string::npos) << *text;
+  EXPECT_NE(text->find("second page"), std::string::npos) << *text;
+}
+
+TEST_F(PrintTest, DroppedJobLeavesNoFileAndAnEndedJobDrawsNothingMore) {
+  {
+    auto job = Open();
+    ASSERT_TRUE(job);
+    job->EndPage();
+  }
+  EXPECT_TRUE(FolderEntries().empty());
+  auto job = Open();
+  ASSERT_TRUE(job);
+  ASSERT_TRUE(job->Finish("x").written);
+  job->Line(0, 0, 10, 10);
+  EXPECT_EQ(job->TextWidth("abc"), 0);
+  EXPECT_FALSE(job->Finish("x").written);
+  EXPECT_EQ(FolderEntries().size(), 1u);
+}
+
+TEST_F(PrintTest, SameNameInTheSameSecondDoesNotReplaceTheOlderPdf) {
+  auto first = Open();
+  auto second = Open();
+  ASSERT_TRUE(first && second);
+  winsys::PrintResult a = first->Finish("JOB");
+  winsys::PrintResult b = second->Finish("JOB");
+  ASSERT_TRUE(a.written && b.written);
+  EXPECT_NE(a.path, b.path);
+  EXPECT_TRUE(fs::exists(a.path) && fs::exists(b.path));
+}
+
+TEST_F(PrintTest, OpenFailsWhenTheProtocolFolderCannotBeMade) {
+  orvtest::WriteFile(winsys::ProtocolFolder(), "a file where the folder belongs");
+  std::string error;
+  EXPECT_FALSE(winsys::PrintJob::Open(&error));
+  EXPECT_NE(error.find("protocols"), std::string::npos) << error;
+}
+
+TEST_F(PrintTest, DefaultPrinterGetsThePathAndTitleAndARefusalKeepsThePdf) {
+  RecordingPrinter printer;
+  printer.destination = "Office";
+  winsys::SetPrinterBackend(&printer);
+  auto job = Open();
+  ASSERT_TRUE(job);
+  winsys::PrintResult r = job->Finish("ASE");
+  ASSERT_TRUE(r.written);
+  EXPECT_TRUE(r.printed);
+  EXPECT_EQ(r.destination, "Office");
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0], std::make_pair(r.path, std::string("ASE")));
+
+  printer.accept = false;
+  job = Open();
+  ASSERT_TRUE(job);
+  r = job->Finish("ASE");
+  EXPECT_TRUE(r.written);
+  EXPECT_FALSE(r.printed);
+  EXPECT_EQ(r.printerError, "printer is out of paper");
+  EXPECT_TRUE(fs::exists(r.path));
+}
+
+}  // namespace
