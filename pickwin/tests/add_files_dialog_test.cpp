@@ -144,7 +144,8 @@ TEST_F(AddFilesDialogTest, CheckFilterSelectAddAndOkFillTheRecord) {
 
     // Selecting shows the folder and a preview; a generated one shows the ramp.
     found->setCurrentRow(RowOf(found, "Alpha.GRT", 1));
-    EXPECT_EQ(Control<QLabel>(d, IDC_FOUND_PATH)->text(), QString::fromStdString(folder1_));
+    EXPECT_EQ(Control<QLabel>(d, IDC_FOUND_PATH)->toolTip(), QString::fromStdString(folder1_));
+    EXPECT_TRUE(Control<QLabel>(d, IDC_FOUND_PATH)->text().endsWith("more/"));
     ASSERT_TRUE(Control(d, IDC_GENERATE_OVERVIEW)->isEnabled());
     Click(d, IDC_GENERATE_OVERVIEW);
     const QImage preview = Control(d, IDC_PREVIEW)->grab().toImage();
@@ -159,7 +160,7 @@ TEST_F(AddFilesDialogTest, CheckFilterSelectAddAndOkFillTheRecord) {
     emit found->itemDoubleClicked(found->item(other));
     EXPECT_EQ(Texts(chosen), QStringList({"Alpha.GRT", "Alpha.GRT"}));
     chosen->setCurrentRow(0);
-    EXPECT_EQ(Control<QLabel>(d, IDC_CHOSEN_PATH)->text(), QString::fromStdString(folder1_));
+    EXPECT_EQ(Control<QLabel>(d, IDC_CHOSEN_PATH)->toolTip(), QString::fromStdString(folder1_));
     Click(d, IDOK);
   };
   EXPECT_EQ(ORVDLG_GetAddFilesDialog(&record_), IDOK);

@@ -1,6 +1,8 @@
 #include "dialogs/add_files_dialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "controls/bitmap_static.h"
 #include "controls/check_list.h"
@@ -16,6 +18,15 @@ using namespace pickwin;
 namespace {
 // Each list entry carries its folder's index in the search folders.
 constexpr int kFolderRole = Qt::UserRole;
+
+// A folder too long for its field loses its start, not the folder's own
+// name at the end; the whole path is the tooltip.
+void ShowFolder(QLabel* label, const QString& folder) {
+  if (!label) return;
+  const int width = label->contentsRect().width() - 2 * label->margin() - 4;
+  label->setText(label->fontMetrics().elidedText(folder, Qt::ElideLeft, std::max(width, 0)));
+  label->setToolTip(folder);
+}
 }  // namespace
 
 CDlgAddFiles::CDlgAddFiles(ADDFILESPARAMS* record, QWidget* parent)
@@ -131,13 +142,13 @@ void CDlgAddFiles::ShowChosen(int select) {
 void CDlgAddFiles::OnFoundSelection() {
   const int row = found_ ? found_->currentRow() : -1;
   if (row < 0 || static_cast<size_t>(row) >= model_.Found().size()) {
-    SetDlgItemText(IDC_FOUND_PATH, QString());
+    ShowFolder(Item<QLabel>(IDC_FOUND_PATH), QString());
     if (preview_) preview_->SetDIB(nullptr);
     EnableWindow(IDC_GENERATE_OVERVIEW, false);
     return;
   }
   const ListedFile& file = model_.Found()[static_cast<size_t>(row)];
-  SetDlgItemText(IDC_FOUND_PATH, QString::fromStdString(model_.Folders()[static_cast<size_t>(file.folder)]));
+  ShowFolder(Item<QLabel>(IDC_FOUND_PATH), QString::fromStdString(model_.Folders()[static_cast<size_t>(file.folder)]));
   Preview(0);
   EnableWindow(IDC_GENERATE_OVERVIEW, ORVDLG_IsPreviewForFileAvailable(file.name.c_str(), nullptr) != 0);
 }
@@ -145,11 +156,11 @@ void CDlgAddFiles::OnFoundSelection() {
 void CDlgAddFiles::OnChosenSelection() {
   const int row = chosen_ ? chosen_->currentRow() : -1;
   if (row < 0 || static_cast<size_t>(row) >= model_.Chosen().size()) {
-    SetDlgItemText(IDC_CHOSEN_PATH, QString());
+    ShowFolder(Item<QLabel>(IDC_CHOSEN_PATH), QString());
     return;
   }
   const ListedFile& file = model_.Chosen()[static_cast<size_t>(row)];
-  SetDlgItemText(IDC_CHOSEN_PATH, QString::fromStdString(model_.Folders()[static_cast<size_t>(file.folder)]));
+  ShowFolder(Item<QLabel>(IDC_CHOSEN_PATH), QString::fromStdString(model_.Folders()[static_cast<size_t>(file.folder)]));
 }
 
 void CDlgAddFiles::Preview(int generate) {
