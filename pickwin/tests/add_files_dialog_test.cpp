@@ -22,6 +22,7 @@
 #include "pickwin/pickwin.h"
 #include "pickwin_fixture.h"
 #include "resources/resource_ids.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -265,6 +266,34 @@ TEST_F(AddFilesDialogTest, ErrorsAreShownAndTheDialogStays) {
   ASSERT_EQ(sink_.codes, std::vector<DWORD>({9, 4511, 4527}));
   EXPECT_NE(sink_.texts[0].find(folder0_ + "beta.sep"), std::string::npos) << sink_.texts[0];
   EXPECT_EQ(record_.nChosen, 3);
+}
+
+// OK pumps messages between the entries it copies; a click that arrives then
+// must not change the list being copied.
+TEST_F(AddFilesDialogTest, ClicksWhileOkCopiesWaitTillItIsDone) {
+  QWidget* dialog = nullptr;
+  int pumped = 0;
+  winsys::SetMessagePump([&] {
+    if (!dialog || pumped++ != 0) return;
+    QTest::mouseClick(Control(dialog, IDC_REMOVE_ALL_FILES), Qt::LeftButton);
+    QApplication::processEvents();
+  });
+  scripts_.byId[IDD_ADD_FILES] = [&](QWidget* d) {
+    auto* found = Control<QListWidget>(d, IDC_FOUND_FILES);
+    for (int row = 0; row < found->count(); ++row) {
+      found->setCurrentRow(row);
+      Click(d, IDC_ADD_FILE);
+    }
+    ASSERT_EQ(Control<QListWidget>(d, IDC_CHOSEN_FILES)->count(), 3);
+    dialog = d;
+    Click(d, IDOK);
+    EXPECT_EQ(Control<QListWidget>(d, IDC_CHOSEN_FILES)->count(), 3) << "removed while being copied";
+  };
+  EXPECT_EQ(ORVDLG_GetAddFilesDialog(&record_), IDOK);
+  winsys::SetMessagePump(nullptr);
+  EXPECT_GE(pumped, 3);
+  ASSERT_EQ(record_.nChosen, 3);
+  EXPECT_STREQ(chosen_[2].szName, "beta.sep");
 }
 
 TEST_F(AddFilesDialogTest, RefusedWithoutARecord) { EXPECT_EQ(ORVDLG_GetAddFilesDialog(nullptr), -1); }

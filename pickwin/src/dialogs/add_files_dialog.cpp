@@ -229,9 +229,13 @@ void CDlgAddFiles::OnFilterChanged() {
 void CDlgAddFiles::OnOK() {
   if (!UpdateData(true)) return;
   bool stored = false;
+  // Storing pumps messages between the entries: the operator's clicks wait,
+  // so that no handler changes the lists while they are copied.
+  setEnabled(false);
   RunHandler("Choose pattern, OK", [this, &stored] {
     if (m_pRecord) model_.Store(*m_pRecord);
     stored = true;
   });
+  setEnabled(true);
   if (stored) EndDialog(IDOK);
 }
