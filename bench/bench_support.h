@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -57,5 +61,29 @@ inline void RunWithRepetitions(int argc, char** argv, benchmark::BenchmarkReport
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 }
+
+// A data folder of the benchmark's own (ORV_HOME), removed at the end, so a
+// run never touches the user's setup or profile.
+class BenchHome {
+ public:
+  BenchHome() {
+    if (::mkdtemp(folder_)) {
+      ::setenv("ORV_HOME", folder_, 1);
+      ok_ = true;
+    } else {
+      std::perror("mkdtemp");
+    }
+  }
+  ~BenchHome() {
+    if (ok_) std::filesystem::remove_all(folder_);
+  }
+  BenchHome(const BenchHome&) = delete;
+  BenchHome& operator=(const BenchHome&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  char folder_[32] = "/tmp/orv-bench-XXXXXX";
+  bool ok_ = false;
+};
 
 }  // namespace orvbench

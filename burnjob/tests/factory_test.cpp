@@ -38,8 +38,8 @@ TEST_F(EngineTest, EngineComesFromTheMachineGroup) {
   const Case cases[] = {
       {"plotter has no engine class", MASCHINENGRUPPE_PLOTTER, nullptr, FALSE, 5, 0, false},
       {"unknown group", MASCHINENGRUPPE_NONE, nullptr, FALSE, 2008, 0, false},
-      // The library's single-beam engine refuses the file: it has no rows.
-      {"engraver", MASCHINENGRUPPE_ENGRAVER2, nullptr, FALSE, 2109, 0, true},
+      // The library's single-beam engine ends the file: there is none to read.
+      {"engraver", MASCHINENGRUPPE_ENGRAVER2, nullptr, FALSE, 1028, 0, true},
       {"flexo", MASCHINENGRUPPE_FLEXO6, nullptr, TRUE, 0, 1, true},
       {"no memory for the engine", MASCHINENGRUPPE_FLEXO5, MakeNothing, FALSE, 5, 0, false},
       {"valve check fails", MASCHINENGRUPPE_FLEXO5, MakeValveCheckFails, FALSE, 4711, 1, false},

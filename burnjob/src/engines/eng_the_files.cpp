@@ -73,7 +73,7 @@ BOOL CEngTheFiles::IsMoveNeeded(DWORD steps, double seconds) {
 
 DWORD CEngTheFiles::GetLimitValue() { return 100; }
 void CEngTheFiles::SetShutterCloseOnRefresh(BOOL) {}
-BOOL CEngTheFiles::IsCacheRefreshNeeded() { return IsRowInCache(m_dwRowCounter); }
+BOOL CEngTheFiles::IsCacheRefreshNeeded() { return IsRowInCache(m_adwRow[2]); }
 BOOL CEngTheFiles::ApplyVerticalZoom() { return TRUE; }
 
 int CEngTheFiles::GetLoadRotationAngle() { return orv::ToInt<int>(HDWSETUP_GetSetupValue(SETUP_LOAD_ROTATION_DEG)); }

@@ -161,7 +161,12 @@ BOOL CEngTheFiles::SetLokalVariablen() {
   m_OnFlyData.wValveCount = 1;
   if (!LoadImage(h)) return FALSE;
 
-  ORVFILE_ReadRowlenInfo(h);
+  // A row table that cannot be read leaves no row to engrave.
+  if (!ORVFILE_ReadRowlenInfo(h)) {
+    ORVERROR_WriteToLOGFile("SetLokalVariablen: row table not read \n");
+    if (!ORVERROR_IsError()) RecordError(ERR_FILE_READ, kSrcRun, __LINE__);
+    return FALSE;
+  }
   m_wFileType = static_cast<WORD>(ORVFILE_GetFiletype(h));
   ORVFILE_GetParameter(h, KGV_ROWS_COMPRESSED, m_wRowsCompressed);
   ORVFILE_GetParameter(h, KGV_ENG_MODE, m_wEngMode);
