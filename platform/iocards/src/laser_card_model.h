@@ -24,6 +24,7 @@ class LaserCardModel {
 
   void Reset(int bankCount, uint32_t memoryBytes);
   void Prepare();
+  void SetMemoryBytes(uint32_t bytes) { memoryBytes_ = bytes; }
   bool Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryFull);
   bool Trigger(const SBLOCKDATA& block, uint64_t nowMs);
   // The next block whose revolution ended by nowMs, in trigger order; false

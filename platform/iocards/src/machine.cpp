@@ -93,7 +93,8 @@ void Machine::ResetLocked() {
   laserPulse = false;
   statusWord = 0x0801;
   answerOverrides.clear();
-  laser.Reset(geometry.bankCount, geometry.cardMemoryBytes);
+  cardMemoryBytes = geometry.cardMemoryBytes;
+  laser.Reset(geometry.bankCount, cardMemoryBytes);
   trace.Clear();
   commands.Clear();
   moves.Clear();

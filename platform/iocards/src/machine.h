@@ -49,6 +49,7 @@ class Machine {
   uint32_t flcPulses = 0;
   bool laserPulse = false;
   LaserCardModel laser;
+  uint32_t cardMemoryBytes = 0;  // what GetCardInfo reports (geometry's until a test sets it)
   uint16_t statusWord = 0x0801;
   std::map<std::string, std::string> answerOverrides;
 

@@ -34,7 +34,12 @@ BOOL MBUTarn_WriteAMUValues(DWORD dataFormat) {
 BOOL MBUTarn_WriteBlock(SBLOCKDATA block, uint32_t* turns) {
   CardCall c("MBUTarn_WriteBlock", block.wBank);
   if (!c.m.laser.Write(block, c.now, c.m.faults.memoryFull)) return FALSE;
-  if (turns) *turns = 1;
+  uint32_t took = 1;
+  if (c.m.faults.nextWriteTwoTurns) {
+    c.m.faults.nextWriteTwoTurns = false;
+    took = 2;
+  }
+  if (turns) *turns = took;
   return TRUE;
 }
 
@@ -50,7 +55,7 @@ BOOL MBUTarn_WriteToBankPossible() {
 
 SCARDINFO MBUTarn_GetCardInfo() {
   CardCall c("MBUTarn_GetCardInfo");
-  return SCARDINFO{0, c.m.geometry.cardMemoryBytes, 2};
+  return SCARDINFO{0, c.m.cardMemoryBytes, 2};
 }
 
 BOOL MBUTarn_SetLaserpulsExplizit(BOOL on) {

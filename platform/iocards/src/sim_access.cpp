@@ -26,6 +26,11 @@ Faults GetFaults() {
   return r.m.faults;
 }
 const MachineGeometry& Geometry() { return Machine::Get().geometry; }
+void SetCardMemoryBytes(uint32_t bytes) {
+  Reader r;
+  r.m.cardMemoryBytes = bytes;
+  r.m.laser.SetMemoryBytes(bytes);
+}
 void SetStatusWord(uint16_t word) {
   Reader r;
   r.m.statusWord = word;

@@ -208,6 +208,35 @@ TEST_F(SimMachineTest, BadBlocksAndFullMemoryAreRefused) {
   EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
 }
 
+// A missed revolution shows once, on the next accepted write; the card memory a
+// test sets is what the card reports and what a write is checked against.
+TEST_F(SimMachineTest, MissedRevolutionAndCardMemoryAreSetByTheTest) {
+  ASSERT_EQ(MBUTarn_GravurVorbereiten(), TRUE);
+  BYTE data[64] = {};
+  SBLOCKDATA b = NewBlockData();
+  b.pData = data;
+  b.dwByteLength = sizeof data;
+  iocards::Faults f;
+  f.nextWriteTwoTurns = true;
+  iocards::sim::SetFaults(f);
+  uint32_t turns = 0;
+  ASSERT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  EXPECT_EQ(turns, 2u);
+  EXPECT_FALSE(iocards::sim::GetFaults().nextWriteTwoTurns);
+  b.wBank = 1;
+  ASSERT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  EXPECT_EQ(turns, 1u);
+
+  iocards::sim::SetCardMemoryBytes(100);  // 50 bytes a bank
+  EXPECT_EQ(MBUTarn_GetCardInfo().dwMemoryBytes, 100u);
+  ASSERT_EQ(MBUTarn_GravurVorbereiten(), TRUE);
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+  b.dwByteLength = 50;
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  iocards::sim::Reset();
+  EXPECT_EQ(MBUTarn_GetCardInfo().dwMemoryBytes, iocards::sim::Geometry().cardMemoryBytes);
+}
+
 TEST_F(SimMachineTest, TransmissionErrorsAndGarbledAnswers) {
   iocards::Faults f;
   f.transmissionErrors = 2;

@@ -69,8 +69,8 @@ static_assert(offsetof(SGRAVURVORBEREITEN, wStartYPulses) == 0x24);
 static_assert(offsetof(SGRAVURVORBEREITEN, dwDataFormat) == 0x28);
 
 // The block record: one drum revolution of data for the laser card. The field
-// order is the interface's; pData is a native pointer, so the record is 88
-// bytes here instead of 84.
+// order is the interface's; pData is a native pointer, so on x86-64 the
+// pointer is aligned to 8 and the record is 96 bytes instead of 84.
 struct SBLOCKDATA {
   DWORD dwTriggerPending;
   BYTE* pData;
@@ -89,7 +89,24 @@ struct SBLOCKDATA {
   DWORD dwDataFormat;
   DWORD dwReserved34[8];
 };
-static_assert(offsetof(SBLOCKDATA, pData) == sizeof(void*));
+static_assert(sizeof(void*) == 8, "the block record's layout below is the 64-bit one");
+static_assert(sizeof(SBLOCKDATA) == 96);
+static_assert(offsetof(SBLOCKDATA, dwTriggerPending) == 0);
+static_assert(offsetof(SBLOCKDATA, pData) == 8);
+static_assert(offsetof(SBLOCKDATA, dwBitsPerPixel) == 16);
+static_assert(offsetof(SBLOCKDATA, dwBlockPixels) == 20);
+static_assert(offsetof(SBLOCKDATA, dwByteLength) == 24);
+static_assert(offsetof(SBLOCKDATA, dwAdvanceSteps) == 28);
+static_assert(offsetof(SBLOCKDATA, dwReserved18) == 32);
+static_assert(offsetof(SBLOCKDATA, dwReserved1C) == 36);
+static_assert(offsetof(SBLOCKDATA, dwPixelOffset) == 40);
+static_assert(offsetof(SBLOCKDATA, dwRowPulses) == 44);
+static_assert(offsetof(SBLOCKDATA, dwCardType) == 48);
+static_assert(offsetof(SBLOCKDATA, wBank) == 52);
+static_assert(offsetof(SBLOCKDATA, bReserved2E) == 54);
+static_assert(offsetof(SBLOCKDATA, bPad2F) == 55);
+static_assert(offsetof(SBLOCKDATA, dwDataFormat) == 56);
+static_assert(offsetof(SBLOCKDATA, dwReserved34) == 60);
 
 // A new block record: every field 0 except the data format, 1.
 inline SBLOCKDATA NewBlockData() {

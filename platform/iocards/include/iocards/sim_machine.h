@@ -29,6 +29,7 @@ struct Faults {
   bool deviceNotReady = false;  // the I/O card reports the machine not ready
   bool turnOffRefused = false;  // the laser card never allows switching off
   bool lensNeverStands = false;  // the lens drive reports moving always
+  bool nextWriteTwoTurns = false;  // the next accepted block write reports 2 turns, then this clears
 };
 
 // One command as it reached the machine.
@@ -95,6 +96,9 @@ ORV_EXPORT void Reset();
 ORV_EXPORT void SetFaults(const Faults& faults);
 ORV_EXPORT Faults GetFaults();
 ORV_EXPORT const MachineGeometry& Geometry();
+// The card memory that GetCardInfo reports and block writes are checked
+// against, until Reset (which restores the default).
+ORV_EXPORT void SetCardMemoryBytes(uint32_t bytes);
 // Records: the call trace, commands, moves and blocks (with copies of their
 // data) are kept only while recording is on, each as a ring of its last
 // `entries` entries. Off by default; the environment variable
