@@ -35,6 +35,7 @@ class ValveEngine : public CMultibeamTheFiles {
   using CEngTheFiles::m_dwPixelY;
   using CEngTheFiles::m_dwPlotHeightPulses;
   using CEngTheFiles::m_dwPulsesPerTurn;
+  using CEngTheFiles::m_dwRepeatOffset;
   using CEngTheFiles::m_dwRowCounter;
   using CEngTheFiles::m_dwRowPixels;
   using CEngTheFiles::m_dwRowSteps;
