@@ -91,11 +91,7 @@ void CMultibeamTheFiles::InitMultibeam() {
   m_dwActValve = 0;
   m_bMoved = 0;
   m_dwPendingSteps = 0;
-  m_dbMinimumVresForMax = HDWSETUP_GetSetupValue(SETUP_MIN_VRES_MULTIBEAM);
-  if (m_dbMinimumVresForMax == 0.0) {
-    m_dbMinimumVresForMax = 24.0;
-    HDWSETUP_SetSetupValue(SETUP_MIN_VRES_MULTIBEAM, 24.0);
-  }
+  ReadMinimumVres();
   SetResolutionsPending(1);
   CreateAdvance();
 }
