@@ -220,6 +220,23 @@ TEST_F(GraphTest, TheCallbackMayDeleteTheWindowInsideEveryAction) {
     EXPECT_TRUE(window.isNull()) << id;
   }
   ASSERT_EQ(calls_.size(), 3u);
+  // Online updates too: from the button, from a drawn curve, from a typed point.
+  for (int how = 0; how < 3; ++how) {
+    deleteInCallback_ = how == 0;
+    Show(GRAPHMODE_PATTERN);
+    QPointer<QWidget> window = Window();
+    Click(kOnlineId);
+    deleteInCallback_ = true;
+    if (how == 1) {
+      Mouse(QEvent::MouseButtonPress, 10, 10);
+      Mouse(QEvent::MouseButtonRelease, 90, 10);
+    } else if (how == 2) {
+      TypePoint(4, "70");
+    }
+    EXPECT_EQ(record_.pSheetWnd, nullptr) << how;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << how;
+  }
   // The next show makes a new window.
   Show(GRAPHMODE_PATTERN);
   EXPECT_TRUE(ORVDLG_IsGraphVisible(&record_));

@@ -91,8 +91,7 @@ CSetGraph::CSetGraph(GRAPHPARAMS* record, int mode)
     curve_->onDrawn = [this] {
       Guarded([this] {
         SetEntries(0, 255);
-        OnlineUpdate();
-        RefreshSupportPoints();
+        if (OnlineUpdate()) RefreshSupportPoints();
       });
     };
   }
@@ -186,17 +185,18 @@ void CSetGraph::SetEntries(int first, int last) {
   }
 }
 
-void CSetGraph::SetCurve(const CurveValues& levels) {
-  if (!curve_) return;
+bool CSetGraph::SetCurve(const CurveValues& levels) {
+  if (!curve_) return true;
   curve_->SetPoints(levels);
-  CurveChanged();
+  return CurveChanged();
 }
 
-void CSetGraph::CurveChanged() {
+bool CSetGraph::CurveChanged() {
   SetEntries(0, 255);
   if (curve_) curve_->update();
-  OnlineUpdate();
+  if (!OnlineUpdate()) return false;
   RefreshSupportPoints();
+  return true;
 }
 
 void CSetGraph::RefreshSupportPoints() {
@@ -209,13 +209,13 @@ void CSetGraph::RefreshSupportPoints() {
   }
 }
 
-void CSetGraph::OnlineUpdate() {
+bool CSetGraph::OnlineUpdate() {
   if (paletteActive_) {
     for (int i = 0; i < GRAPH_PALETTE_ENTRIES; ++i) palette_[i] = {entries_[i].peRed, entries_[i].peGreen, entries_[i].peBlue, PC_RESERVED};
     // Layer files show their own last level; everything else has white paper there.
     if (ORVFILE_GetFiletype(working_.hPattern) != FT_LYR) palette_[255] = {255, 255, 255, PC_RESERVED};
   }
-  if (online_) Notify(GRAPH_ACTION_ONLINE, palette_.data());
+  return !online_ || Notify(GRAPH_ACTION_ONLINE, palette_.data());
 }
 
 bool CSetGraph::Notify(int action, const GRAPHCOLOR* palette) {
@@ -270,7 +270,7 @@ void CSetGraph::OnApplyGraph() {
 
 void CSetGraph::OnOnline() {
   online_ = true;
-  OnlineUpdate();
+  if (!OnlineUpdate()) return;
   // Tagged patterns cannot follow a live palette: they get the one update only.
   const std::string name = FieldText(working_.szFileName, sizeof working_.szFileName);
   online_ = ORVDLG_IsOnlineUpdateForFileAvailable(name.c_str()) != FALSE;
@@ -292,8 +292,7 @@ void CSetGraph::OnMask() {
   HELPER_EnableAllChildWindowsEx(this, mask_ ? FALSE : TRUE, kMaskKeeps, 2);
   EnableWindow(IDC_MASK, true);
   curve_->update();
-  OnlineUpdate();
-  RefreshSupportPoints();
+  if (OnlineUpdate()) RefreshSupportPoints();
 }
 
 void CSetGraph::OnSupportPoint(int k) {
@@ -328,7 +327,7 @@ void CSetGraph::TwoLevel() {
     ORVFILE_Recalculate2LVGraph(working_.hPattern, t, table);
     CurveValues levels{};
     for (int i = 0; i < kCurvePoints; ++i) levels[static_cast<size_t>(i)] = table[i];
-    SetCurve(levels);
+    if (!SetCurve(levels)) return;
   }
   HELPER_EnableAllChildWindowsInc(this, TRUE, kSheetButtons, 2);
 }
@@ -376,7 +375,7 @@ void CSetGraph::OnOpenGraph() {
   if (levels) {
     CurveValues values{};
     for (int i = 0; i < kCurvePoints; ++i) values[static_cast<size_t>(i)] = (*levels)[static_cast<size_t>(i)];
-    SetCurve(values);
+    if (!SetCurve(values)) return;
   }
   curve_->setEnabled(curveEnabled);
   if (mode_ == GRAPHMODE_FILE) SetFileName(path.c_str());

@@ -59,9 +59,10 @@ class CSetGraph : public framework::PropertyPage {
   bool Notify(int action, const GRAPHCOLOR* palette);
   void HideWindow();
   void SetEntries(int first, int last);
-  void SetCurve(const CurveValues& levels);
-  void CurveChanged();
-  void OnlineUpdate();
+  // Each false when the online callback deleted the window: nothing more is touched.
+  bool SetCurve(const CurveValues& levels);
+  bool CurveChanged();
+  bool OnlineUpdate();
   void RefreshSupportPoints();
   void SetFileName(const char* path);
   void SaveControls();
