@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -231,6 +233,27 @@ TEST_F(ExchangeTest, PropertySheetAppliesOpenedPagesAndBadInputKeepsItOpen) {
   EXPECT_EQ(sheet.result(), IDOK);
   EXPECT_EQ(first->values.count, 5);
   EXPECT_EQ(second->applied, 1);
+}
+
+TEST_F(ExchangeTest, ASheetWithoutButtonsLeavesEnterToThePagesOwn) {
+  framework::PropertySheet sheet("Graph", nullptr, framework::SheetButtons::None);
+  auto* page = new Page();
+  int pressed = 0;
+  page->OnCommand(IDOK, [&pressed] { ++pressed; });
+  sheet.AddPage(page);
+  sheet.show();
+  EXPECT_EQ(sheet.OkButton(), nullptr);
+  EXPECT_EQ(sheet.CancelButton(), nullptr);
+  EXPECT_EQ(sheet.ApplyButton(), nullptr);
+  EXPECT_TRUE(sheet.findChildren<QPushButton*>().size() == 1);  // the page's OK
+  page->SetModified();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&sheet, &enter);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(sheet.isVisible());  // the page decides what OK does
+  page->EnableWindow(IDOK, false);
+  QApplication::sendEvent(&sheet, &enter);
+  EXPECT_EQ(pressed, 1);
 }
 
 }  // namespace
