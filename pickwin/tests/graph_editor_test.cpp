@@ -335,6 +335,11 @@ TEST_F(GraphTest, PatternModeClampsTheRecord) {
   EXPECT_DOUBLE_EQ(record_.dRasterWidth, 100);
   EXPECT_DOUBLE_EQ(record_.dRasterAngle, 0);
   EXPECT_TRUE(ORVDLG_IsGraphVisible(&record_));
+  record_.dRasterWidth = std::nan("");
+  record_.dRasterAngle = std::nan("");
+  Show(GRAPHMODE_PATTERN, "/data/mixed.Sep");
+  EXPECT_DOUBLE_EQ(record_.dRasterWidth, 0.001);
+  EXPECT_DOUBLE_EQ(record_.dRasterAngle, 0);
 }
 
 TEST_F(GraphTest, TwoLevelOnAGreyPatternTakesThePatternLibrarysTable) {

@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "faultbook/faultbook.h"
 #include "help_file.h"
@@ -19,11 +20,9 @@ constexpr DWORD ERR_GRAPH_FILE_MISSING = 4532;
 QWidget* WidgetOf(HWND window) { return reinterpret_cast<QWidget*>(window); }
 
 void PreparePattern(GRAPHPARAMS* record) {
-  record->dRasterWidth = std::clamp(record->dRasterWidth, 0.001, 100.0);
-  record->dRasterAngle = std::clamp(record->dRasterAngle, 0.0, 90.0);
-  // A NaN compares false everywhere and would survive the clamps.
-  if (record->dRasterWidth != record->dRasterWidth) record->dRasterWidth = 0.001;
-  if (record->dRasterAngle != record->dRasterAngle) record->dRasterAngle = 0.0;
+  // A NaN would pass the clamps.
+  record->dRasterWidth = std::isnan(record->dRasterWidth) ? 0.001 : std::clamp(record->dRasterWidth, 0.001, 100.0);
+  record->dRasterAngle = std::isnan(record->dRasterAngle) ? 0.0 : std::clamp(record->dRasterAngle, 0.0, 90.0);
   record->wThresholdPercent = std::min<WORD>(record->wThresholdPercent, 100);
   const size_t length = orv::FieldLength(record->szFileName, sizeof record->szFileName);
   for (size_t i = 0; i < length; ++i)

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "../extension_rules.h"
-#include "../graph_files.h"
+#include "extension_rules.h"
+#include "graph_files.h"
 #include "deepness_dlg.h"
 #include "faultbook/faultbook.h"
 #include "framework/child_windows.h"
