@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "framework/file_dialogs.h"
+#include "framework/window_handle.h"
 #include "graph/curve_points.h"
 #include "graph_fixture.h"
 
@@ -543,7 +544,7 @@ TEST_F(GraphTest, TheFactoryHandsOutGraphObjects) {
 
 TEST_F(GraphTest, AWindowGoneWithItsOwnerIsNotFollowed) {
   auto* owner = new QWidget;
-  record_.hwndParent = reinterpret_cast<HWND>(owner);
+  record_.hwndParent = framework::WindowHandle(owner);
   Show(GRAPHMODE_PATTERN);
   EXPECT_EQ(Window()->parentWidget(), owner);
   delete owner;

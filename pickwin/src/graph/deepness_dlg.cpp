@@ -1,12 +1,12 @@
 #include "deepness_dlg.h"
 
 #include "graph_ids.h"
-#include "graph_templates.h"
 #include "orv/wintypes.h"
+#include "resources/pickwin_module.h"
 
 namespace pickwin {
 
-CDeepnessDlg::CDeepnessDlg(QWidget* parent) : CUniDialog(DeepnessTemplate(), parent) {}
+CDeepnessDlg::CDeepnessDlg(QWidget* parent) : CUniDialog(IDD_DEEPNESS, parent, ModuleBuildOptions()) {}
 
 void CDeepnessDlg::OnOK() {
   text_ = GetDlgItemText(IDC_DEPTH);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "faultbook/faultbook.h"
+#include "framework/window_handle.h"
 #include "help_file.h"
 #include "orv/text.h"
 #include "pickwin/pickwin.h"
@@ -15,9 +16,6 @@
 namespace {
 
 constexpr DWORD ERR_GRAPH_FILE_MISSING = 4532;
-
-// The records carry the caller's window as its widget.
-QWidget* WidgetOf(HWND window) { return reinterpret_cast<QWidget*>(window); }
 
 void PreparePattern(GRAPHPARAMS* record) {
   // A NaN would pass the clamps.
@@ -47,7 +45,7 @@ int ORVDLG_ShowGraph(GRAPHPARAMS* record, int mode) {
   pickwin::CPropSheetGraph* sheet = pickwin::CPropSheetGraph::Of(record);
   if (!sheet) {
     if (mode == GRAPHMODE_HIDE) return 0;
-    sheet = new pickwin::CPropSheetGraph(record, mode, WidgetOf(record->hwndParent));
+    sheet = new pickwin::CPropSheetGraph(record, mode, framework::WindowFromHandle(record->hwndParent));
     if (record->pszHelpFile) {
       record->pszSavedHelpFile = pickwin::HelpFilePath();
       pickwin::SetHelpFilePath(record->pszHelpFile);

@@ -16,12 +16,12 @@
 #include "framework/child_windows.h"
 #include "framework/file_dialogs.h"
 #include "graph_ids.h"
-#include "graph_templates.h"
 #include "orv/filename.h"
 #include "orv/text.h"
 #include "patternio/patternio.h"
 #include "pickwin/pickwin.h"
 #include "prop_sheet_graph.h"
+#include "resources/pickwin_module.h"
 #include "rigsetup/rigsetup.h"
 
 namespace pickwin {
@@ -67,20 +67,10 @@ std::string LowerExtension(const std::string& path) {
 
 std::string FieldText(const char* field, size_t size) { return std::string(field, orv::FieldLength(field, size)); }
 
-// The curve control is made by the control factory, registered before the first page is built.
-framework::BuildOptions GraphPageOptions() {
-  static const bool registered = [] {
-    framework::ControlFactory::Global().Register(IDD_GRAPH_PAGE, IDC_GRAPH_CURVE, CGraphControl::Creator());
-    return true;
-  }();
-  (void)registered;
-  return {};
-}
-
 }  // namespace
 
 CSetGraph::CSetGraph(GRAPHPARAMS* record, int mode)
-    : PropertyPage(GraphEditorPageTemplate(), GraphPageOptions()),
+    : PropertyPage(IDD_GRAPH_PAGE, ModuleBuildOptions()),
       mode_(mode),
       filter_("Extended Graph-Files (*.gpm)|*.gpm|Graph-Files (*.gph)|*.gph|All Files (*.*)|*.*||") {
   char folder[260] = {};

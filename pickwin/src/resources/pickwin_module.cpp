@@ -3,7 +3,8 @@
 #include "controls/bitmap_static.h"
 #include "controls/check_list.h"
 #include "framework/module_resources.h"
-#include "graph/graph_templates.h"
+#include "graph/graph_control.h"
+#include "graph/graph_ids.h"
 #include "resources/resource_ids.h"
 
 namespace pickwin {
@@ -15,7 +16,7 @@ class PickwinResources : public framework::TableResources {
   PickwinResources() {
     AddDialog(&AddFilesTemplate());
     AddDialog(&SeekPathTemplate());
-    AddDialog(&GraphEditorPageTemplate());
+    AddDialog(&GraphPageTemplate());
     AddDialog(&DeepnessTemplate());
     AddBitmap(&AddFilesBitmap());
   }
@@ -26,8 +27,7 @@ class PickwinControls : public framework::ControlFactory {
   PickwinControls() {
     Register(IDD_ADD_FILES, IDC_EXTENSION_LIST, CCheckList::Creator());
     Register(IDD_ADD_FILES, IDC_PREVIEW, CBitmapStatic::Creator());
-    // IDC_GRAPH_CURVE (CGraphControl) of IDD_GRAPH_PAGE goes here too; the
-    // graph page still registers it with the framework's factory itself.
+    Register(IDD_GRAPH_PAGE, IDC_GRAPH_CURVE, CGraphControl::Creator());
   }
 };
 

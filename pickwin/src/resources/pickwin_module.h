@@ -13,6 +13,8 @@ namespace pickwin {
 // The dialog templates and the bitmap, each drawn or built once.
 const uires::DialogTemplate& AddFilesTemplate();
 const uires::DialogTemplate& SeekPathTemplate();
+const uires::DialogTemplate& GraphPageTemplate();
+const uires::DialogTemplate& DeepnessTemplate();
 const uires::BitmapResource& AddFilesBitmap();
 
 // The module handle; the first call registers the resources with the framework.

@@ -1,6 +1,7 @@
 #pragma once
 
-// Ids of the file dialogs' resources and of the controls on them.
+// Ids of the file dialogs' resources and of the controls on them (the graph
+// page's and the relief-depth dialog's are in graph/graph_ids.h).
 
 namespace pickwin {
 
@@ -29,7 +30,5 @@ constexpr int IDC_PATH_EDIT = 2384;
 constexpr int IDC_PATH_LIST = 2385;
 constexpr int IDC_ADD_PATH = 2530;
 constexpr int IDC_REMOVE_PATH = 2531;
-
-// The graph page's and the relief-depth dialog's ids are in graph/graph_ids.h.
 
 }  // namespace pickwin

@@ -1,9 +1,10 @@
-#include "graph_templates.h"
+// The graph page and the relief-depth dialog of its .gpm open.
 
 #include <iterator>
 
-#include "graph_ids.h"
+#include "graph/graph_ids.h"
 #include "orv/wintypes.h"
+#include "resources/pickwin_module.h"
 
 namespace pickwin {
 
@@ -74,7 +75,7 @@ constexpr uires::DialogTemplate kDeepness = {
 
 }  // namespace
 
-const uires::DialogTemplate& GraphEditorPageTemplate() { return kGraphPage; }
+const uires::DialogTemplate& GraphPageTemplate() { return kGraphPage; }
 const uires::DialogTemplate& DeepnessTemplate() { return kDeepness; }
 
 }  // namespace pickwin
