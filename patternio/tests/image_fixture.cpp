@@ -11,9 +11,6 @@
 namespace imagefix {
 
 namespace {
-constexpr uint16_t kTag = 43981;
-const TIFFFieldInfo kField[] = {
-    {kTag, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1, const_cast<char*>("TestParams")}};
 
 void SetPixel(Picture& p, uint32_t x, uint32_t y, uint32_t v) {
   uint8_t* row = p.pixels.data() + y * p.Stride();
@@ -81,7 +78,8 @@ void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages) {
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, page.photometric);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, page.compression);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 7);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.rowsPerStrip);
+    if (!page.pageName.empty()) TIFFSetField(tif, TIFFTAG_PAGENAME, page.pageName.c_str());
     std::vector<uint16_t> map(256 * 3);
     if (page.photometric == PHOTOMETRIC_PALETTE) {
       for (int i = 0; i < 256; ++i) {
@@ -97,8 +95,10 @@ void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages) {
       TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, page.unit);
     }
     if (!page.tag.empty()) {
-      TIFFMergeFieldInfo(tif, kField, 1);
-      TIFFSetField(tif, kTag, static_cast<uint32_t>(page.tag.size()), page.tag.data());
+      const TIFFFieldInfo field[] = {{page.tagNumber, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_UNDEFINED, FIELD_CUSTOM, 1,
+                                      1, const_cast<char*>("TestTag")}};
+      if (!TIFFFindField(tif, page.tagNumber, TIFF_ANY)) TIFFMergeFieldInfo(tif, field, 1);
+      TIFFSetField(tif, page.tagNumber, static_cast<uint32_t>(page.tag.size()), page.tag.data());
     }
     if (pages.size() > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
     for (uint32_t y = 0; y < p.height; ++y)
@@ -108,13 +108,14 @@ void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages) {
   TIFFClose(tif);
 }
 
-std::vector<uint8_t> ReadTiffTag(const std::string& path) {
+std::vector<uint8_t> ReadTiffTag(const std::string& path, int page, uint16_t tag) {
   TIFF* tif = TIFFOpen(path.c_str(), "r");
   std::vector<uint8_t> out;
   if (!tif) return out;
   uint32_t count = 0;
   const uint8_t* data = nullptr;
-  if (TIFFGetField(tif, kTag, &count, &data) && data) out.assign(data, data + count);
+  if (TIFFSetDirectory(tif, static_cast<tdir_t>(page)) && TIFFGetField(tif, tag, &count, &data) && data)
+    out.assign(data, data + count);
   TIFFClose(tif);
   return out;
 }

@@ -35,10 +35,13 @@ struct TiffPage {
   int unit = 2;
   std::vector<uint8_t> tag;   // the parameter tag, none when empty
   int compression = 1;
+  uint16_t tagNumber = 43981;
+  std::string pageName;       // none when empty
+  uint32_t rowsPerStrip = 7;
 };
 void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages);
-// The parameter tag's bytes of the first page (empty when none).
-std::vector<uint8_t> ReadTiffTag(const std::string& path);
+// The parameter tag's bytes of a page (empty when none).
+std::vector<uint8_t> ReadTiffTag(const std::string& path, int page = 0, uint16_t tag = 43981);
 // The rows of one page as libtiff decodes them.
 std::vector<uint8_t> ReadTiffPixels(const std::string& path, int page);
 

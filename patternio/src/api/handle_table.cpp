@@ -9,6 +9,7 @@
 #include "faultbook/faultbook.h"
 #include "file/extension_table.h"
 #include "foreign/foreign_file.h"
+#include "layer/lyr_file.h"
 #include "multipart/mst_dorn_file.h"
 #include "raw/pub_file.h"
 #include "sep/sep_tarn_file.h"
@@ -30,6 +31,7 @@ FileFactory BuiltInFactory(FileClass fileClass) {
     case FileClass::Raw: return MakePubFile;
     case FileClass::Foreign: return MakeForeign;
     case FileClass::Tagged: return MakeFileVesk;
+    case FileClass::Layer: return MakeLyrFile;
     default: return nullptr;
   }
 }

@@ -1,0 +1,67 @@
+#pragma once
+
+// A layer file (".LYR"): one or more screens of 8-bit rows kept by the
+// layer-file object of the component library. This side keeps the screen's
+// layer record and copies it to and from the parameter set, caches rows for
+// an endlessly repeated pattern, builds the graph translation table and
+// gives the calibration layer file its identity graph.
+
+#include <array>
+
+#include "compbridge/compbridge.h"
+#include "file/file_io.h"
+#include "layer/layer_header.h"
+#include "layer/layer_row_ring.h"
+#include "orv/export.h"
+
+class ORV_EXPORT CLyrFile : public CFileIO {
+ public:
+  explicit CLyrFile(const char* name);
+  ~CLyrFile() override;
+
+  int CreateORV(const DWORD& rows, const DWORD& pixels, WORD flags, PUBTYPE pubType) override;
+  int OpenORV(int readOnly) override;
+  int CloseORV() override;
+  int TempClose() override;
+  int TempOpen() override;
+  int ReadHeader(PARAMETERSET set) override;
+  int WriteHeader() override;
+  int HeaderToKGV(PARAMETERSET set) override;
+  int KGVToHeader(PARAMETERSET set) override;
+  DWORD GetRowlen(DWORD row) override;
+  int ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType) override;
+  WORD GetSchablonenanzahl() override;
+  void SetSchablonenindex(DWORD mask) override;
+  DWORD GetSchablonenindex() override;
+  const char* GetScreenName(int screen) override;
+  Srgb GetPalettenEintrag(WORD index) override;
+  int EngravingParameterFehlermarkierung() override;
+  DWORD EnableReadCache(DWORD slots, int option) override;
+  void GenerateGraphTranslationTable() override;
+
+  const SLayerHeader& GetHeader() const { return m_header; }
+  const CLayerRowRing& GetRing() const { return m_ring; }
+
+  // The component's parameter set for a set of the library.
+  static int ComponentSet(PARAMETERSET set);
+
+ private:
+  // 0 with the error recorded and a log line.
+  int Fail(DWORD code, int line, const char* operation, const char* why);
+  int CurrentScreen() { return m_pLayer ? m_pLayer->LayerGetCurrentScreen() : 0; }
+  BYTE* OverviewData();
+  bool ReadComponentRow(DWORD row, BYTE* dst, DWORD room, DWORD& length);
+  // The profile rule of "DefaultPower".
+  void ApplyDefaultPower();
+  void ApplyRasterGraph();
+
+  SLayerHeader m_header;
+  ILayerFile* m_pLayer = nullptr;
+  std::array<Srgb, 256> m_palette{};
+  bool m_bHeaderReadNeeded = true;
+  bool m_bTableCurrent = false;
+  CLayerRowRing m_ring;
+};
+
+// The factory the handle table uses for ".LYR" names.
+ORV_EXPORT CFileIO* MakeLyrFile(const char* name);

@@ -1,0 +1,89 @@
+#include "layer_fixture.h"
+
+#include <cstring>
+
+#include "image_fixture.h"
+
+namespace layerfix {
+
+Record& Record::F64(size_t at, double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
+  return *this;
+}
+
+Record& Record::U32(size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  return *this;
+}
+
+Record& Record::U16(size_t at, uint16_t value) {
+  bytes[at] = static_cast<uint8_t>(value);
+  bytes[at + 1] = static_cast<uint8_t>(value >> 8);
+  return *this;
+}
+
+Record& Record::Text(size_t at, const std::string& text) {
+  std::memcpy(bytes.data() + at, text.data(), text.size());
+  return *this;
+}
+
+double Record::GetF64(size_t at) const {
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= uint64_t{bytes[at + i]} << (8 * i);
+  double value;
+  std::memcpy(&value, &bits, 8);
+  return value;
+}
+
+uint32_t Record::GetU32(size_t at) const {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t{bytes[at + i]} << (8 * i);
+  return v;
+}
+
+uint16_t Record::GetU16(size_t at) const { return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8)); }
+
+Record InitialRecord() {
+  Record r;
+  r.bytes[32] = 1;
+  r.U16(180, 1).U16(182, 127);
+  return r;
+}
+
+std::vector<Record> RecordsOf(const std::vector<uint8_t>& tag) {
+  std::vector<Record> out;
+  for (size_t at = 0; at + kRecordBytes <= tag.size(); at += kRecordBytes) {
+    Record r;
+    std::memcpy(r.bytes.data(), tag.data() + at, kRecordBytes);
+    out.push_back(r);
+  }
+  return out;
+}
+
+uint8_t PixelOf(int page, uint32_t row, uint32_t x) { return static_cast<uint8_t>(page * 101 + row * 7 + x * 3 + 1); }
+
+void WriteLayer(const std::string& path, const std::vector<Page>& pages) {
+  std::vector<imagefix::TiffPage> tiff;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const Page& page = pages[i];
+    imagefix::Picture picture{page.width, page.height, 8, {}};
+    for (uint32_t y = 0; y < page.height; ++y)
+      for (uint32_t x = 0; x < page.width; ++x) picture.pixels.push_back(PixelOf(static_cast<int>(i), y, x));
+    imagefix::TiffPage t(picture, 1);
+    for (const Record& r : page.records) t.tag.insert(t.tag.end(), r.bytes.begin(), r.bytes.end());
+    t.tagNumber = kRecordTag;
+    t.pageName = page.name;
+    t.rowsPerStrip = page.rowsPerStrip;
+    t.compression = page.compression;
+    tiff.push_back(std::move(t));
+  }
+  imagefix::WriteTiff(path, tiff);
+}
+
+std::vector<Record> ReadRecords(const std::string& path, int page) {
+  return RecordsOf(imagefix::ReadTiffTag(path, page, kRecordTag));
+}
+
+}  // namespace layerfix
