@@ -14,6 +14,7 @@
 #include "fuzz_home.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
+#include "layer_fixture.h"
 #include "tagged_fixture.h"
 #include "winsys/winsys.h"
 
@@ -240,6 +241,32 @@ int main(int argc, char** argv) {
     f.withEngraver = t.engraver;
     f.rows = tagfix::RandomPicture(6, 20, 7, 11);
     keep("tagged_file", t.name, std::string(1, t.selector) + tagfix::Build(f));
+  }
+
+  // The selector byte of the layer harness: bits 0 and 1 the parameter set,
+  // bits 2 to 4 the screens visited less one. The files come from the tests'
+  // writer: with and without records, plain and coded, one to three pages.
+  {
+    layerfix::Record engraver = layerfix::InitialRecord();
+    engraver.F64(16, 8.0).F64(24, 8.0).F64(48, 40.0).F64(72, 8.0).U32(84, 1).F64(144, 5.5).Text(998, "seed");
+    const std::vector<layerfix::Record> records = {layerfix::InitialRecord(), engraver, layerfix::InitialRecord()};
+    const struct {
+      const char* name;
+      char selector;
+      std::vector<layerfix::Page> pages;
+    } layers[] = {
+        {"two.LYR", 1 << 2, {{"cyan", 20, 9, records, 4, 1}, {"magenta", 14, 6, {}, 4, 5}}},
+        {"plain.LYR", 0, {{"", 12, 30, {}, 30, 1}}},
+        {"plot.LYR", static_cast<char>(PARSET_PLOTTER | (2 << 2)),
+         {{"a", 6, 5, records, 2, 8}, {"b", 6, 5, records, 5, 1}, {"c", 3, 7, {}, 1, 32773}}},
+    };
+    for (const auto& l : layers) {
+      const std::string path = orvfuzz::Home() + "/seed.LYR";
+      layerfix::WriteLayer(path, l.pages);
+      const auto bytes = winsys::ReadWholeFile(path);
+      fs::remove(path);
+      keep("layer_file", l.name, bytes ? std::string(1, l.selector) + *bytes : std::string());
+    }
   }
 
   // Size words (pixels, destination) and a source.

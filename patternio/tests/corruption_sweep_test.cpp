@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "layer_fixture.h"
 #include "multipart_fixture.h"
 #include "tagged_fixture.h"
 #include "faultbook/faultbook.h"
@@ -188,6 +189,28 @@ Sample MultiPartSample(const std::string& path) {
   return s;
 }
 
+// Every byte of the two pages' directories and strips, the records sampled.
+Sample LayerSample(const std::string& path) {
+  layerfix::Record engraver = layerfix::InitialRecord();
+  engraver.F64(16, 8.0).F64(24, 8.0).F64(48, 40.0).F64(72, 8.0).U32(84, 1).F64(144, 5.5).Text(998, "swept");
+  const std::vector<layerfix::Record> records = {layerfix::InitialRecord(), engraver, layerfix::InitialRecord()};
+  layerfix::WriteLayer(path, {{"cyan", 20, 9, records, 4, 1}, {"magenta", 14, 6, {}, 4, 5}});
+  Sample s;
+  s.rows = 9;
+  s.bytes = orvtest::ReadFile(path);
+  std::string tag;
+  for (const auto& r : records) tag.append(r.bytes.begin(), r.bytes.end());
+  const size_t at = s.bytes.find(tag);
+  if (at == std::string::npos) {
+    AddRange(s.offsets, 0, s.bytes.size(), 1);
+    return s;
+  }
+  AddRange(s.offsets, 0, at, 1);
+  AddRange(s.offsets, at, at + tag.size(), 53);
+  AddRange(s.offsets, at + tag.size(), s.bytes.size(), 1);
+  return s;
+}
+
 // Same size as before: written in place, so the file's blocks are kept rather
 // than freed and allocated again on every case.
 void Overwrite(const std::string& path, const std::string& bytes) {
@@ -310,7 +333,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"plain.D08", [](const std::string& p) { return TaggedSample(p, 8, false, true); }},
                       Format{"packed.G08", [](const std::string& p) { return TaggedSample(p, 8, true, false); }},
                       Format{"packed.D16", [](const std::string& p) { return TaggedSample(p, 16, true, true); }},
-                      Format{"plain.G16", [](const std::string& p) { return TaggedSample(p, 16, false, false); }}),
+                      Format{"plain.G16", [](const std::string& p) { return TaggedSample(p, 16, false, false); }},
+                      Format{"two.LYR", [](const std::string& p) { return LayerSample(p); }}),
     [](const ::testing::TestParamInfo<Format>& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '.', '_');

@@ -22,6 +22,8 @@
 
 namespace {
 
+using layerfix::Param;
+using layerfix::Text;
 using layerfix::FakeFactory;
 using layerfix::FakeLayer;
 using layerfix::Record;
@@ -53,16 +55,6 @@ class LayerTest : public orvtest::HomeTest {
     return h;
   }
   static CLyrFile& File(HORV h) { return *static_cast<CLyrFile*>(patternio::LookupFile(h)); }
-  static double Param(HORV h, KGVINDEX index) {
-    double value = -1;
-    ORVFILE_GetParameter(h, index, value);
-    return value;
-  }
-  static std::string Text(HORV h, KGVINDEX index) {
-    char text[1024] = {};
-    ORVFILE_GetParameter(h, index, text);
-    return text;
-  }
   static std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
   // The machine group the next file object takes.
   static void Machine(int group) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image_fixture.h"
+#include "patternio/parameter_api.h"
 
 namespace layerfix {
 
@@ -84,6 +85,18 @@ void WriteLayer(const std::string& path, const std::vector<Page>& pages) {
 
 std::vector<Record> ReadRecords(const std::string& path, int page) {
   return RecordsOf(imagefix::ReadTiffTag(path, page, kRecordTag));
+}
+
+double Param(HORV h, KGVINDEX index) {
+  double value = -1;
+  ORVFILE_GetParameter(h, index, value);
+  return value;
+}
+
+std::string Text(HORV h, KGVINDEX index) {
+  char text[1024] = {};
+  ORVFILE_GetParameter(h, index, text);
+  return text;
 }
 
 }  // namespace layerfix

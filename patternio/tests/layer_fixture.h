@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "patternio/patternio.h"
+
 namespace layerfix {
 
 constexpr uint16_t kRecordTag = 43982;
@@ -40,5 +42,9 @@ uint8_t PixelOf(int page, uint32_t row, uint32_t x);
 void WriteLayer(const std::string& path, const std::vector<Page>& pages);
 // The records of a page of a written file.
 std::vector<Record> ReadRecords(const std::string& path, int page);
+
+// A parameter of an open handle as a number (-1 when it cannot be had) and as its text.
+double Param(HORV h, KGVINDEX index);
+std::string Text(HORV h, KGVINDEX index);
 
 }  // namespace layerfix

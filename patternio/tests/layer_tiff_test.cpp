@@ -1,0 +1,200 @@
+// Layer files on disk: multi-page grey TIFFs written by the test, read and
+// written through the exports and through the component itself.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "compbridge/compbridge.h"
+#include "faultbook/faultbook.h"
+#include "image_fixture.h"
+#include "layer_fixture.h"
+#include "orv/machine_records.h"
+#include "patternio/parameter_api.h"
+#include "patternio/patternio.h"
+#include "rigsetup/rigsetup.h"
+#include "rigswitch/rigswitch.h"
+#include "test_home.h"
+
+namespace {
+
+using layerfix::Param;
+using layerfix::Text;
+using layerfix::Page;
+using layerfix::Record;
+
+class LayerTiffTest : public orvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 800.0);
+    static SMASCHINENTYPE type{2, 0, MASCHINENGRUPPE_ENGRAVER2, 37};
+    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
+  }
+  void TearDown() override { ORVDEVIC_OverrideMaschinenTypeForTests(nullptr); }
+
+  // Screen 1 with its records (set 1 with speed 5.5 and a remark), screen 2
+  // without any.
+  std::string TwoPages(const std::string& name = "two.lyr") {
+    Record engraver = layerfix::InitialRecord();
+    engraver.F64(16, 8.0).F64(24, 8.0).F64(48, 40.0).U32(84, 1).F64(144, 5.5).F64(152, 80.0).Text(998, "first screen");
+    Page first{"cyan", 20, 9, {layerfix::InitialRecord(), engraver, layerfix::InitialRecord()}, 4, 1};
+    Page second{"magenta", 14, 6, {}, 4, 5};
+    const std::string path = home_.File(name);
+    layerfix::WriteLayer(path, {first, second});
+    return path;
+  }
+  static HORV Open(const std::string& path, int readOnly) {
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    EXPECT_EQ(ORVFILE_OpenORVEx(h, readOnly, PARSET_ENGRAVER), 1) << path;
+    return h;
+  }
+  // Every row of the current screen against the page's pixels.
+  static void ExpectRows(HORV h, int page, uint32_t width, uint32_t height) {
+    EXPECT_EQ(Param(h, KGV_PIXEL_X), height);
+    EXPECT_EQ(Param(h, KGV_PIXEL_Y), width);
+    CBuffer buffer(64);
+    for (uint32_t y = 0; y < height; ++y) {
+      DWORD length = 0;
+      ASSERT_EQ(ORVFILE_ReadRowEx(h, y, buffer, length, ROW_RAW), 1) << "page " << page << " row " << y;
+      ASSERT_EQ(length, width);
+      for (uint32_t x = 0; x < width; ++x)
+        ASSERT_EQ(buffer.GetData()[x], layerfix::PixelOf(page, y, x)) << "page " << page << " row " << y;
+    }
+  }
+  static ino_t Inode(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+  }
+  static std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
+};
+
+TEST_F(LayerTiffTest, RowsAreThePagesAndEachScreenKeepsItsParametersThroughACloseAndReopen) {
+  const std::string path = TwoPages();
+  const std::vector<uint8_t> pixels1 = imagefix::ReadTiffPixels(path, 0), pixels2 = imagefix::ReadTiffPixels(path, 1);
+  HORV h = Open(path, 0);
+  EXPECT_EQ(ORVFILE_GetSchablonenanzahl(h), 2);
+  EXPECT_STREQ(ORVFILE_GetScreenName(h, 1), "cyan");
+  EXPECT_STREQ(ORVFILE_GetScreenName(h, 2), "magenta");
+  ExpectRows(h, 0, 20, 9);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 5.5);
+  EXPECT_EQ(Text(h, KGV_LONG_REMARK), "first screen");
+  // The overview is the page taken down to 150 x 150.
+  const BYTE* overview = ORVFILE_GetOverviewBuffer(h)->GetData();
+  EXPECT_EQ(overview[0], layerfix::PixelOf(0, 0, 0));
+  EXPECT_EQ(overview[149 * 150 + 149], layerfix::PixelOf(0, 149 * 9 / 150, 149 * 20 / 150));
+
+  ORVFILE_SetSchablonenindex(h, 2);
+  ExpectRows(h, 1, 14, 6);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_RASTER_THRESHOLD), 127.0) << "a screen without records reads the initial record";
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 9.25, 1);
+  ORVFILE_SetParameter(h, KGV_LONG_REMARK, "second screen", 1);
+  CREATEPARAMS params;
+  params.eParameterSet = PARSET_ENGRAVER;
+  ASSERT_EQ(ORVFILE_CloseORVStruct(h, &params), 1);
+
+  EXPECT_EQ(imagefix::ReadTiffPixels(path, 0), pixels1);
+  EXPECT_EQ(imagefix::ReadTiffPixels(path, 1), pixels2);
+  const std::vector<Record> stored = layerfix::ReadRecords(path, 1);
+  ASSERT_EQ(stored.size(), 3u) << "the page without records got them";
+  EXPECT_DOUBLE_EQ(stored[1].GetF64(144), 9.25);
+  EXPECT_EQ(stored[0].bytes, layerfix::InitialRecord().bytes);
+  EXPECT_EQ(stored[2].bytes, layerfix::InitialRecord().bytes);
+
+  h = Open(path, 1);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 5.5);
+  EXPECT_EQ(Text(h, KGV_LONG_REMARK), "first screen");
+  ORVFILE_SetSchablonenindex(h, 2);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 9.25);
+  EXPECT_EQ(Text(h, KGV_LONG_REMARK), "second screen");
+  ORVFILE_DeleteHandle(h);
+}
+
+TEST_F(LayerTiffTest, APageWithRecordsIsWrittenInPlaceAndAReadOnlyFileNever) {
+  const std::string path = TwoPages();
+  const std::string before = orvtest::ReadFile(path);
+  const ino_t inode = Inode(path);
+  HORV h = Open(path, 0);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 7.75, 1);
+  ORVFILE_KGVToHeader(h, PARSET_ENGRAVER);
+  ASSERT_EQ(ORVFILE_WriteHeader(h), 1);
+  ORVFILE_DeleteHandle(h);
+  const std::string after = orvtest::ReadFile(path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(Inode(path), inode);
+  size_t first = after.size(), last = 0;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) first = std::min(first, i), last = i;
+  ASSERT_LE(first, last);
+  EXPECT_LT(last - first, layerfix::kRecordBytes) << "only the record of set 1 changed";
+  EXPECT_DOUBLE_EQ(layerfix::ReadRecords(path, 0)[1].GetF64(144), 7.75);
+
+  // Read-only: the write guard answers for the exports, the component refuses.
+  HORV r = Open(path, 1);
+  ORVFILE_SetParameter(r, KGV_ENG_SPEED, 3.0, 1);
+  ORVFILE_SetSchablonenindex(r, 2);
+  ORVFILE_SetSchablonenindex(r, 1);
+  EXPECT_EQ(ORVFILE_WriteHeader(r), 1);
+  ORVFILE_DeleteHandle(r);
+  EXPECT_EQ(orvtest::ReadFile(path), after);
+
+  ITesmoFactory* factory = nullptr;
+  ASSERT_EQ(DllGetClassFactory(&factory), 1);
+  ILayerFile* layer = nullptr;
+  ASSERT_EQ(factory->CreateLayerFile(&layer), 1);
+  factory->Release();
+  ASSERT_EQ(layer->LayerOpen(path.c_str(), 1), 1);
+  BYTE record[layerfix::kRecordBytes] = {};
+  EXPECT_EQ(layer->LayerWriteHeader(1, record), 0);
+  EXPECT_EQ(layer->LayerWriteHeader(2, record), 0);
+  // The room passed in is the room there is.
+  BYTE row[20];
+  BYTE* data = row;
+  DWORD length = 19;
+  EXPECT_EQ(layer->LayerReadRow(1, 0, &data, &length), 0);
+  length = 20;
+  EXPECT_EQ(layer->LayerReadRow(1, 8, &data, &length), 1);
+  EXPECT_EQ(row[19], layerfix::PixelOf(0, 8, 19));
+  length = 20;
+  EXPECT_EQ(layer->LayerReadRow(1, 9, &data, &length), 0);
+  layer->LayerRelease();
+  EXPECT_EQ(orvtest::ReadFile(path), after);
+}
+
+TEST_F(LayerTiffTest, TheOpenChecksEveryPage) {
+  const std::string good = TwoPages("good.lyr");
+  imagefix::Picture grey{8, 4, 8, std::vector<uint8_t>(32, 9)}, bits{8, 4, 1, std::vector<uint8_t>(4, 0x55)};
+  std::vector<uint8_t> shortTag(100, 1);
+  imagefix::TiffPage records(grey, 1);
+  records.tag = shortTag;
+  records.tagNumber = layerfix::kRecordTag;
+  const struct {
+    const char* name;
+    std::vector<imagefix::TiffPage> pages;
+    const char* why;
+  } cases[] = {
+      {"bits.lyr", {imagefix::TiffPage(grey, 1), imagefix::TiffPage(bits, 1)}, "page 2: a page is no 8-bit grey image"},
+      {"white.lyr", {imagefix::TiffPage(grey, 0)}, "page 1: a page is no 8-bit grey image"},
+      {"tag.lyr", {imagefix::TiffPage(grey, 1), records}, "page 2: a page's records hold 100 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = home_.File(c.name);
+    imagefix::WriteTiff(path, c.pages);
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_OpenORV(h, 1), 0) << c.name;
+    EXPECT_EQ(ORVERROR_GetLastError(), static_cast<DWORD>(ERR_FILE_OPEN)) << c.name;
+    EXPECT_NE(Log().find(c.why), std::string::npos) << c.name;
+    ORVFILE_DeleteHandle(h);
+  }
+  const std::string text = home_.File("text.lyr");
+  orvtest::WriteFile(text, "not a picture");
+  HORV h = ORVFILE_GetHandle(text.c_str());
+  EXPECT_EQ(ORVFILE_OpenORV(h, 1), 0);
+  EXPECT_NE(Log().find("cannot be opened as TIFF"), std::string::npos);
+  ORVFILE_DeleteHandle(h);
+}
+
+}  // namespace
