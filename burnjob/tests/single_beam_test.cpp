@@ -567,4 +567,38 @@ TEST_F(SingleBeamTest, SeparationAndGreyFilesRunOnTheEmulatedEngraver) {
   EXPECT_NE(log.find("dwEmptyRowBeforeRaster 6 "), std::string::npos) << "rows 1, 5, 9, each twice";
 }
 
+TEST_F(SingleBeamTest, APauseInTheRowLoopLosesNoRowAndAStopEndsTheFile) {
+  const HORV file = Written("p.sep", SepRows(), 64, SepValues());
+  CEngraveSetup setup = Record({file});
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << Error();
+  double reference = 0, area = 0;
+  ORVFILE_GetParameter(file, KGV_OPEN_AREA, reference);
+
+  int running = 0, paused = 0;
+  enginetest::InstallPump([&](int) {
+    const int state = burnjob::GetEngraveState();
+    if (state == ENGRAVESTATE_RUNNING && ++running == 5) ORVLYXIO_UserAction(USERACTION_PAUSE);
+    if (state == ENGRAVESTATE_PAUSED && ++paused == 20) ORVLYXIO_UserAction(USERACTION_CONTINUE);
+  });
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << Error();
+  EXPECT_EQ(paused, 20);
+  ORVFILE_GetParameter(file, KGV_OPEN_AREA, area);
+  EXPECT_DOUBLE_EQ(area, reference);
+
+  running = 0;
+  enginetest::InstallPump([&](int) {
+    if (burnjob::GetEngraveState() == ENGRAVESTATE_RUNNING && ++running == 5) ORVLYXIO_UserAction(USERACTION_STOP);
+  });
+  iocards::sim::ClearRecords();
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), FALSE);
+  EXPECT_EQ(Error(), 2002u);
+  DWORD count = 0;
+  ORVFILE_GetParameter(file, KGV_ENG_COUNT, count);
+  EXPECT_EQ(count, 2u) << "the failed file is not counted";
+  std::string shutter;
+  for (const auto& c : iocards::sim::Commands())
+    if (c.text == "Bo" || c.text == "Bc") shutter = c.text;
+  EXPECT_EQ(shutter, "Bc");
+}
+
 }  // namespace
