@@ -17,6 +17,7 @@
 
 #include "framework/dialog_items.h"
 #include "framework/file_dialogs.h"
+#include "framework/window_handle.h"
 #include "orv/text.h"
 #include "patternio/patternio.h"
 #include "pickwin/pickwin.h"
@@ -184,7 +185,10 @@ TEST_F(AddFilesDialogTest, CheckFilterSelectAddAndOkFillTheRecord) {
 }
 
 TEST_F(AddFilesDialogTest, CancelLeavesTheRecordAsItWas) {
+  QWidget mainWindow;
+  record_.hwndParent = framework::WindowHandle(&mainWindow);
   scripts_.byId[IDD_ADD_FILES] = [&](QWidget* d) {
+    EXPECT_EQ(d->parentWidget(), &mainWindow);
     auto* found = Control<QListWidget>(d, IDC_FOUND_FILES);
     found->setCurrentRow(0);
     Click(d, IDC_ADD_FILE);
@@ -296,6 +300,16 @@ TEST_F(AddFilesDialogTest, ClicksWhileOkCopiesWaitTillItIsDone) {
   EXPECT_STREQ(chosen_[2].szName, "beta.sep");
 }
 
-TEST_F(AddFilesDialogTest, RefusedWithoutARecord) { EXPECT_EQ(ORVDLG_GetAddFilesDialog(nullptr), -1); }
+TEST_F(AddFilesDialogTest, RefusedWithoutARecordAndNoParentForAStaleHandle) {
+  EXPECT_EQ(ORVDLG_GetAddFilesDialog(nullptr), -1);
+  auto* gone = new QWidget;
+  record_.hwndParent = framework::WindowHandle(gone);
+  delete gone;
+  scripts_.byId[IDD_ADD_FILES] = [&](QWidget* d) {
+    EXPECT_EQ(d->parentWidget(), nullptr);
+    Click(d, IDCANCEL);
+  };
+  EXPECT_EQ(ORVDLG_GetAddFilesDialog(&record_), IDCANCEL);
+}
 
 }  // namespace
