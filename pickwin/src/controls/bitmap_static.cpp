@@ -45,5 +45,5 @@ void CBitmapStatic::paintEvent(QPaintEvent* event) {
   painter.fillRect(area, Qt::black);
   if (!dib_ || area.isEmpty()) return;
   framework::PainterDc dc(painter);
-  ORVBMP_DrawDDB(dc.Handle(), area.x(), area.y(), area.width(), area.height(), dib_, stretch_ ? 1 : 0);
+  ORVBMP_DrawDDB(dc.Handle(), area.x(), area.y(), area.width(), area.height(), dib_, 0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The preview of Choose pattern: shows a packed DIB it owns (freed when
-// replaced and on destruction), drawn over the whole client area; without
-// one the area is black.
+// replaced and on destruction) on a black client area, at its own size
+// unless it does not fit.
 
 #include <QFrame>
 
@@ -23,12 +23,10 @@ class CBitmapStatic : public QFrame {
   // Takes the DIB over (null: none).
   void SetDIB(HGLOBAL dib);
   HGLOBAL DIB() const { return dib_; }
-  void SetStretch(bool stretch) { stretch_ = stretch; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   HGLOBAL dib_ = nullptr;
-  bool stretch_ = false;
 };

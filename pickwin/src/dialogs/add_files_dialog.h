@@ -9,6 +9,7 @@
 
 #include "add_files_model.h"
 #include "dialogs/path_base.h"
+#include "dialogs/run_handler.h"
 #include "orvgui/uni_dialog.h"
 
 class CBitmapStatic;

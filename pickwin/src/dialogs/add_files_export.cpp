@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "dialogs/add_files_dialog.h"
+#include "dialogs/run_handler.h"
 #include "faultbook/faultbook.h"
 #include "framework/window_handle.h"
 #include "pickwin/pickwin.h"

@@ -1,7 +1,7 @@
 #include <exception>
 #include <new>
 
-#include "dialogs/path_base.h"
+#include "dialogs/run_handler.h"
 #include "faultbook/faultbook.h"
 
 namespace pickwin {

@@ -26,14 +26,6 @@ bool CSeekPath::OnInitDialog() {
   return true;
 }
 
-int CSeekPath::AddFolder(const char* folder) {
-  if (folder && *folder) {
-    model_.Add(folder, nullptr);
-    ShowFolders();
-  }
-  return 1;
-}
-
 void CSeekPath::OnAdd() {
   const std::string typed = GetDlgItemText(IDC_PATH_EDIT).toStdString();
   auto choose = [this]() -> std::optional<std::string> {

@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "dialogs/path_base.h"
+#include "dialogs/run_handler.h"
 #include "orvgui/uni_dialog.h"
 #include "seek_path_model.h"
 
 class CSeekPath : public CUniDialog, public CPathBase {
  public:
   CSeekPath(ADDFILESPARAMS* record, QWidget* parent);
-
-  // Adds a folder as "Add..." does with it typed; returns 1.
-  int AddFolder(const char* folder);
 
   std::vector<std::string> m_Folders;
 
