@@ -90,8 +90,8 @@ class AddFilesDialogTest : public pwtest::PickwinTest {
     folder1_ = home_.File("more/");
     std::filesystem::create_directories(folder0_);
     std::filesystem::create_directories(folder1_);
-    Grey(folder0_ + "Alpha.GRT");
-    Grey(folder1_ + "Alpha.GRT");
+    pwtest::WriteGreyRamp(folder0_ + "Alpha.GRT", 64, 4);
+    pwtest::WriteGreyRamp(folder1_ + "Alpha.GRT", 64, 4);
     orvtest::WriteFile(folder0_ + "beta.sep", "x");
     orvtest::WriteFile(folder0_ + "Alpha.BMP", "x");
     orvtest::WriteFile(folder0_ + "notes.txt", "x");
@@ -104,17 +104,6 @@ class AddFilesDialogTest : public pwtest::PickwinTest {
     record_.nChosen = -7;
     record_.pfnInitDialog = &InitDialog;
     record_.dwCallbackData = reinterpret_cast<uintptr_t>(&scripts_);
-  }
-  // A grey pattern brightening from row to row, so a drawn overview is not flat.
-  void Grey(const std::string& path) {
-    HORV h = ORVFILE_CreateORVEx(path.c_str(), 64, 64, 0, PUB_16BIT);
-    ASSERT_NE(h, 0u);
-    CBuffer row(64);
-    for (DWORD r = 0; r < 64; ++r) {
-      row.Fill(64, static_cast<BYTE>(r * 4));
-      ORVFILE_WriteRow(h, r, row, 64);
-    }
-    ORVFILE_DeleteHandle(h);
   }
 
   ADDFILESPARAMS record_{};

@@ -70,16 +70,9 @@ TEST_F(BitmapStaticTest, OwnsItsDibAndShowsAPreviewOrAnError) {
     ASSERT_EQ(sink_.codes, std::vector<DWORD>({9}));
     EXPECT_NE(sink_.texts[0].find(missing), std::string::npos);
 
-    // A grey pattern brightening row by row: the drawn overview is not black.
+    // The overview drawn from a grey ramp is not black.
     const std::string path = home_.File("ramp.GRT");
-    HORV h = ORVFILE_CreateORVEx(path.c_str(), 32, 32, 0, PUB_16BIT);
-    ASSERT_NE(h, 0u);
-    CBuffer row(32);
-    for (DWORD r = 0; r < 32; ++r) {
-      row.Fill(32, static_cast<BYTE>(r * 8));
-      ORVFILE_WriteRow(h, r, row, 32);
-    }
-    ORVFILE_DeleteHandle(h);
+    pwtest::WriteGreyRamp(path, 32, 8);
     preview.SetFile(path.c_str(), 1);
     ASSERT_NE(preview.DIB(), nullptr);
     const QImage shown = preview.grab().toImage();

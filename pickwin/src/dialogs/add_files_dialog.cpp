@@ -27,6 +27,15 @@ void ShowFolder(QLabel* label, const QString& folder) {
   label->setText(label->fontMetrics().elidedText(folder, Qt::ElideLeft, std::max(width, 0)));
   label->setToolTip(folder);
 }
+
+void Fill(QListWidget* list, const std::vector<ListedFile>& files) {
+  list->clear();
+  for (const ListedFile& file : files) {
+    auto* item = new QListWidgetItem(QString::fromStdString(file.name));
+    item->setData(kFolderRole, file.folder);
+    list->addItem(item);
+  }
+}
 }  // namespace
 
 CDlgAddFiles::CDlgAddFiles(ADDFILESPARAMS* record, QWidget* parent)
@@ -115,12 +124,7 @@ void CDlgAddFiles::ShowFolders() {
 void CDlgAddFiles::ShowFound() {
   if (!found_) return;
   filling_ = true;
-  found_->clear();
-  for (const ListedFile& file : model_.Found()) {
-    auto* item = new QListWidgetItem(QString::fromStdString(file.name));
-    item->setData(kFolderRole, file.folder);
-    found_->addItem(item);
-  }
+  Fill(found_, model_.Found());
   filling_ = false;
   OnFoundSelection();
 }
@@ -128,12 +132,7 @@ void CDlgAddFiles::ShowFound() {
 void CDlgAddFiles::ShowChosen(int select) {
   if (!chosen_) return;
   filling_ = true;
-  chosen_->clear();
-  for (const ListedFile& file : model_.Chosen()) {
-    auto* item = new QListWidgetItem(QString::fromStdString(file.name));
-    item->setData(kFolderRole, file.folder);
-    chosen_->addItem(item);
-  }
+  Fill(chosen_, model_.Chosen());
   if (select >= 0 && select < chosen_->count()) chosen_->setCurrentRow(select);
   filling_ = false;
   OnChosenSelection();
