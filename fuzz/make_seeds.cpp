@@ -242,6 +242,24 @@ int main(int argc, char** argv) {
     f.rows = tagfix::RandomPicture(6, 20, 7, 11);
     keep("tagged_file", t.name, std::string(1, t.selector) + tagfix::Build(f));
   }
+  {
+    // Overlays and designs with their own images and mask colours.
+    tagfix::TaggedFile f;
+    f.screens = 3;
+    f.rows = tagfix::RandomPicture(6, 20, 11, 12);
+    f.overlays = {{{2, 1}, {0, 1, 9}, {10, 100, 10, 100, 10, 40}, {0, 1, 2, 3, 0, 1}}};
+    tagfix::MaskDesign plain, packed;
+    plain.resX = 2.0;
+    plain.rows = tagfix::RandomPicture(12, 20, 3, 13);
+    plain.maskScreens = {2};
+    packed.compressed = true;
+    packed.rows = tagfix::RandomPicture(6, 20, 3, 14);
+    packed.maskScreens = {1, 3};
+    f.maskDesigns = {plain, packed};
+    keep("tagged_file", "masks.D08", std::string(1, '\0') + tagfix::Build(f));
+    f.bitsPerPixel = 16;
+    keep("tagged_file", "masks.D16", std::string(1, '\2') + tagfix::Build(f));
+  }
 
   // The selector byte of the layer harness: bits 0 and 1 the parameter set,
   // bits 2 to 4 the screens visited less one. The files come from the tests'

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "faultbook/faultbook.h"
+#include "orv/machine_records.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "patternio/row_buffer.h"
+#include "rigswitch/rigswitch.h"
 #include "tagged/tag_rle.h"
 #include "tagged_fixture.h"
 #include "test_home.h"
@@ -19,6 +21,19 @@
 namespace {
 
 using tagfix::TaggedFile;
+
+DWORD BigDword(const std::string& bytes, size_t at) {
+  return DWORD(BYTE(bytes[at])) << 24 | DWORD(BYTE(bytes[at + 1])) << 16 | DWORD(BYTE(bytes[at + 2])) << 8 |
+         BYTE(bytes[at + 3]);
+}
+
+std::vector<BYTE> Row(HORV h, DWORD r, ROWTYPE type) {
+  CBuffer buffer(1024);
+  DWORD length = 0;
+  EXPECT_EQ(ORVFILE_ReadRowEx(h, r, buffer, length, type), 1) << "row " << r;
+  const BYTE* p = static_cast<const BYTE*>(buffer.GetData());
+  return std::vector<BYTE>(p, p + length);
+}
 
 class TaggedFileTest : public orvtest::HomeTest {
  protected:
@@ -112,9 +127,7 @@ TEST_F(TaggedFileTest, AMissingEngraverRecordIsMadeAndAppended) {
   EXPECT_EQ(after[oldEnd + 3], 20);
   const size_t info1 = f.screenInfoPos + 10 + 74 + 2 * f.valuesPerScreen;
   const size_t engPosField = info1 + 10 + 6 + 2 * f.valuesPerScreen + 60;
-  const DWORD stored = DWORD(BYTE(after[engPosField])) << 24 | DWORD(BYTE(after[engPosField + 1])) << 16 |
-                       DWORD(BYTE(after[engPosField + 2])) << 8 | BYTE(after[engPosField + 3]);
-  EXPECT_EQ(stored, oldEnd);
+  EXPECT_EQ(BigDword(after, engPosField), oldEnd);
   // Read back after reopening: the appended record now carries the parameters.
   h = Open(path, 1);
   double resX = 0;
@@ -261,6 +274,154 @@ TEST_F(TaggedFileTest, BrokenFilesAreRefusedAndLeftUnchanged) {
     EXPECT_EQ(ORVFILE_WriteHeader(h), 0) << c.what;
     ORVFILE_DeleteHandle(h);
     EXPECT_TRUE(orvtest::ReadFile(path) == bytes) << c.what;
+  }
+}
+
+// Screen 1 owns the values 0..3 at levels 200, 0, 255, 255; an overlay of
+// screens 2 and 1 (levels at j + i x n) averages into them.
+TEST_F(TaggedFileTest, OverlaysAverageIntoTheLevelsAndAGraphValueOf254GivesZero) {
+  TaggedFile f;
+  f.screens = 2;
+  f.storedLevels = {55, 255, 0, 0};
+  f.graphValue = 254;
+  f.overlays = {{{2, 1}, {0, 1, 9}, {10, 100, 10, 100, 10, 40}, {0, 0, 0, 0, 0, 0}}};
+  f.rows.assign(6, {});
+  for (auto& row : f.rows)
+    for (WORD i = 0; i < 20; ++i) row.push_back(i % 12);
+  HORV h = Open(Write(f, "overlay.D08"), 1);
+  const std::vector<BYTE> raw = Row(h, 0, ROW_RAW), graph = Row(h, 0, ROW_TRANSLATED);
+  ASSERT_EQ(raw.size(), 20u);
+  ASSERT_EQ(graph.size(), 20u);
+  // 200 with 100 gives 150, 0 with 100 gives 100; screen 2's levels of 10 take no part.
+  const int expectedRaw[12] = {150, 100, 255, 255, 255, 255, 255, 255, 255, -1, 255, 255};
+  for (WORD v = 0; v < 12; ++v) {
+    if (expectedRaw[v] >= 0) {
+      EXPECT_EQ(raw[v], expectedRaw[v]) << "raw value " << v;
+    }
+    // 255 - 254 would be 1: 254 counts as 255. The overlay value 9 takes the graph too.
+    EXPECT_EQ(graph[v], v < 4 || v == 9 ? 0 : 255) << "translated value " << v;
+  }
+  ORVFILE_DeleteHandle(h);
+}
+
+TEST_F(TaggedFileTest, TheTwoLevelTableCutsTheResampledLevelsAtTheLevel) {
+  TaggedFile f;
+  f.screens = 1;
+  f.valuesPerScreen = 2;
+  f.storedLevels = {255, 0};  // levels 0 and 255: resampled to 256 points, entry i is i
+  f.rows = tagfix::RandomPicture(6, 20, 1, 9);
+  HORV h = Open(Write(f, "twolevel.D08"), 1);
+  for (WORD level : {0, 127, 254}) {
+    BYTE table[256];
+    std::memset(table, 0x11, sizeof table);
+    EXPECT_EQ(ORVFILE_Recalculate2LVGraph(h, level, table), 1);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(table[i], i <= level ? 255 : 0) << "level " << level << " entry " << i;
+  }
+  ORVFILE_DeleteHandle(h);
+}
+
+// Designs: A (screen 2, twice the rows), B (screen 1, run-length coded), D (screen 3, rows
+// without pixels), C (no mask colour, last).
+TEST_F(TaggedFileTest, MaskRowsComeFromTheDesignOfTheSelectedScreen) {
+  for (WORD bits : {8, 16}) {
+    auto picture = [&](DWORD rows, unsigned seed) {
+      std::vector<std::vector<WORD>> out = tagfix::RandomPicture(rows, 20, 3, seed);
+      // Words carry a high byte that a swapped read would mask into the result.
+      for (auto& row : out)
+        for (WORD& v : row) v = static_cast<WORD>(v | (bits == 16 ? 0x0200 : 0));
+      return out;
+    };
+    tagfix::MaskDesign a, b, c, d;
+    a.resX = 2.0;
+    a.rows = picture(12, 21);
+    a.maskScreens = {2};
+    a.compressed = bits == 16;  // plain 16-bit mask rows have no byte order to check against
+    b.compressed = true;
+    b.rows = picture(6, 22);
+    b.maskScreens = {1};
+    c.withMaskColour = false;
+    c.rows = picture(6, 23);
+    d.height = 0;
+    d.rows.assign(6, {});
+    d.maskScreens = {3};
+    TaggedFile f;
+    f.bitsPerPixel = bits;
+    f.screens = 4;
+    f.rows = tagfix::RandomPicture(6, 20, 7, 10);
+    f.maskDesigns = {a, b, d, c};
+    const std::string name = bits == 16 ? "mask.D16" : "mask.D08";
+    HORV h = Open(Write(f, name), 1);
+    struct Case {
+      DWORD screens, row, rowBytes;
+      int result;
+      const std::vector<std::vector<WORD>>* design;  // null: the row stays
+      DWORD designRow;
+    } cases[] = {
+        {1, 4, 20, 1, &b.rows, 4},   {2, 4, 20, 1, &a.rows, 8},  {2, 5, 5, 1, &a.rows, 10},
+        {2, 6, 20, 0, nullptr, 0},   // design row 12 is beyond A's 12 rows
+        {4, 2, 20, 1, nullptr, 0},   // D has no pixels to mask with
+        {8, 2, 20, 1, nullptr, 0},   // no design masks screen 4: the last, C, has no mask colour
+    };
+    for (const Case& k : cases) {
+      ORVFILE_SetSchablonenindexEx(h, k.screens);
+      char row[24];
+      for (int i = 0; i < 24; ++i) row[i] = static_cast<char>(0x40 + i);
+      EXPECT_EQ(ORVFILE_MaskRow(h, row, k.row, k.rowBytes), k.result) << name << " screens " << k.screens;
+      for (DWORD i = 0; i < 24; ++i) {
+        int expected = 0x40 + static_cast<int>(i);
+        if (k.design && i < k.rowBytes) {
+          const WORD t = (*k.design)[k.designRow][i] & 3;
+          expected = t == 0 ? 255 : t == 1 ? expected : 0;
+        }
+        ASSERT_EQ(BYTE(row[i]), expected) << name << " screens " << k.screens << " row " << k.row << " pixel " << i;
+      }
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// Machine groups 3 and 4 expose: their parameters live in a 900/30 record at the exposer position.
+TEST_F(TaggedFileTest, ExposerGroupsReadAndMakeTheExposerRecord) {
+  struct Restore {
+    ~Restore() { ORVDEVIC_OverrideMaschinenTypeForTests(nullptr); }
+  } restore;
+  const tagfix::Field speedField{80, 'd', KGV_ENG_SPEED};
+  for (int group : {1, 3, 4}) {
+    const SMASCHINENTYPE type{2, 0, group, 37};
+    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
+    const bool exposer = group != 1;
+    TaggedFile withExposer;
+    withExposer.engraverSubTag = 30;
+    withExposer.rows = tagfix::RandomPicture(6, 20, 7, 11);
+    HORV h = Open(Write(withExposer, "exposer.D08"), 1);
+    double speed = 0;
+    ORVFILE_GetParameter(h, KGV_ENG_SPEED, speed);
+    EXPECT_EQ(speed == tagfix::EngraverValue(speedField), exposer) << "group " << group;
+    ORVFILE_DeleteHandle(h);
+
+    // A file with only an engraver record gets an exposer record appended.
+    TaggedFile f;
+    f.rows = withExposer.rows;
+    const std::string path = Write(f, "engraver.D08");
+    const size_t oldEnd = orvtest::ReadFile(path).size();
+    h = Open(path, 0);
+    EXPECT_EQ(ORVFILE_WriteHeader(h), 1);
+    ORVFILE_DeleteHandle(h);
+    const std::string after = orvtest::ReadFile(path);
+    const size_t k = f.valuesPerScreen, info1 = f.screenInfoPos + 10 + 74 + 2 * k, at = info1 + 10 + 6 + 2 * k;
+    if (!exposer) {
+      EXPECT_EQ(after.size(), oldEnd);
+      EXPECT_EQ(BigDword(after, at + 64), 0u);
+      continue;
+    }
+    ASSERT_EQ(after.size(), oldEnd + 10 + 668) << "group " << group;
+    EXPECT_EQ(after.substr(oldEnd, 4), std::string("\x03\x84\x00\x1E", 4)) << "900/30";
+    EXPECT_EQ(BigDword(after, at + 64), oldEnd) << "exposer position";
+    EXPECT_EQ(BigDword(after, at + 60), f.engraverPos) << "engraver position";
+    for (WORD s = 0; s <= f.screens; ++s) {
+      const size_t kind = f.screenInfoPos + s * (10 + 74 + 2 * k) + 10 + 6 + 2 * k;
+      EXPECT_EQ(after.substr(kind, 2), std::string("\x00\x02", 2)) << "machine kind of screen info " << s;
+    }
   }
 }
 

@@ -29,7 +29,39 @@ struct Out {
   void Header(WORD tag, WORD sub, WORD version, DWORD length) {
     W(tag), W(sub), W(version), D(length);
   }
+  void PatchD(size_t at, DWORD v) {
+    Out o{big, {}};
+    o.D(v);
+    s.replace(at, 4, o.s);
+  }
 };
+
+// An image record of rows, plain or run-length coded; words high byte first whatever the mark says.
+void Image(Out& o, const std::vector<std::vector<WORD>>& rows, bool compressed, DWORD b) {
+  o.Header(500, compressed ? 30 : 20, 100, 0);
+  const size_t imageStart = o.s.size();
+  auto unit = [&](std::string& s, WORD v) {
+    if (b == 2) s += char(v >> 8), s += char(v);
+    else s += char(v);
+  };
+  if (!compressed) {
+    for (const auto& row : rows)
+      for (WORD v : row) unit(o.s, v);
+  } else {
+    std::string data;
+    std::vector<DWORD> offsets, lengths;
+    for (const auto& row : rows) {
+      const std::vector<WORD> enc = Encode(row, b == 2 ? 32768 : 128);
+      offsets.push_back(static_cast<DWORD>(8 * rows.size() + data.size()));
+      lengths.push_back(static_cast<DWORD>(enc.size()));
+      for (WORD v : enc) unit(data, v);
+    }
+    for (DWORD v : offsets) o.D(v);
+    for (DWORD v : lengths) o.D(v);
+    o.s += data;
+  }
+  o.PatchD(imageStart - 4, static_cast<DWORD>(o.s.size() - imageStart));
+}
 
 }  // namespace
 
@@ -90,7 +122,6 @@ std::vector<WORD> Encode(const std::vector<WORD>& row, WORD top) {
 }
 
 std::string Build(TaggedFile& f) {
-  const DWORD rows = static_cast<DWORD>(f.resX * f.width + 0.5), pixels = static_cast<DWORD>(f.resY * f.height + 0.5);
   const DWORD b = f.bitsPerPixel == 16 ? 2 : 1;
   const WORD k = f.valuesPerScreen;
   // Layout in file order.
@@ -151,16 +182,17 @@ std::string Build(TaggedFile& f) {
     const WORD first = s == 0 ? 0 : static_cast<WORD>((s - 1) * k);
     o.W(s), o.W(first), o.W(k);
     // Stored i: level 255 - i.
-    for (WORD i = 0; i < k; ++i) o.W(i);
+    for (WORD i = 0; i < k; ++i) o.W(f.storedLevels.empty() ? i : f.storedLevels.at(i));
     o.W(7), o.W(0x77), o.D(0x78787878);
     o.Fill(10, 'S');
     o.W(1);
     o.Fill(32, 's');
     o.D(s < f.screens ? here + 10 + infoLen : 0);
-    o.D(s == 1 ? f.plotterPos : 0), o.D(s == 1 ? f.engraverPos : 0), o.D(0);
+    const bool exposer = f.engraverSubTag == 30;
+    o.D(s == 1 ? f.plotterPos : 0), o.D(s == 1 && !exposer ? f.engraverPos : 0), o.D(s == 1 && exposer ? f.engraverPos : 0);
   }
   if (f.withEngraver) {
-    o.Header(900, 20, 101, engLen);
+    o.Header(900, f.engraverSubTag, 101, engLen);
     const size_t start = o.s.size();
     o.s.resize(start + 666, '\0');
     Out v{f.big, {}};
@@ -174,7 +206,7 @@ std::string Build(TaggedFile& f) {
     v.s.clear(), v.W(1), o.s.replace(start + 108, 2, v.s);
     // Raster block at 114: width, angle, type 3, n.i., threshold 325 (level 127), graph.
     v.s.clear(), v.F(60.0), v.F(45.0), v.D(3), v.D(0xABCD), v.W(325);
-    for (WORD i = 0; i < 255; ++i) v.W(static_cast<WORD>((i * 7) % 251));
+    for (WORD i = 0; i < 255; ++i) v.W(static_cast<WORD>(f.graphValue >= 0 ? f.graphValue : (i * 7) % 251));
     o.s.replace(start + 114, v.s.size(), v.s);
     v.s.clear(), v.D(0x99999999), v.D(0x88888888), o.s.replace(start + 658, 8, v.s);
     o.s += "\xEE\xEE";
@@ -189,34 +221,46 @@ std::string Build(TaggedFile& f) {
     o.s.replace(o.s.size() - 670 + 118 + 24, 2, v.s);
     o.s += "\xDD\xDD";
   }
-  // The image.
-  o.Header(500, f.compressed ? 30 : 20, 100, 0);
-  const size_t imageStart = o.s.size();
-  auto unit = [&](std::string& s, WORD v) {
-    if (b == 2) s += char(v >> 8), s += char(v);  // high byte first whatever the mark says
-    else s += char(v);
-  };
-  if (!f.compressed) {
-    for (const auto& row : f.rows)
-      for (WORD v : row) unit(o.s, v);
-  } else {
-    std::string data;
-    std::vector<DWORD> offsets, lengths;
-    for (const auto& row : f.rows) {
-      const std::vector<WORD> enc = Encode(row, b == 2 ? 32768 : 128);
-      offsets.push_back(static_cast<DWORD>(8 * rows + data.size()));
-      lengths.push_back(static_cast<DWORD>(enc.size()));
-      for (WORD v : enc) unit(data, v);
-    }
-    for (DWORD v : offsets) o.D(v);
-    for (DWORD v : lengths) o.D(v);
-    o.s += data;
+  Image(o, f.rows, f.compressed, b);
+  // Overlays, chained from the screen record.
+  for (size_t i = 0; i < f.overlays.size(); ++i) {
+    const Overlay& v = f.overlays[i];
+    const DWORD n = static_cast<DWORD>(v.screens.size()), m = static_cast<DWORD>(v.values.size());
+    const DWORD here = static_cast<DWORD>(o.s.size());
+    if (i == 0) o.PatchD(screenPos + 10 + 8, here);
+    else o.PatchD(here - 4, here);
+    o.Header(800, 0, 100, 4 + 2 * n + 2 * m + 4 * n * m + 4);
+    o.W(static_cast<WORD>(n)), o.W(static_cast<WORD>(m));
+    for (WORD x : v.screens) o.W(x);
+    for (WORD x : v.values) o.W(x);
+    for (WORD x : v.levels) o.W(static_cast<WORD>(255 - x));
+    for (WORD x : v.graphIndex) o.W(x);
+    o.D(0);
   }
-  // The image record's length.
-  Out len{f.big, {}};
-  len.D(static_cast<DWORD>(o.s.size() - imageStart));
-  o.s.replace(imageStart - 4, 4, len.s);
-  (void)pixels;
+  // Designs with images and masks, chained from the first design.
+  size_t nextField = f.designPos + 10 + 146;
+  for (const MaskDesign& d : f.maskDesigns) {
+    const DWORD here = static_cast<DWORD>(o.s.size());
+    o.PatchD(nextField, here);
+    o.Header(600, 0, 102, designLen);
+    o.Fill(70, 'B');
+    o.F(d.width), o.F(d.height), o.F(0.0), o.F(d.resY), o.F(d.resX);
+    const size_t maskField = o.s.size() + 2, imageField = o.s.size() + 8;
+    o.W(0), o.D(0), o.W(d.compressed ? 30 : 20), o.D(0), o.D(0), o.D(0);
+    o.D(0), o.D(0), o.D(0), o.D(10), o.D(0);
+    nextField = o.s.size() - 4;
+    for (int i = 0; i < 6; ++i) o.D(0);
+    if (d.withMaskColour) {
+      o.PatchD(maskField, static_cast<DWORD>(o.s.size()));
+      const DWORD c = static_cast<DWORD>(d.maskScreens.size());
+      o.Header(200, 60, 100, 16 + 2 * c);
+      o.D(0), o.D(d.maskValue), o.D(c);
+      for (WORD x : d.maskScreens) o.W(x);
+      o.D(0);
+    }
+    o.PatchD(imageField, static_cast<DWORD>(o.s.size()));
+    Image(o, d.rows, d.compressed, b);
+  }
   return o.s;
 }
 

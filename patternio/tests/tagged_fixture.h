@@ -20,6 +20,22 @@ struct Field {
 // The engraver record's fields that map to parameters.
 const std::vector<Field>& EngraverFields();
 
+// An overlay record: n screens, m values; levels and graph indices at j + i x n.
+struct Overlay {
+  std::vector<WORD> screens, values, levels, graphIndex;
+};
+
+// A further design with its own image and, unless left out, a mask colour;
+// written behind the main image, chained from the first design.
+struct MaskDesign {
+  double resX = 1.0, resY = 1.0, width = 6.0, height = 20.0;
+  bool compressed = false;
+  std::vector<std::vector<WORD>> rows;  // pixel values, rows x pixels
+  bool withMaskColour = true;
+  DWORD maskValue = 3;
+  std::vector<WORD> maskScreens;
+};
+
 struct TaggedFile {
   bool big = true;
   bool compressed = false;
@@ -33,6 +49,11 @@ struct TaggedFile {
   bool withMoreDesign = true;
   DWORD overviewSide = 4;  // the overview record first of all, 0: none
   std::string remark = "Ein Muster";
+  std::vector<WORD> storedLevels;  // each screen's k levels as stored (255 - level); empty: 0 .. k - 1
+  int graphValue = -1;             // every raster graph entry; -1: a ramp
+  WORD engraverSubTag = 20;        // 30: an exposer record, found through the exposer position
+  std::vector<Overlay> overlays;
+  std::vector<MaskDesign> maskDesigns;
   // Positions computed by Build.
   DWORD overviewPos = 0, designPos = 0, screenInfoPos = 0, engraverPos = 0, plotterPos = 0, morePos = 0, imagePos = 0;
 };

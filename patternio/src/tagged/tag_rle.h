@@ -18,4 +18,7 @@ constexpr int kDecodeMissing = -1001;
 // Decodes count pixels from start into target + offset; in holds inUnits units.
 ORV_EXPORT int DecodeBytes(const BYTE* in, size_t inUnits, DWORD start, BYTE* target, DWORD offset, DWORD count);
 ORV_EXPORT int DecodeWords(const WORD* in, size_t inUnits, DWORD start, WORD* target, DWORD offset, DWORD count);
+// The same for words stored high byte first, as the files hold them; in holds 2 x inUnits bytes.
+ORV_EXPORT int DecodeStoredWords(const BYTE* in, size_t inUnits, DWORD start, WORD* target, DWORD offset,
+                                 DWORD count);
 }  // namespace tagged

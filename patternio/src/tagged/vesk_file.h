@@ -80,7 +80,8 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   void BuildLevelTable();
   // The values of the current screen: first value and count within the table.
   void ScreenRange(DWORD& first, DWORD& count) const;
-  void Translate(BYTE* bytes, DWORD& length, bool swap) const;
+  // length stored bytes of in to one byte a pixel in out (out may be in).
+  void Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) const;
   // Decodes a stored row of stored bytes into pixels of target.
   void DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, DWORD pixels);
   bool ParameterRecordFromFile(PARAMETERSET set);

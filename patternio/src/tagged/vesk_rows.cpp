@@ -115,17 +115,20 @@ void CFileVesk::Recalculate2LVGraph(WORD level, BYTE* out) {
 
 // ---- Rows -------------------------------------------------------------------------------
 
-void CFileVesk::Translate(BYTE* bytes, DWORD& length, bool swap) const {
-  const WORD* table = m_pCurrentTable->data();
+void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) const {
+  // Locals only in the loops: a store through out may alias anything else.
+  const WORD* const table = m_pCurrentTable->data();
   if (m_wBitsPerPixel != 16) {
-    for (DWORD i = 0; i < length; ++i) bytes[i] = static_cast<BYTE>(table[bytes[i]]);
+    BYTE bytes[kLevels8];
+    for (DWORD v = 0; v < kLevels8; ++v) bytes[v] = static_cast<BYTE>(table[v]);
+    const DWORD n = length;
+    for (DWORD i = 0; i < n; ++i) out[i] = bytes[in[i]];
     return;
   }
   const DWORD words = length / 2;
-  for (DWORD i = 0; i < words; ++i) {
-    const BYTE hi = bytes[2 * i + (swap ? 0 : 1)], lo = bytes[2 * i + (swap ? 1 : 0)];
-    bytes[i] = static_cast<BYTE>(table[(WORD(hi) << 8 | lo) & 0x0FFF]);
-  }
+  const int hi = swap ? 0 : 1, lo = swap ? 1 : 0;
+  for (DWORD i = 0; i < words; ++i)
+    out[i] = static_cast<BYTE>(table[(WORD(in[2 * i + hi]) << 8 | in[2 * i + lo]) & 0x0FFF]);
   length = words;
 }
 
@@ -136,11 +139,7 @@ void CFileVesk::DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, D
     return;
   }
   // A compressed 16-bit stream is stored high byte first, like the plain rows.
-  std::vector<WORD> words(storedBytes / 2);
-  for (size_t i = 0; i < words.size(); ++i) words[i] = static_cast<WORD>(stored[2 * i] << 8 | stored[2 * i + 1]);
-  std::vector<WORD> out(pixels, 0);
-  tagged::DecodeWords(words.data(), words.size(), 0, out.data(), 0, pixels);
-  std::memcpy(target, out.data(), out.size() * 2);
+  tagged::DecodeStoredWords(stored, storedBytes / 2, 0, reinterpret_cast<WORD*>(target), 0, pixels);
 }
 
 int CFileVesk::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType) {
@@ -166,22 +165,21 @@ int CFileVesk::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowTyp
   if (!result) RefuseRow(m_strName, row, "the file ends inside the row");
   length = n;
   if (!m_bCompressed) {
-    Translate(data, length, true);
+    Translate(data, data, length, true);
     return result;
   }
   BYTE* decoded = m_abDecode.data();
   DecodeRow(data, n, decoded, pixels);
   // The decoder leaves host-order words: translate them without a swap.
-  DWORD bytes = pixels * BytesPerPixel();
   if (m_wBitsPerPixel == 16) {
     const WORD* words = reinterpret_cast<const WORD*>(decoded);
-    for (DWORD i = 0; i < pixels; ++i) data[i] = static_cast<BYTE>((*m_pCurrentTable)[words[i] & 0x0FFF]);
-    bytes = pixels;
+    const WORD* const table = m_pCurrentTable->data();
+    for (DWORD i = 0; i < pixels; ++i) data[i] = static_cast<BYTE>(table[words[i] & 0x0FFF]);
+    length = pixels;
   } else {
-    std::memcpy(data, decoded, bytes);
-    Translate(data, bytes, false);
+    length = pixels;
+    Translate(decoded, data, length, false);
   }
-  length = bytes;
   return result;
 }
 
@@ -209,6 +207,8 @@ int CFileVesk::MaskRow(char* row, DWORD rowNumber, DWORD rowBytes) {
   const double wd = d.dbResY * d.dbHeight + 0.5;
   if (!(wd >= 0.0 && wd < tagged::kMaxPixels + 1.0)) return 0;
   const DWORD pixels = orv::ToInt<DWORD>(wd);
+  // A design without pixels has no row to read and masks nothing.
+  if (pixels == 0) return 1;
   const DWORD b = BytesPerPixel();
   uint64_t position, bytes;
   if (compressed) {
