@@ -71,6 +71,31 @@ namespace {
 uint64_t MaxEncoded(DWORD srcLen) {
   return static_cast<uint64_t>(srcLen) + (static_cast<uint64_t>(srcLen) + 127) / 128;
 }
+
+// Runs are at most 128 bytes: copies of fixed sizes (the last one overlapping)
+// cost far less than a library call per run.
+inline void CopyRun(BYTE* d, const BYTE* s, DWORD n) {
+  if (n >= 16) {
+    DWORD k = 0;
+    for (; k + 16 <= n; k += 16) std::memcpy(d + k, s + k, 16);
+    if (k < n) std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (DWORD k = 0; k < n; ++k) d[k] = s[k];
+  }
+}
+
+inline void FillRun(BYTE* d, BYTE b, DWORD n) {
+  BYTE pattern[16];
+  std::memset(pattern, b, sizeof pattern);
+  CopyRun(d, pattern, n < 16 ? n : 16);
+  for (DWORD k = 16; k < n; k += 16) std::memcpy(d + (n - k < 16 ? n - 16 : k), pattern, 16);
+}
 }  // namespace
 
 DWORD ASM_PackBitsMaxEncodedSize(DWORD srcLen) {
@@ -93,24 +118,26 @@ int ASM_PackBitsDecode(const BYTE* src, DWORD srcLen, BYTE* dst, DWORD dstSize, 
   if (!Usable(src, srcLen) || !Usable(dst, dstSize) || written == nullptr)
     return ASM_PACKBITS_BAD_ARGUMENT;
   if (Overlaps(src, srcLen, dst, dstSize)) return ASM_PACKBITS_BAD_ARGUMENT;
-  // Checking the whole stream first keeps dst untouched on every failure.
-  uint64_t length = 0;
-  const int check = PackBitsDecodedLength(src, srcLen, &length);
-  if (check != ASM_PACKBITS_OK) return check;
-  if (length > dstSize) return ASM_PACKBITS_NO_ROOM;
-  DWORD o = 0;
-  WalkPackBits(
-      src, srcLen,
-      [&](const BYTE* p, DWORD n) {
-        std::memcpy(dst + o, p, n);
-        o += n;
-        return true;
-      },
-      [&](BYTE b, DWORD n) {
-        std::memset(dst + o, b, n);
-        o += n;
-        return true;
-      });
+  // One pass: each run is checked against both ends before it is written.
+  DWORD i = 0, o = 0;
+  while (i < srcLen) {
+    const auto header = static_cast<int8_t>(src[i++]);
+    if (header >= 0) {
+      const DWORD n = static_cast<DWORD>(header) + 1;
+      if (srcLen - i < n) return ASM_PACKBITS_TRUNCATED;
+      if (dstSize - o < n) return ASM_PACKBITS_NO_ROOM;
+      CopyRun(dst + o, src + i, n);
+      i += n;
+      o += n;
+    } else if (header != -128) {
+      if (i >= srcLen) return ASM_PACKBITS_TRUNCATED;
+      const DWORD n = static_cast<DWORD>(1 - header);
+      if (dstSize - o < n) return ASM_PACKBITS_NO_ROOM;
+      FillRun(dst + o, src[i], n);
+      ++i;
+      o += n;
+    }
+  }
   *written = o;
   return ASM_PACKBITS_OK;
 }

@@ -56,18 +56,20 @@ TEST(PackBitsDecodeTest, HandMadeStreams) {
   }
 }
 
-TEST(PackBitsDecodeTest, RefusesBadStreamsWithoutWriting) {
+TEST(PackBitsDecodeTest, RefusesBadStreamsWithinTheDestination) {
   struct Case {
     const char* what;
     Bytes stream;
     DWORD room;
     int result;
+    Bytes before;  // the runs decoded before the fault
   } cases[] = {
-      {"literal cut short", {0x03, 1, 2}, 100, ASM_PACKBITS_TRUNCATED},
-      {"literal header at the end", {0x00, 5, 0x05}, 100, ASM_PACKBITS_TRUNCATED},
-      {"repeat header without its byte", {0xFF, 1, 0xFE}, 100, ASM_PACKBITS_TRUNCATED},
-      {"output beyond the destination", {0x81, 0x11}, 127, ASM_PACKBITS_NO_ROOM},
-      {"literal beyond the destination", {0x02, 1, 2, 3}, 2, ASM_PACKBITS_NO_ROOM},
+      {"literal cut short", {0x03, 1, 2}, 100, ASM_PACKBITS_TRUNCATED, {}},
+      {"literal header at the end", {0x00, 5, 0x05}, 100, ASM_PACKBITS_TRUNCATED, {5}},
+      {"repeat header without its byte", {0xFF, 1, 0xFE}, 100, ASM_PACKBITS_TRUNCATED, {1, 1}},
+      {"output beyond the destination", {0x81, 0x11}, 127, ASM_PACKBITS_NO_ROOM, {}},
+      {"literal beyond the destination", {0x02, 1, 2, 3}, 2, ASM_PACKBITS_NO_ROOM, {}},
+      {"a second run beyond the destination", {0xFE, 4, 0x01, 7, 8}, 4, ASM_PACKBITS_NO_ROOM, {4, 4, 4}},
   };
   for (const auto& c : cases) {
     Bytes out(c.room + 8, 0xEE);
@@ -77,7 +79,9 @@ TEST(PackBitsDecodeTest, RefusesBadStreamsWithoutWriting) {
               c.result)
         << c.what;
     EXPECT_EQ(written, 12345u) << c.what;
-    EXPECT_EQ(out, Bytes(c.room + 8, 0xEE)) << c.what;
+    Bytes expected = c.before;
+    expected.resize(c.room + 8, 0xEE);
+    EXPECT_EQ(out, expected) << c.what;
   }
   DWORD written = 0;
   BYTE one = 0;
@@ -87,6 +91,26 @@ TEST(PackBitsDecodeTest, RefusesBadStreamsWithoutWriting) {
   // Decoding into its own source would overwrite what it still reads.
   BYTE both[8] = {0x00, 1};
   EXPECT_EQ(ASM_PackBitsDecode(both, 2, both + 1, 4, &written), ASM_PACKBITS_BAD_ARGUMENT);
+}
+
+// Runs are copied in fixed-size pieces: every length lands exactly, between two
+// other runs and into a buffer of exactly the decoded size.
+TEST(PackBitsDecodeTest, EveryRunLengthIsWrittenExactly) {
+  for (DWORD n = 1; n <= 128; ++n) {
+    const Bytes literal = Ramp(n, 1);
+    // A repeat holds 2 to 128 bytes; one byte is a literal of one.
+    const BYTE repeat = n == 1 ? 0x00 : static_cast<BYTE>(257 - n);
+    const Bytes stream = Cat({{0x00, 0xA1}, {static_cast<BYTE>(n - 1)}, literal, {repeat, 0xB2}, {0x00, 0xC3}});
+    const Bytes expected = Cat({{0xA1}, literal, Repeat(0xB2, n), {0xC3}});
+    std::unique_ptr<BYTE[]> out(new BYTE[expected.size()]);
+    DWORD written = 0;
+    ASSERT_EQ(ASM_PackBitsDecode(stream.data(), static_cast<DWORD>(stream.size()), out.get(),
+                                 static_cast<DWORD>(expected.size()), &written),
+              ASM_PACKBITS_OK)
+        << "run of " << n;
+    ASSERT_EQ(written, expected.size());
+    ASSERT_EQ(Bytes(out.get(), out.get() + written), expected) << "run of " << n;
+  }
 }
 
 TEST(PackBitsCheckRowTest, ExactLengthOrTheReason) {

@@ -39,7 +39,9 @@ ORV_EXPORT DWORD ASM_PackBitsMaxEncodedSize(DWORD srcLen);
 ORV_EXPORT int ASM_PackBitsEncode(const BYTE* src, DWORD srcLen, BYTE* dst, DWORD dstSize,
                                   DWORD* written);
 
-// Decodes all of src; *written = decoded length. Header 128 is skipped.
+// Decodes all of src; *written = decoded length. Header 128 is skipped. A
+// refused stream leaves *written as it was; dst may then hold the runs before
+// the fault, and nothing past dstSize is written.
 ORV_EXPORT int ASM_PackBitsDecode(const BYTE* src, DWORD srcLen, BYTE* dst, DWORD dstSize,
                                   DWORD* written);
 
