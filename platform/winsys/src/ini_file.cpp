@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -22,12 +23,30 @@ bool IsStorable(std::string_view text, bool isName) {
   return !isName || !text.empty();
 }
 
-std::string UpperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return upper;
-}
+// Names compared as the system compares them, upper-cased, without making
+// an upper-cased copy of each; a table keeps the fold free of branches.
+struct UpperTable {
+  unsigned char fold[256];
+  constexpr UpperTable() : fold() {
+    for (int c = 0; c < 256; ++c) fold[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+};
+constexpr UpperTable kUpper;
+
+struct NoCaseHash {
+  size_t operator()(std::string_view text) const noexcept {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : text) h = (h ^ kUpper.fold[static_cast<unsigned char>(c)]) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+struct NoCaseEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    return a == b || orv::EqualsNoCase(a, b);
+  }
+};
+// Names as they stand in the text being loaded.
+using NameIndex = std::unordered_map<std::string_view, size_t, NoCaseHash, NoCaseEqual>;
 
 // Blanks around it would not come back from the file.
 bool IsStorableSection(std::string_view name) {
@@ -75,11 +94,10 @@ bool IniFile::Load(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
   }
-  // Names are looked up upper-cased in an index, so that a file of many
-  // sections or keys loads in linear time instead of comparing each new
-  // name with all before it.
-  std::unordered_map<std::string, size_t> sectionAt;
-  std::vector<std::unordered_map<std::string, size_t>> keyAt;
+  // Names are looked up in an index, so that a file of many sections or keys
+  // loads in linear time instead of comparing each new name with all before it.
+  NameIndex sectionAt;
+  std::vector<NameIndex> keyAt;
   size_t current = 0;
   bool inSection = false;
   // Lines are views into the text: only names and values are copied.
@@ -99,7 +117,7 @@ bool IniFile::Load(const std::string& path) {
     std::string_view header = orv::TrimBlanks(line);
     if (header.size() >= 2 && header.front() == '[' && header.back() == ']') {
       const std::string_view name = orv::TrimBlanks(header.substr(1, header.size() - 2));
-      const auto [at, added] = sectionAt.emplace(UpperCased(name), sections_.size());
+      const auto [at, added] = sectionAt.try_emplace(name, sections_.size());
       if (added) {
         sections_.push_back({std::string(name), {}});
         keyAt.emplace_back();
@@ -110,14 +128,13 @@ bool IniFile::Load(const std::string& path) {
     }
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || !inSection || eq == 0) continue;
-    std::string key(line.substr(0, eq));
-    std::string value(line.substr(eq + 1));
+    const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
     std::vector<Entry>& entries = sections_[current].entries;
-    const auto [at, added] = keyAt[current].emplace(UpperCased(key), entries.size());
+    const auto [at, added] = keyAt[current].try_emplace(key, entries.size());
     if (added)
-      entries.push_back({std::move(key), std::move(value)});
+      entries.push_back({std::string(key), std::string(value)});
     else
-      entries[at->second].value = std::move(value);
+      entries[at->second].value.assign(value);
   }
   return true;
 }
@@ -158,8 +175,9 @@ bool IniFile::Update(const std::function<bool(IniFile&)>& edit, std::string* err
   }
   IniFile changed = onDisk;
   const bool accepted = edit(changed);
-  const bool save = accepted && changed.Serialise() != onDisk.Serialise();
-  if (save && !changed.Save(error)) {
+  const std::string text = accepted ? changed.Serialise() : std::string();
+  const bool save = accepted && text != onDisk.Serialise();
+  if (save && !WriteFileAtomic(path_, text, error)) {
     *this = std::move(onDisk);
     return false;
   }
