@@ -21,6 +21,8 @@ class ORV_EXPORT DataExchange {
   DataExchange(DialogItems& items, bool saveAndValidate) : items_(items), save_(saveAndValidate) {}
 
   bool Saving() const { return save_; }
+  // The window's controls, for exchange routines of the code's own.
+  DialogItems& Items() const { return items_; }
   bool Failed() const { return failed_; }
   int FailedId() const { return failedId_; }
   const QString& Error() const { return error_; }

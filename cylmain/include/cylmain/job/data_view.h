@@ -1,0 +1,51 @@
+#pragma once
+
+// The parameter form of the current pattern file: it shows and takes the
+// file's engraving parameters through their parameter objects, shows or
+// hides controls by file type and takes the graph editor's results.
+
+#include <string>
+
+#include "cylmain/controls/control_base.h"
+#include "cylmain/controls/form_base.h"
+#include "framework/data_exchange.h"
+#include "framework/document.h"
+#include "orv/export.h"
+#include "orv/pickwin_records.h"
+
+class CDataTrans;
+class CEngrDoc;
+
+class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, public IControlParent {
+ public:
+  explicit CDataView(QWidget* parent = nullptr);
+  ~CDataView() override;
+
+  void OnInitialUpdate() override;
+  void OnUpdate(framework::View* sender, int hint) override;
+
+  // Controls to the data (TRUE) or the data to the controls.
+  void UpdateData(bool saveAndValidate);
+  void RefreshFromData() { UpdateData(false); }
+
+  void OnGraphOK(GRAPHPARAMS* record);
+  void OnGraphCancel();
+  void OnGraphOnline(GRAPHPARAMS* record, const GRAPHCOLOR* palette);
+  void ApplyGraphToPattern(GRAPHPARAMS* record);
+
+  // The parameter controls' questions and notice.
+  void OnEditFinished(uint16_t paramId, QWidget* control) override;
+  bool IsParamInError(uint16_t paramId, QWidget* control) override;
+  bool HasParamWarning(uint16_t paramId, QWidget* control) override;
+
+  CEngrDoc* Document() const;
+
+ private:
+  void DoDataExchange(framework::DataExchange& dx);
+  void ShowFileTypeControls();
+  // show: 5 shown, 0 hidden; any other command changes nothing.
+  void ShowHideButtons(const int* ids, int count, int command);
+  void LimitText(int controlId, int limit);
+  void OnScreenIndexChosen();
+  CDataTrans* CurrentDataTrans() const;
+};

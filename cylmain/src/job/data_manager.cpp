@@ -1,0 +1,131 @@
+#include "cylmain/job/data_manager.h"
+
+#include <algorithm>
+
+#include "faultbook/faultbook.h"
+#include "winaid/winaid.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+// No conversion worker exists, so the check always finds none running.
+void WorkerCheck() {
+  ORVERROR_WriteToLOGFileEx(2, "ThreadRunning StartCheck: %s\n", "NEIN");
+  winsys::Sleep(400);
+  HELPER_CheckForMessage();
+  ORVERROR_WriteToLOGFileEx(2, "ThreadRunning End Check: %s\n", "NEIN");
+}
+
+}  // namespace
+
+CDataManager::CDataManager(WORD kind) : m_wKind(kind) { WorkerCheck(); }
+
+CDataManager::~CDataManager() {
+  WorkerCheck();
+  if (m_List.empty()) return;
+  std::lock_guard<std::mutex> lock(m_CritSect);
+  try {
+    SaveAllHeaders(TRUE);
+  } catch (...) {
+    ORVERROR_WriteToLOGFile("CDataManager: saving the headers failed\n");
+  }
+  for (auto& file : m_List) {
+    file->m_bModified = 0;
+    file.reset();
+  }
+  m_List.clear();
+  ORVERROR_WriteToLOGFile("Datatransliste im Datamanager ist: %s\n", m_List.empty() ? "LEER" : "VOLL");
+}
+
+CEngrDataTrans* CDataManager::OpenFile(SFILERECORD* record) {
+  if (!record || record->szName[0] == '\0') return nullptr;
+  const std::string path = record->FullPath();
+  if (record->wFileID == FILEID_NOT_ASSIGNED) record->wFileID = m_wNextFileID++;
+  if (CEngrDataTrans* open = FindFile(record->wFileID)) return open;
+  if (m_wKind != PARSET_ENGRAVER && m_wKind != PARSET_ENGRAVER_B) return nullptr;
+  auto file = std::make_unique<CEngrDataTrans>(m_wKind);
+  file->SetFileID(record->wFileID);
+  // A file refused with its message shown is not part of the job.
+  if (!file->Open(path.c_str(), record->wFileID, TRUE)) return nullptr;
+  const WORD id = record->wFileID;
+  file->FillRecord(record);
+  record->wFileID = id;
+  m_List.push_back(std::move(file));
+  return m_List.back().get();
+}
+
+CEngrDataTrans* CDataManager::FindFile(WORD id) const {
+  for (const auto& file : m_List)
+    if (file->GetFileID() == id) return file.get();
+  return nullptr;
+}
+
+BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
+  if (!m_bModified || m_List.empty()) return FALSE;
+  bool save = true;
+  if (bAsk) save = ShowQuestion(ERR_SAVE_HEADERS_QUESTION, nullptr) == IDYES;
+  if (save) {
+    for (auto& file : m_List) {
+      if (!file->WriteHeader() || !file->ReadHeader())
+        ShowError(ERR_SAVE_HEADER_FAILED, file->GetPatternPath().c_str());
+    }
+  }
+  m_bModified = 0;
+  return TRUE;
+}
+
+BOOL CDataManager::TempCloseAll() {
+  for (auto& file : m_List)
+    if (!ORVFILE_TempClose(file->GetHandle())) return FALSE;
+  return TRUE;
+}
+
+BOOL CDataManager::TempOpenAll() {
+  for (auto& file : m_List)
+    if (!ORVFILE_TempOpen(file->GetHandle())) return FALSE;
+  return TRUE;
+}
+
+BOOL CDataManager::AnyFileReadOnly() {
+  return std::any_of(m_List.begin(), m_List.end(), [](auto& file) { return !file->IsWritable(); }) ? TRUE : FALSE;
+}
+
+double CDataManager::GetParameterSum(WORD id) {
+  double sum = 0.0;
+  for (auto& file : m_List) {
+    sum += file->GetParameterObject(id)->GetValue();
+    if (id == 307) sum += file->GetParameterObject(335)->GetValue();
+  }
+  return sum;
+}
+
+BOOL CDataManager::SetParameterAll(WORD id, double value) {
+  for (auto& file : m_List) file->GetParameterObject(id)->SetValue(value);
+  return TRUE;
+}
+
+void CDataManager::SwapFiles(WORD id1, WORD id2) {
+  auto first = std::find_if(m_List.begin(), m_List.end(), [id1](auto& f) { return f->GetFileID() == id1; });
+  auto second = std::find_if(m_List.begin(), m_List.end(), [id2](auto& f) { return f->GetFileID() == id2; });
+  if (first == m_List.end() || second == m_List.end() || first == second) return;
+  std::swap(*first, *second);
+  (*first)->SetFileID(id1);
+  (*second)->SetFileID(id2);
+}
+
+BOOL CDataManager::CheckFilesReady() {
+  try {
+    for (auto& file : m_List) {
+      HELPER_CheckForMessage();
+      if (!file->Names().m_bReady) return FALSE;
+    }
+    for (auto& file : m_List) {
+      HELPER_CheckForMessage();
+      if (file->Names().m_bCompanion) return FALSE;
+    }
+  } catch (const DataError& error) {
+    ShowErrorCode(error.code);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -1,0 +1,305 @@
+#include "cylmain/job/data_view.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "cylmain/app/engr_app.h"
+#include "cylmain/controls/bitmap_button_ex.h"
+#include "cylmain/controls/combo_box_ex.h"
+#include "cylmain/controls/edit_ex.h"
+#include "cylmain/job/ddx_api.h"
+#include "cylmain/job/engr_doc.h"
+#include "faultbook/faultbook.h"
+#include "framework/control_factory.h"
+#include "orv/convert.h"
+#include "orv/text.h"
+#include "patternio/parameter_api.h"
+#include "rigsetup/rigsetup.h"
+#include "uires/resource_ids.h"
+
+using namespace uires;
+
+namespace {
+
+constexpr int SW_SHOW = 5;
+constexpr int SW_HIDE = 0;
+
+// Edit controls and the parameter id each one carries.
+struct EditBinding {
+  int controlId;
+  WORD paramId;
+};
+constexpr EditBinding kEdits[] = {
+    {IDC_FILE_WIDTH, 300},   {IDC_FILE_HEIGHT, 301},    {IDC_X_RESOLUTION, 304},
+    {IDC_Y_RESOLUTION, 305}, {IDC_ENGRAVE_WIDTH, 307},  {IDC_SPEED, 309},
+    {IDC_REMARK_LONG, 92},   {IDC_REMARK, 12},          {IDC_ENGRAVE_BEGIN, 306},
+    {IDC_REPEATS_PER_CIRCUMFERENCE, 303}, {IDC_POWER, 330}, {IDC_DISTORTION_OR_FLOOR_Y, 331},
+    {IDC_THICKNESS, 332},    {IDC_OFFSET_Y, 333},       {IDC_GAP_AFTER_FILE, 335},
+};
+
+constexpr SMEASUREITEM kUnitLabels[] = {
+    {438, 0, 0}, {440, 0, 0}, {431, 1, 0}, {433, 1, 0}, {442, 1, 0}, {444, 1, 0},
+    {588, 1, 0}, {447, 1, 1}, {448, 1, 0}, {449, 1, 0}, {788, 1, 0},
+};
+
+constexpr int kRemarkShort[] = {IDC_REMARK_LABEL, IDC_REMARK, IDC_REMARK_FRAME};
+constexpr int kRemarkLong[] = {IDC_REMARK_LABEL, IDC_REMARK_LONG, IDC_REMARK_FRAME};
+
+const framework::ControlFactory& DataFormFactory() {
+  static const framework::ControlFactory factory = [] {
+    framework::ControlFactory f;
+    for (const EditBinding& edit : kEdits) f.Register(IDD_DATA_FORM, edit.controlId, CEditEx::Creator());
+    f.Register(IDD_DATA_FORM, IDC_ENGRAVE_MODE, CORVComboBoxEx::Creator());
+    f.Register(IDD_DATA_FORM, IDC_SCREEN_INDEX, CORVComboBoxEx::Creator());
+    f.Register(IDD_DATA_FORM, IDC_X_RESOLUTION_MARK, CBitmapButtonEx::Creator(IDB_BUTTON_268));
+    return f;
+  }();
+  return factory;
+}
+
+framework::BuildOptions DataFormOptions() {
+  framework::BuildOptions options;
+  options.factory = &DataFormFactory();
+  return options;
+}
+
+bool HasExtension(const SFILERECORD& record, const char* extension) {
+  return CFileName(record.szName, TRUE).HasExtension(extension);
+}
+
+}  // namespace
+
+CDataView::CDataView(QWidget* parent)
+    : framework::FormView(IDD_DATA_FORM, parent, DataFormOptions()), CFormBase(IDD_DATA_FORM) {
+  if (auto* remark = Item<QLineEdit>(IDC_REMARK))
+    QObject::connect(remark, &QLineEdit::textChanged, remark, [this] { LimitText(IDC_REMARK, 25); });
+  if (auto* remark = Item<QLineEdit>(IDC_REMARK_LONG))
+    QObject::connect(remark, &QLineEdit::textChanged, remark, [this] { LimitText(IDC_REMARK_LONG, 1024); });
+  if (auto* box = Item<QComboBox>(IDC_SCREEN_INDEX))
+    QObject::connect(box, &QComboBox::activated, box, [this] { OnScreenIndexChosen(); });
+  if (auto* endless = Item<QAbstractButton>(IDC_ENDLESS)) {
+    QObject::connect(endless, &QAbstractButton::clicked, endless, [this] {
+      UpdateData(true);
+      UpdateData(false);
+    });
+  }
+}
+
+CDataView::~CDataView() {
+  if (CEngrDoc* doc = Document(); doc && doc->DataView() == this) doc->SetDataView(nullptr);
+}
+
+CEngrDoc* CDataView::Document() const {
+  if (auto* doc = dynamic_cast<CEngrDoc*>(GetDocument())) return doc;
+  CEngrApp* app = CEngrApp::Current();
+  return app ? app->GetActiveDocument() : nullptr;
+}
+
+CDataTrans* CDataView::CurrentDataTrans() const {
+  CEngrDoc* doc = Document();
+  return doc ? doc->GetCurrentDataTrans() : nullptr;
+}
+
+void CDataView::OnInitialUpdate() {
+  if (CEngrDoc* doc = Document()) doc->SetDataView(this);
+  if (auto* mode = Item<CORVComboBoxEx>(IDC_ENGRAVE_MODE)) {
+    mode->SetParamId(308);
+    mode->clear();
+    mode->addItem("Spiral");
+  }
+  if (auto* mark = GetDlgItem(IDC_X_RESOLUTION_MARK)) {
+    mark->setEnabled(true);
+    mark->hide();
+  }
+  for (const EditBinding& edit : kEdits)
+    if (auto* control = Item<CEditEx>(edit.controlId)) control->SetParamId(edit.paramId);
+  OnUpdate(nullptr, HINT_FILES_CHOSEN);
+  HDWSETUP_ReplaceMeasureItemText(static_cast<QWidget*>(this), kUnitLabels,
+                                  static_cast<int>(std::size(kUnitLabels)));
+  if (auto* mode = Item<QComboBox>(IDC_ENGRAVE_MODE)) mode->setCurrentIndex(0);
+}
+
+void CDataView::OnUpdate(framework::View*, int hint) {
+  if (hint != HINT_FILES_CHOSEN && hint != HINT_PARAMETERS) return;
+  setEnabled(HDWSETUP_GetOperatorMode() >= 1);
+  CEngrDoc* doc = Document();
+  EnableWindow(ID_VIEW_GRAPH, doc && doc->IsGraphAvailable());
+  for (int id : {IDC_Y_RESOLUTION_LABEL, IDC_Y_RESOLUTION, IDC_Y_RESOLUTION_UNIT}) {
+    EnableWindow(id, true);
+    ShowWindow(id, true);
+  }
+  EnableWindow(IDC_X_RESOLUTION, false);
+  ShowWindow(IDC_X_RESOLUTION_MARK, true);
+  ShowFileTypeControls();
+  if (doc && doc->GetCurrentDataTrans()) {
+    UpdateData(false);
+    doc->ShowPatternGraph(FALSE);
+  }
+}
+
+void CDataView::ShowFileTypeControls() {
+  CEngrDoc* doc = Document();
+  const SFILERECORD current = doc ? doc->GetCurrentFile() : SFILERECORD{};
+  auto* box = Item<QComboBox>(IDC_SCREEN_INDEX);
+  if (!doc || !doc->GetCurrentDataTrans()) {
+    if (box) box->clear();
+    EnableWindow(IDC_SCREEN_INDEX, false);
+  } else {
+    const bool single = HasExtension(current, ".SEP") || HasExtension(current, ".GRT") || HasExtension(current, ".G08");
+    EnableWindow(IDC_SCREEN_INDEX, !single);
+  }
+  const int count = static_cast<int>(std::size(kRemarkShort));
+  if (doc && doc->GetCurrentDataTrans() && HasExtension(current, ".TIF")) {
+    ShowHideButtons(kRemarkShort, count, SW_HIDE);
+    ShowHideButtons(kRemarkLong, count, SW_HIDE);
+  } else if (doc && doc->GetCurrentDataTrans() && HasExtension(current, ".LYR")) {
+    if (IsItemShown(IDC_REMARK)) ShowHideButtons(kRemarkShort, count, SW_HIDE);
+    ShowHideButtons(kRemarkLong, count, SW_SHOW);
+  } else {
+    ShowHideButtons(kRemarkLong, count, SW_HIDE);
+    ShowHideButtons(kRemarkShort, count, SW_SHOW);
+  }
+}
+
+void CDataView::ShowHideButtons(const int* ids, int count, int command) {
+  if (command != SW_SHOW && command != SW_HIDE) {
+    ORVERROR_WriteToLOGFile("wrong parameter in CDataView::ShowHideButtons \n");
+    return;
+  }
+  for (int i = 0; i < count; ++i) ShowWindow(ids[i], command == SW_SHOW);
+}
+
+void CDataView::LimitText(int controlId, int limit) {
+  auto* edit = Item<QLineEdit>(controlId);
+  if (!edit || edit->text().size() <= limit) return;
+  edit->setText(edit->text().left(limit));
+  edit->setCursorPosition(limit);
+}
+
+void CDataView::OnScreenIndexChosen() {
+  CDataTrans* file = CurrentDataTrans();
+  auto* box = Item<QComboBox>(IDC_SCREEN_INDEX);
+  if (!file || !box) return;
+  file->SetScreenIndex(static_cast<WORD>(box->currentIndex() + 1));
+  if (CEngrDoc* doc = Document()) doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+}
+
+void CDataView::UpdateData(bool saveAndValidate) {
+  try {
+    framework::DataExchange dx(*this, saveAndValidate);
+    DoDataExchange(dx);
+  } catch (const DataError& error) {
+    ORVERROR_ShowErrorEx(error.code, nullptr);
+  }
+}
+
+void CDataView::DoDataExchange(framework::DataExchange& dx) {
+  CEngrDoc* doc = Document();
+  CDataTrans* file = CurrentDataTrans();
+  if (!file) {
+    // No current file: the bound controls stay empty.
+    if (!dx.Saving()) {
+      for (const EditBinding& edit : kEdits) SetDlgItemText(edit.controlId, QString());
+      for (int id : {IDC_TOTAL_WIDTH, IDC_INFO_WIDTH, IDC_INFO_HEIGHT, IDC_INFO_X_RESOLUTION, IDC_INFO_Y_RESOLUTION,
+                     IDC_INFO_DROP})
+        SetDlgItemText(id, QString());
+      CheckDlgButton(IDC_ENDLESS, 0);
+    }
+    return;
+  }
+  if (!file->HasParameterObjects()) {
+    doc->ReInitAllDataTrans();
+    file = CurrentDataTrans();
+    if (!file) return;
+  }
+  DDX_Parameter(dx, IDC_REPEATS_PER_CIRCUMFERENCE, file, 303);
+  DDX_ParameterSum(dx, IDC_TOTAL_WIDTH, 307);
+  DDX_Parameter(dx, IDC_FILE_WIDTH, file, 300);
+  DDX_Parameter(dx, IDC_FILE_HEIGHT, file, 301);
+  DDX_Parameter(dx, IDC_X_RESOLUTION, file, 304);
+  DDX_Parameter(dx, IDC_Y_RESOLUTION, file, 305);
+  DDX_Parameter(dx, IDC_ENGRAVE_WIDTH, file, 307);
+  DDX_Parameter(dx, IDC_ENGRAVE_BEGIN, file, 306);
+  DDX_EngraveMode(dx, IDC_ENGRAVE_MODE, file, 308);
+  DDX_Parameter(dx, IDC_SPEED, file, 309);
+  DDX_Parameter(dx, IDC_POWER, file, 330);
+  DDX_Parameter(dx, IDC_DISTORTION_OR_FLOOR_Y, file, 331);
+  DDX_Parameter(dx, IDC_THICKNESS, file, 332);
+  if (!dx.Saving()) HDWSETUP_SetSetupValue(SETUP_MAT_THICKNESS_MM, file->GetParameterDouble(332));
+  DDX_Parameter(dx, IDC_OFFSET_Y, file, 333);
+  DDX_CheckParameter(dx, IDC_ENDLESS, file, 334);
+  DDX_Parameter(dx, IDC_GAP_AFTER_FILE, file, 335);
+  DDX_Parameter(dx, IDC_INFO_WIDTH, file, KGV_WIDTH);
+  DDX_Parameter(dx, IDC_INFO_HEIGHT, file, KGV_HEIGHT);
+  DDX_Parameter(dx, IDC_INFO_X_RESOLUTION, file, KGV_RES_X);
+  DDX_Parameter(dx, IDC_INFO_Y_RESOLUTION, file, KGV_RES_Y);
+  DDX_Parameter(dx, IDC_INFO_DROP, file, KGV_DROP_MM);
+  const bool layer = doc && HasExtension(doc->GetCurrentFile(), ".LYR");
+  if (layer) DDX_Parameter(dx, IDC_REMARK_LONG, file, KGV_LONG_REMARK);
+  else DDX_Parameter(dx, IDC_REMARK, file, KGV_REMARK);
+  DDX_ScreenIndex(dx, IDC_SCREEN_INDEX, file);
+}
+
+void CDataView::OnEditFinished(uint16_t paramId, QWidget* control) {
+  CDataTrans* file = CurrentDataTrans();
+  if (!file || !control) return;
+  try {
+    const std::string text = framework::ControlText(control).toStdString();
+    file->GetParameterObject(paramId)->SetFromText(text.c_str());
+  } catch (const DataError& error) {
+    ORVERROR_ShowErrorEx(error.code, nullptr);
+  }
+  UpdateData(false);
+  if (CEngrDoc* doc = Document()) doc->MarkDataModified();
+}
+
+bool CDataView::IsParamInError(uint16_t paramId, QWidget*) {
+  CDataTrans* file = CurrentDataTrans();
+  return file && file->GetErrorFlag(paramId);
+}
+
+bool CDataView::HasParamWarning(uint16_t paramId, QWidget*) {
+  CDataTrans* file = CurrentDataTrans();
+  return file && file->GetWarningFlag(paramId);
+}
+
+void CDataView::ApplyGraphToPattern(GRAPHPARAMS* record) {
+  CDataTrans* file = CurrentDataTrans();
+  if (!record || !file) return;
+  if (CEngrDoc* doc = Document()) doc->MarkDataModified();
+  file->SetParameter(KGV_RASTER_WIDTH, record->dRasterWidth);
+  file->SetParameter(KGV_RASTER_ANGLE, record->dRasterAngle);
+  file->SetParameter(KGV_RASTER_TYPE, record->wRasterType);
+  // The record carries display units, as ShowPatternGraph filled it.
+  CParameter* resolutionX = file->GetParameterObject(304);
+  CParameter* resolutionY = file->GetParameterObject(305);
+  if (record->dResolutionX != resolutionX->GetValue()) resolutionX->SetValue(record->dResolutionX);
+  if (record->dResolutionY != resolutionY->GetValue()) resolutionY->SetValue(record->dResolutionY);
+  const std::string rasterFile(record->szRasterFile, orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
+  file->SetParameter(KGV_RASTER_FILENAME, rasterFile.c_str());
+  file->SetParameter(KGV_RASTER_THRESHOLD,
+                     orv::ToInt<WORD>(record->wThresholdPercent * 2.5500000000000003 + 0.5));
+  for (int i = 0; i < 256; ++i) file->SetRasterGraph(i, record->byGraph[i]);
+  ORVFILE_SetGraphValues(record->hPattern);
+  UpdateData(false);
+}
+
+void CDataView::OnGraphOK(GRAPHPARAMS* record) {
+  ApplyGraphToPattern(record);
+  if (CEngrApp* app = CEngrApp::Current()) app->ShowGraphPane(false);
+}
+
+void CDataView::OnGraphCancel() {
+  UpdateData(false);
+  if (CEngrApp* app = CEngrApp::Current()) app->ShowGraphPane(false);
+}
+
+void CDataView::OnGraphOnline(GRAPHPARAMS*, const GRAPHCOLOR* palette) {
+  ORVERROR_WriteToLOGFileEx(4, "Vor Set Palette\n");
+  CEngrDoc* doc = Document();
+  if (doc) doc->SetPalette(palette);
+  ORVERROR_WriteToLOGFileEx(4, "Nach Set Palette\n");
+  if (doc) doc->ShowPicturePane();
+  ORVERROR_WriteToLOGFileEx(4, "Nach Show Picture\n");
+}

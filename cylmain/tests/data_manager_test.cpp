@@ -1,0 +1,198 @@
+// The data manager and its files: numbers, reopening, refusals that leave
+// the list as it was, swapping, sums, screen masks, saving with a question
+// and foreign pictures through a private companion.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "cylmain/job/data_manager.h"
+#include "job_fixture.h"
+
+namespace {
+
+using jobtest::JobTest;
+
+class DataManagerTest : public JobTest {
+ protected:
+  SFILERECORD Record(const std::string& name) {
+    SFILERECORD r;
+    r.Clear();
+    std::snprintf(r.szName, sizeof r.szName, "%s", name.c_str());
+    std::snprintf(r.szPath, sizeof r.szPath, "%s", Folder().c_str());
+    return r;
+  }
+  CEngrDataManager manager_{PARSET_ENGRAVER};
+};
+
+TEST_F(DataManagerTest, NumbersInOpeningOrderAndOneObjectPerRecord) {
+  for (const char* name : {"A.SEP", "B.GRT", "C.SEP"}) MakePattern(name);
+  SFILERECORD a = Record("A.SEP"), b = Record("B.GRT"), c = Record("C.SEP");
+  CEngrDataTrans* first = manager_.OpenFile(&a);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(manager_.OpenFile(&b), nullptr);
+  ASSERT_NE(manager_.OpenFile(&c), nullptr);
+  EXPECT_EQ(a.wFileID, 0);
+  EXPECT_EQ(b.wFileID, 1);
+  EXPECT_EQ(c.wFileID, 2);
+  EXPECT_EQ(manager_.OpenFile(&a), first) << "the same record again";
+  EXPECT_EQ(manager_.GetFileCount(), 3);
+  EXPECT_NE(first->GetHandle(), 0u);
+
+  SFILERECORD empty = Record("");
+  EXPECT_EQ(manager_.OpenFile(&empty), nullptr);
+  EXPECT_EQ(manager_.OpenFile(nullptr), nullptr);
+}
+
+TEST_F(DataManagerTest, RefusedFilesLeaveTheListAsItWas) {
+  MakePattern("A.SEP");
+  SFILERECORD a = Record("A.SEP");
+  ASSERT_NE(manager_.OpenFile(&a), nullptr);
+
+  SFILERECORD missing = Record("GONE.SEP");
+  try {
+    manager_.OpenFile(&missing);
+    FAIL() << "no throw";
+  } catch (const DataError& error) {
+    EXPECT_EQ(error.code, ERR_FILE_NOT_FOUND);
+  }
+  orvtest::WriteFile(Folder() + "NOEXT", "plain text");
+  SFILERECORD bare = Record("NOEXT");
+  EXPECT_EQ(manager_.OpenFile(&bare), nullptr);
+  EXPECT_TRUE(sink_.Shown(ERR_NO_FILE_EXTENSION));
+
+  orvtest::WriteFile(Folder() + "BAD.SEP", std::string(64, 'x'));
+  SFILERECORD damaged = Record("BAD.SEP");
+  EXPECT_THROW(manager_.OpenFile(&damaged), DataError);
+  EXPECT_EQ(manager_.GetFileCount(), 1);
+}
+
+TEST_F(DataManagerTest, SwapKeepsEachNumberAtItsPlace) {
+  MakePattern("A.SEP");
+  MakePattern("B.SEP");
+  SFILERECORD a = Record("A.SEP"), b = Record("B.SEP");
+  CEngrDataTrans* fa = manager_.OpenFile(&a);
+  CEngrDataTrans* fb = manager_.OpenFile(&b);
+  manager_.SwapFiles(0, 1);
+  auto it = manager_.GetHeadPosition();
+  EXPECT_EQ(manager_.GetNext(it), fb);
+  EXPECT_EQ(manager_.GetNext(it), fa);
+  EXPECT_EQ(fb->GetFileID(), 0);
+  EXPECT_EQ(fa->GetFileID(), 1);
+  EXPECT_EQ(manager_.FindFile(0), fb);
+  manager_.SwapFiles(0, 7);  // an unknown number changes nothing
+  EXPECT_EQ(manager_.FindFile(0), fb);
+}
+
+TEST_F(DataManagerTest, EngraveWidthSumCountsTheGapAfterEachFile) {
+  EXPECT_EQ(manager_.GetParameterSum(307), 0.0);
+  MakePattern("A.SEP");
+  MakePattern("B.SEP");
+  SFILERECORD a = Record("A.SEP"), b = Record("B.SEP");
+  CEngrDataTrans* fa = manager_.OpenFile(&a);
+  CEngrDataTrans* fb = manager_.OpenFile(&b);
+  const double widthA = fa->GetParameterDouble(307), widthB = fb->GetParameterDouble(307);
+  ASSERT_GT(widthA, 0.0);
+  fa->SetParameter(335, 3.0);
+  fb->SetParameter(335, 4.5);
+  EXPECT_NEAR(manager_.GetParameterSum(307), widthA + widthB + fa->GetParameterDouble(335) +
+                                                fb->GetParameterDouble(335), 1e-9);
+  EXPECT_NEAR(manager_.GetParameterSum(335), fa->GetParameterDouble(335) + fb->GetParameterDouble(335), 1e-9);
+}
+
+TEST_F(DataManagerTest, ScreenIndexIsTheLowestSetBitCountedFromOne) {
+  MakePattern("A.SEP");
+  SFILERECORD a = Record("A.SEP");
+  CEngrDataTrans* file = manager_.OpenFile(&a);
+  struct Case {
+    DWORD mask;
+    WORD index;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {6, 2}, {0x80000000u, 32}, {0x80000001u, 1}};
+  for (const Case& c : cases) {
+    ORVFILE_SetSchablonenindexEx(file->GetHandle(), c.mask);
+    EXPECT_EQ(file->GetScreenIndex(), c.index) << std::hex << c.mask;
+  }
+  for (WORD n : {0, 1, 5, 32}) {
+    file->SetScreenIndex(n);
+    EXPECT_EQ(ORVFILE_GetSchablonenindexEx(file->GetHandle()), n ? DWORD{1} << (n - 1) : 0u) << n;
+    EXPECT_EQ(file->GetScreenIndex(), n);
+  }
+}
+
+TEST_F(DataManagerTest, AnswerNoKeepsTheFileAndClearsTheFlag) {
+  const std::string path = MakePattern("A.GRT");
+  const std::string before = orvtest::ReadFile(path);
+  {
+    CEngrDataManager manager(PARSET_ENGRAVER);
+    SFILERECORD a = Record("A.GRT");
+    CEngrDataTrans* file = manager.OpenFile(&a);
+    file->SetParameter(301, file->GetParameterDouble(301) - 2.0);
+    manager.SetModified(TRUE);
+    sink_.answers = {IDNO};
+    EXPECT_TRUE(manager.SaveAllHeaders(TRUE));
+    EXPECT_FALSE(manager.IsModified());
+    EXPECT_EQ(sink_.codes.back(), ERR_SAVE_HEADERS_QUESTION);
+    EXPECT_FALSE(manager.SaveAllHeaders(TRUE)) << "nothing more to save";
+  }
+  EXPECT_EQ(orvtest::ReadFile(path), before) << "neither the answer nor the close wrote";
+}
+
+TEST_F(DataManagerTest, AnswerYesAtTheCloseWritesTheHeader) {
+  const std::string path = MakePattern("A.GRT");
+  double width = 0;
+  {
+    CEngrDataManager manager(PARSET_ENGRAVER);
+    SFILERECORD a = Record("A.GRT");
+    CEngrDataTrans* file = manager.OpenFile(&a);
+    // The height is kept in the header as it is; the width follows the resolution.
+    width = file->GetParameterDouble(301) - 2.0;
+    file->SetParameter(301, width);
+    manager.SetModified(TRUE);
+    sink_.answers = {IDYES};
+  }
+  EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_SAVE_HEADERS_QUESTION});
+  EXPECT_NEAR(ReadBack(path, KGV_ENG_REPEAT_HEIGHT), width, 1e-3);
+}
+
+TEST_F(DataManagerTest, ForeignPictureOpensThroughAPrivateCompanion) {
+  const std::string picture = MakeBmp("PIC.BMP", 32, 16);
+  // The user's own pattern of the same name beside the picture.
+  const std::string users = MakePattern("PIC.GRT");
+  const std::string usersBytes = orvtest::ReadFile(users);
+  std::string companion;
+  {
+    CEngrDataManager manager(PARSET_ENGRAVER);
+    SFILERECORD r = Record("PIC.BMP");
+    CEngrDataTrans* file = manager.OpenFile(&r);
+    ASSERT_NE(file, nullptr);
+    companion = file->GetPatternPath();
+    EXPECT_NE(companion, users);
+    EXPECT_EQ(std::filesystem::path(companion).filename(), "PIC.GRT");
+    EXPECT_EQ(r.FullPath(), companion) << "the record names the companion";
+    EXPECT_TRUE(std::filesystem::exists(companion));
+    EXPECT_FALSE(manager.CheckFilesReady());
+    EXPECT_EQ(ORVFILE_GetParameter(file->GetHandle(), KGV_PIXEL_Y, *std::make_unique<DWORD>().get()), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(companion));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(companion).parent_path()));
+  EXPECT_EQ(orvtest::ReadFile(users), usersBytes);
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+TEST_F(DataManagerTest, OneBitPictureGetsASeparationCompanion) {
+  MakeBmp("LINE.BMP", 32, 8, 1);
+  SFILERECORD r = Record("LINE.BMP");
+  CEngrDataTrans* file = manager_.OpenFile(&r);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(std::filesystem::path(file->GetPatternPath()).extension(), ".SEP");
+}
+
+TEST_F(DataManagerTest, OwnFilesAreReady) {
+  MakePattern("A.SEP");
+  SFILERECORD a = Record("A.SEP");
+  manager_.OpenFile(&a);
+  EXPECT_TRUE(manager_.CheckFilesReady());
+}
+
+}  // namespace
