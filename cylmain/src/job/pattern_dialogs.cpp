@@ -1,20 +1,17 @@
 #include "cylmain/job/pattern_dialogs.h"
 
 #include "faultbook/faultbook.h"
+#include "pickwin/graph_window.h"
 
 namespace {
 
-// The dialog library does not offer the chooser and the graph window yet:
-// the chooser answers Cancel and the graph window never opens.
+// The dialog library does not offer the chooser yet: it answers Cancel.
 int NoChooser(ADDFILESPARAMS*) {
   ORVERROR_WriteToLOGFile("Choose pattern dialog not available\n");
   return IDCANCEL;
 }
-int NoGraph(GRAPHPARAMS*, int) { return 0; }
-void NoDelete(GRAPHPARAMS*) {}
-BOOL NotVisible(GRAPHPARAMS*) { return FALSE; }
 
-const SPatternDialogs kLibrary = {&NoChooser, &NoGraph, &NoDelete, &NotVisible};
+const SPatternDialogs kLibrary = {&NoChooser, &ORVDLG_ShowGraph, &ORVDLG_DeleteGraph, &ORVDLG_IsGraphVisible};
 const SPatternDialogs* g_dialogs = &kLibrary;
 
 }  // namespace
