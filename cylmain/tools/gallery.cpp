@@ -1,5 +1,6 @@
-// Saves a PNG of each of the application's own controls in its states and of
-// the main frame with its toolbar into the folder given on the command line.
+// Saves a PNG of each of the application's own controls in its states, of
+// the main frame with its toolbar and of the data view with each kind of
+// file, in mm and in inches, into the folder given on the command line.
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
+#include "cylmain/app/engr_app.h"
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/controls/combo_box_ex.h"
 #include "cylmain/controls/edit_ex.h"
@@ -19,9 +22,15 @@
 #include "cylmain/controls/progress_ctrl_x.h"
 #include "cylmain/frame/shaded_frame.h"
 #include "cylmain/frame/tool_bar_ex.h"
+#include "cylmain/job/data_view.h"
+#include "cylmain/job/engr_doc.h"
 #include "framework/application.h"
 #include "framework/template_dialog.h"
 #include "framework/uires_resources.h"
+#include "patternio/parameter_api.h"
+#include "patternio/patternio.h"
+#include "picture_files.h"
+#include "rigsetup/rigsetup.h"
 #include "uires/uires.h"
 
 namespace {
@@ -171,6 +180,74 @@ void MainFrame(const framework::ResourceSource& resources) {
   Save(*bar, "main_frame_toolbar_hot");
 }
 
+bool ReplaceLabel(void* window, DWORD controlId, const char* label) {
+  auto* view = static_cast<CDataView*>(window);
+  return view->SetDlgItemText(static_cast<int>(controlId), QString::fromUtf8(label));
+}
+
+std::string MakeFiles(const std::string& folder) {
+  for (const char* name : {"SCREEN.SEP", "GREY.GRT"}) {
+    const std::string path = folder + name;
+    HORV h = ORVFILE_CreateORVEx(path.c_str(), 1200, 2400, 0, PUB_GREY8);
+    if (!h) {
+      std::fprintf(stderr, "cannot create %s\n", path.c_str());
+      ++g_failures;
+      continue;
+    }
+    ORVFILE_SetParameter(h, KGV_REMARK, "Roses, 2 colours", WORD{1});
+    ORVFILE_CloseORV(h);
+    ORVFILE_DeleteHandle(h);
+  }
+  if (!jobtest::WriteGreyTiff(folder + "PHOTO.TIF", 320, 200)) ++g_failures;
+  return folder;
+}
+
+void Snapshot(CEngrDoc& doc, const std::string& folder, const char* file, const char* unit) {
+  CDataView view;
+  view.setAttribute(Qt::WA_DontShowOnScreen);
+  doc.AddView(&view);
+  doc.CloseAllFiles();
+  if (file) {
+    if (doc.AddFile(file, folder.c_str()) < 0) {
+      std::fprintf(stderr, "cannot open %s\n", file);
+      ++g_failures;
+    }
+    int index = 0;
+    SFILERECORD record;
+    record.Clear();
+    if (doc.GetNextDataTrans(index, record)) doc.SetCurrentFile(&record);
+  }
+  view.OnInitialUpdate();
+  doc.UpdateAllViews(nullptr, HINT_PARAMETERS);
+  if (!view.IsBuilt()) {
+    std::fprintf(stderr, "the data form is missing\n");
+    ++g_failures;
+  }
+  std::string name = std::string("data_view_") + (file ? file : "no_file") + "_" + unit;
+  for (char& c : name)
+    if (c == '.') c = '_';
+  Save(view, name.c_str());
+  doc.RemoveView(&view);
+}
+
+// The data view with each kind of file and none, in mm and in inches.
+void DataViews(const QString& home) {
+  rigsetup::SetMeasureTextReplacer(&ReplaceLabel);
+  rigsetup::SetOperatorMode(2);
+  const std::string folder = MakeFiles(home.toStdString() + "/");
+  {
+    CEngrApp app;
+    CEngrDoc doc;
+    for (bool mm : {true, false}) {
+      rigsetup::SetMeasureMM(mm);
+      for (const char* file : {"SCREEN.SEP", "GREY.GRT", "PHOTO.TIF", static_cast<const char*>(nullptr)})
+        Snapshot(doc, folder, file, mm ? "mm" : "inch");
+    }
+    rigsetup::SetMeasureMM(true);
+  }
+  rigsetup::SetMeasureTextReplacer(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,6 +273,7 @@ int main(int argc, char** argv) {
   BitmapButtons();
   Bars();
   MainFrame(resources);
+  DataViews(home);
   framework::SetResources(nullptr);
   return g_failures ? 1 : 0;
 }

@@ -1,17 +1,12 @@
 #include "cylmain/job/pattern_dialogs.h"
 
-#include "faultbook/faultbook.h"
 #include "pickwin/graph_window.h"
+#include "pickwin/pickwin.h"
 
 namespace {
 
-// The dialog library does not offer the chooser yet: it answers Cancel.
-int NoChooser(ADDFILESPARAMS*) {
-  ORVERROR_WriteToLOGFile("Choose pattern dialog not available\n");
-  return IDCANCEL;
-}
-
-const SPatternDialogs kLibrary = {&NoChooser, &ORVDLG_ShowGraph, &ORVDLG_DeleteGraph, &ORVDLG_IsGraphVisible};
+const SPatternDialogs kLibrary = {&ORVDLG_GetAddFilesDialog, &ORVDLG_ShowGraph, &ORVDLG_DeleteGraph,
+                                  &ORVDLG_IsGraphVisible};
 const SPatternDialogs* g_dialogs = &kLibrary;
 
 }  // namespace

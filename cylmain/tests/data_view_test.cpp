@@ -1,0 +1,207 @@
+// The data view offscreen: a pattern opened into the document is shown and
+// edited in the form, and the edit survives SaveAll and an independent
+// reopen; the file-type controls, the remark limits, the graph editor's
+// results and the formatted numbers.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "cylmain/job/data_view.h"
+#include "cylmain/job/ddx_api.h"
+#include "framework/uires_resources.h"
+#include "job_fixture.h"
+#include "rigsetup/rigsetup.h"
+#include "uires/resource_ids.h"
+
+namespace {
+
+using jobtest::JobTest;
+using namespace uires;
+
+class DataViewTest : public JobTest {
+ protected:
+  void SetUp() override {
+    JobTest::SetUp();
+    framework::SetResources(&resources_);
+    rigsetup::SetOperatorMode(2);
+    view_ = std::make_unique<CDataView>();
+    ASSERT_TRUE(view_->IsBuilt());
+    doc_->AddView(view_.get());
+    view_->OnInitialUpdate();
+  }
+  void TearDown() override {
+    if (view_) doc_->RemoveView(view_.get());
+    view_.reset();
+    framework::SetResources(nullptr);
+    JobTest::TearDown();
+  }
+  void Open(const std::string& name) {
+    ASSERT_GE(Add(name), 0) << name;
+    MakeCurrent(doc_->GetFileCount() - 1);
+    doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  }
+  QString Text(int id) const { return view_->GetDlgItemText(id); }
+  // Types into the control, then moves the focus on, as the operator does.
+  void TypeInto(int id, const QString& text) {
+    QWidget* control = view_->GetDlgItem(id);
+    ASSERT_NE(control, nullptr);
+    control->setFocus();
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    view_->GetDlgItem(IDC_REMARK)->setFocus();
+    QApplication::processEvents();
+  }
+  framework::UiresResources resources_;
+  std::unique_ptr<CDataView> view_;
+};
+
+TEST_F(DataViewTest, AnEditSurvivesSaveAllAndAnIndependentReopen) {
+  const std::string path = MakePattern("A.GRT");
+  Open("A.GRT");
+  view_->resize(400, 600);
+  view_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  const double height = File(0)->GetParameterDouble(301);
+  EXPECT_EQ(Text(IDC_FILE_HEIGHT).toDouble(), std::round(height * 1000) / 1000);
+
+  TypeInto(IDC_FILE_HEIGHT, QString::number(height - 1.5, 'f', 3));
+  TypeInto(IDC_THICKNESS, "0.75");
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified());
+  EXPECT_EQ(Text(IDC_THICKNESS), "0.750");
+  doc_->SaveAll();
+  EXPECT_TRUE(sink_.codes.empty());
+
+  EXPECT_NEAR(ReadBack(path, KGV_ENG_REPEAT_HEIGHT), height - 1.5, 1e-3);
+  // The thickness lives in the setup, from where every file takes it.
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_MAT_THICKNESS_MM), 0.75);
+  doc_->CloseAllFiles();
+  Open("A.GRT");
+  EXPECT_EQ(Text(IDC_THICKNESS), "0.750");
+  EXPECT_EQ(Text(IDC_FILE_HEIGHT), QString::number(height - 1.5, 'f', 3));
+}
+
+TEST_F(DataViewTest, InchModeShowsAndTakesInches) {
+  rigsetup::SetMeasureMM(false);
+  MakePattern("A.GRT");
+  Open("A.GRT");
+  File(0)->SetParameter(307, 25.4);
+  view_->RefreshFromData();
+  EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "1.000");
+  view_->SetDlgItemText(IDC_ENGRAVE_WIDTH, "0.2");
+  view_->OnEditFinished(307, view_->GetDlgItem(IDC_ENGRAVE_WIDTH));
+  EXPECT_NEAR(File(0)->GetParameterDouble(307), 5.08, 1e-9);
+  EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "0.200");
+}
+
+TEST_F(DataViewTest, RemarksAreCutAtTheirLimitWithTheCaretAtTheEnd) {
+  auto* remark = view_->Item<QLineEdit>(IDC_REMARK);
+  remark->setText(QString(26, 'r'));
+  EXPECT_EQ(remark->text(), QString(25, 'r'));
+  EXPECT_EQ(remark->cursorPosition(), 25);
+  auto* longRemark = view_->Item<QLineEdit>(IDC_REMARK_LONG);
+  longRemark->setText(QString(1030, 'l'));
+  EXPECT_EQ(longRemark->text().size(), 1024);
+}
+
+TEST_F(DataViewTest, ControlsByFileType) {
+  // No file: empty and disabled screen box, the short remark.
+  EXPECT_FALSE(view_->IsItemEnabled(IDC_SCREEN_INDEX));
+  EXPECT_EQ(view_->Item<QComboBox>(IDC_SCREEN_INDEX)->count(), 0);
+  EXPECT_TRUE(view_->IsItemShown(IDC_REMARK));
+  EXPECT_FALSE(view_->IsItemShown(IDC_REMARK_LONG));
+  EXPECT_TRUE(Text(IDC_FILE_WIDTH).isEmpty());
+
+  MakePattern("A.SEP");
+  Open("A.SEP");
+  EXPECT_FALSE(view_->IsItemEnabled(IDC_SCREEN_INDEX));
+  EXPECT_EQ(view_->Item<QComboBox>(IDC_SCREEN_INDEX)->count(), 1) << "two screens: one offered";
+  EXPECT_FALSE(Text(IDC_FILE_WIDTH).isEmpty());
+  EXPECT_FALSE(view_->IsItemEnabled(IDC_X_RESOLUTION));
+  EXPECT_TRUE(view_->IsItemShown(IDC_X_RESOLUTION_MARK));
+
+  MakeTiff("PIC.TIF", 16, 8);
+  Open("PIC.TIF");
+  EXPECT_FALSE(view_->IsItemShown(IDC_REMARK));
+  EXPECT_FALSE(view_->IsItemShown(IDC_REMARK_LONG));
+  EXPECT_TRUE(view_->IsItemEnabled(IDC_SCREEN_INDEX));
+
+  MakeCurrent(0);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  EXPECT_TRUE(view_->IsItemShown(IDC_REMARK)) << "back to a separation";
+
+  // Another hint refreshes nothing.
+  File(0)->SetParameter(307, 3.0);
+  doc_->UpdateAllViews(nullptr, 5);
+  EXPECT_NE(Text(IDC_ENGRAVE_WIDTH), "3.000");
+}
+
+TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {
+  MakePattern("A.GRT");
+  Open("A.GRT");
+  CEngrDataTrans* file = File(0);
+  doc_->ShowPatternGraph(TRUE);
+  ASSERT_EQ(dialogs_.graphModes.back(), GRAPHMODE_PATTERN);
+  GRAPHPARAMS record = doc_->PatternGraph();
+  EXPECT_EQ(record.pCallbackContext, view_.get());
+  EXPECT_EQ(record.hPattern, file->GetHandle());
+
+  // Unwritten resolutions stay unwritten (not valid) when the record keeps them.
+  ORVFILE_ClearValid(file->GetHandle(), KGV_ENG_RES_X);
+  ORVFILE_ClearValid(file->GetHandle(), KGV_ENG_RES_Y);
+  record.dResolutionX = file->GetParameterObject(304)->GetValue();
+  record.dResolutionY = file->GetParameterObject(305)->GetValue();
+  record.wThresholdPercent = 50;
+  record.dRasterWidth = 60.0;
+  for (int i = 0; i < 256; ++i) record.byGraph[i] = static_cast<BYTE>(i / 2);
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
+  EXPECT_FALSE(ORVFILE_GetValid(file->GetHandle(), KGV_ENG_RES_X));
+  EXPECT_FALSE(ORVFILE_GetValid(file->GetHandle(), KGV_ENG_RES_Y));
+  EXPECT_EQ(file->GetParameterDouble(KGV_RASTER_THRESHOLD), 128.0);
+  EXPECT_EQ(file->GetParameterDouble(KGV_RASTER_WIDTH), 60.0);
+  BYTE entry = 0;
+  ASSERT_TRUE(file->GetRasterGraph(200, &entry));
+  EXPECT_EQ(entry, 100);
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified());
+
+  record.dResolutionY = 20.0;
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
+  EXPECT_NEAR(file->GetParameterDouble(305), 20.0, 1e-9);
+
+  GRAPHCOLOR palette[GRAPH_PALETTE_ENTRIES] = {};
+  palette[3].peRed = 9;
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_ONLINE, &record, palette);
+  ASSERT_EQ(doc_->Palette().size(), 256u);
+  EXPECT_EQ(doc_->Palette()[3].peRed, 9);
+}
+
+TEST_F(DataViewTest, FormattedNumbersBothWays) {
+  view_->SetDlgItemText(IDC_POWER, " x-12.5y");
+  double value = 0;
+  framework::DataExchange in(*view_, true);
+  DDX_FormattedNumber(in, IDC_POWER, value, "%.1lf");
+  EXPECT_EQ(value, -12.5);
+  view_->SetDlgItemText(IDC_POWER, "mm 1234567890123456");
+  DDX_FormattedNumber(in, IDC_POWER, value, "%.1lf");
+  EXPECT_EQ(value, 1234567890.0) << "13 characters at most";
+
+  struct Case {
+    double value;
+    const char* format;
+    int type;
+    const char* text;
+  } cases[] = {{300.7, "%u", 0, "255"},    {-7.9, "%d", 1, "-7"},       {70000.0, "%u", 2, "65535"},
+               {-3.99, "%d", 4, "-3"},     {2.5, "%.2lf", 7, "2.50"},   {1e12, "%d", 3, "2147483647"}};
+  framework::DataExchange out(*view_, false);
+  for (const Case& c : cases) {
+    double v = c.value;
+    DDX_FormattedNumber(out, IDC_POWER, v, c.format, c.type);
+    EXPECT_EQ(Text(IDC_POWER), c.text) << c.value << " type " << c.type;
+  }
+}
+
+}  // namespace
