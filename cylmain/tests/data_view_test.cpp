@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -177,6 +178,26 @@ TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {
   CEngrDoc::PatternGraphCallback(GRAPH_ACTION_ONLINE, &record, palette);
   ASSERT_EQ(doc_->Palette().size(), 256u);
   EXPECT_EQ(doc_->Palette()[3].peRed, 9);
+}
+
+TEST_F(DataViewTest, ControlsAskTheFileForTheirStateAndEndlessIsTakenAtOnce) {
+  MakePattern("A.GRT");
+  Open("A.GRT");
+  CEngrDataTrans* file = File(0);
+  QWidget* speed = view_->GetDlgItem(IDC_SPEED);
+  EXPECT_FALSE(view_->IsParamInError(309, speed));
+  ORVFILE_SetFehlerFlag(file->GetHandle(), KGV_ENG_SPEED);
+  ORVFILE_SetWarningFlag(file->GetHandle(), KGV_ENG_BEGIN);
+  EXPECT_TRUE(view_->IsParamInError(309, speed));
+  EXPECT_FALSE(view_->HasParamWarning(309, speed));
+  EXPECT_TRUE(view_->HasParamWarning(306, speed));
+
+  auto* endless = view_->Item<QAbstractButton>(IDC_ENDLESS);
+  ASSERT_NE(endless, nullptr);
+  view_->show();
+  QTest::mouseClick(endless, Qt::LeftButton);
+  EXPECT_EQ(file->GetParameterDouble(334), 1.0);
+  EXPECT_EQ(view_->IsDlgButtonChecked(IDC_ENDLESS), 1);
 }
 
 TEST_F(DataViewTest, FormattedNumbersBothWays) {

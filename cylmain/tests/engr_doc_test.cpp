@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -149,10 +150,20 @@ TEST_F(EngrDocTest, ChooserReplacesTheJob) {
   MakePattern("A.SEP");
   MakePattern("B.GRT");
   Add("A.SEP");
-  Choose({});
+  QMainWindow window;
+  app_->SetMainWindow(&window);
+  bool enabledWhileOpen = true;
+  dialogs_.chooser = [&](ADDFILESPARAMS* p) {
+    enabledWhileOpen = window.isEnabled();
+    p->nChosen = 0;
+    return IDOK;
+  };
   doc_->AddPatternFiles(FALSE);
   EXPECT_EQ(doc_->GetFileCount(), 0) << "an empty choice empties the job";
   EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_FALSE(enabledWhileOpen);
+  EXPECT_TRUE(window.isEnabled());
+  app_->SetMainWindow(nullptr);
 
   Choose({{Folder(), "B.GRT"}, {Folder(), "A.SEP"}});
   doc_->AddPatternFiles(FALSE);
