@@ -141,6 +141,30 @@ TEST_F(DataViewTest, ControlsByFileType) {
   EXPECT_NE(Text(IDC_ENGRAVE_WIDTH), "3.000");
 }
 
+TEST_F(DataViewTest, LayerFileOffersItsScreensAndTheLongRemark) {
+  MakeLayer("JOB.LYR", 24, 8, {"All", "Red", "Green", "Blue"});
+  Open("JOB.LYR");
+  CEngrDataTrans* file = File(0);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->GetScreenCount(), 4);
+  auto* box = view_->Item<QComboBox>(IDC_SCREEN_INDEX);
+  EXPECT_TRUE(view_->IsItemEnabled(IDC_SCREEN_INDEX));
+  ASSERT_EQ(box->count(), 3) << "screens 1 .. n - 1";
+  EXPECT_EQ(box->itemText(0), "All");
+  EXPECT_EQ(box->itemText(2), "Green");
+  EXPECT_TRUE(view_->IsItemShown(IDC_REMARK_LONG));
+  EXPECT_FALSE(view_->IsItemShown(IDC_REMARK));
+  EXPECT_NE(file->FindParameterObject(KGV_LONG_REMARK), nullptr);
+  EXPECT_EQ(file->FindParameterObject(KGV_REMARK), nullptr);
+
+  // Choosing Red (screen 2) stores its bit and keeps it selected.
+  box->setCurrentIndex(1);
+  emit box->activated(1);
+  EXPECT_EQ(file->GetScreenIndex(), 2);
+  EXPECT_EQ(ORVFILE_GetSchablonenindexEx(file->GetHandle()), 2u);
+  EXPECT_EQ(box->currentIndex(), 1);
+}
+
 TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {
   MakePattern("A.GRT");
   Open("A.GRT");
@@ -198,6 +222,11 @@ TEST_F(DataViewTest, ControlsAskTheFileForTheirStateAndEndlessIsTakenAtOnce) {
   QTest::mouseClick(endless, Qt::LeftButton);
   EXPECT_EQ(file->GetParameterDouble(334), 1.0);
   EXPECT_EQ(view_->IsDlgButtonChecked(IDC_ENDLESS), 1);
+  // The exchange from the controls leaves the picture's own values alone.
+  const double resolution = file->GetParameterDouble(KGV_RES_X);
+  view_->SetDlgItemText(IDC_INFO_X_RESOLUTION, "1.000");
+  view_->UpdateData(true);
+  EXPECT_EQ(file->GetParameterDouble(KGV_RES_X), resolution);
 }
 
 TEST_F(DataViewTest, FormattedNumbersBothWays) {

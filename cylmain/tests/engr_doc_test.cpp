@@ -21,6 +21,7 @@
 #include "job_fixture.h"
 #include "pickwin/pickwin.h"
 #include "rigsetup/rigsetup.h"
+#include "uires/resource_ids.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -239,7 +240,7 @@ TEST_F(EngrDocTest, TheLibrarysChooserFillsTheJob) {
     QTest::mouseClick(ok, Qt::LeftButton);
   };
   QTimer::singleShot(0, script);
-  doc_->HandleCommand(ID_PATTERN_NEW);
+  doc_->HandleCommand(uires::ID_PATTERN_NEW);
   EXPECT_TRUE(ran);
   EXPECT_EQ(listed, QStringList({"A.SEP", "B.SEP"}));
   ASSERT_EQ(doc_->GetFileCount(), 1);
@@ -317,20 +318,20 @@ TEST_F(EngrDocTest, ScreenSettingsAndOutputMode) {
   EXPECT_NEAR(doc_->GetRepeat(), 508.0, 1e-9);
 
   EXPECT_FALSE(doc_->IsTestOutput());
-  doc_->HandleCommand(ID_OUTPUT_TEST);
+  doc_->HandleCommand(uires::ID_OUTPUT_TEST);
   EXPECT_TRUE(doc_->IsTestOutput());
-  doc_->HandleCommand(ID_OUTPUT_TEST);
+  doc_->HandleCommand(uires::ID_OUTPUT_TEST);
   EXPECT_FALSE(doc_->IsTestOutput());
   rigsetup::SetCalibrationMode(true);
-  doc_->HandleCommand(ID_OUTPUT_TEST);
-  doc_->HandleCommand(ID_OUTPUT_TEST);
+  doc_->HandleCommand(uires::ID_OUTPUT_TEST);
+  doc_->HandleCommand(uires::ID_OUTPUT_TEST);
   EXPECT_TRUE(doc_->IsTestOutput());
   EXPECT_EQ(sink_.codes, (std::vector<DWORD>{ERR_TESTOUTPUT_IN_CALIBRATION, ERR_TESTOUTPUT_IN_CALIBRATION}));
 
-  framework::CommandUI multibeam(ID_OUTPUT_MULTIBEAM);
+  framework::CommandUI multibeam(uires::ID_OUTPUT_MULTIBEAM);
   doc_->HandleUpdate(multibeam);
   EXPECT_FALSE(multibeam.Enabled());
-  doc_->HandleCommand(ID_OUTPUT_MULTIBEAM);
+  doc_->HandleCommand(uires::ID_OUTPUT_MULTIBEAM);
   EXPECT_EQ(doc_->MultiBeamMode(), "0");
 }
 

@@ -16,4 +16,11 @@ std::string JobTest::MakeTiff(const std::string& name, int width, int height) {
   return path;
 }
 
+std::string JobTest::MakeLayer(const std::string& name, int width, int height,
+                               const std::vector<std::string>& screens) {
+  const std::string path = Folder() + name;
+  EXPECT_TRUE(WriteGreyTiffPages(path, width, height, screens)) << path;
+  return path;
+}
+
 }  // namespace jobtest

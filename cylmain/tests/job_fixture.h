@@ -99,6 +99,8 @@ class JobTest : public ::testing::Test {
   // An 8-bit grey (or 1-bit) BMP of the given size and 300 dpi.
   std::string MakeBmp(const std::string& name, int width, int height, int bits = 8);
   std::string MakeTiff(const std::string& name, int width, int height);
+  // A layer file: one 8-bit page per screen name.
+  std::string MakeLayer(const std::string& name, int width, int height, const std::vector<std::string>& screens);
 
   // Adds the file through the document; its index or -1.
   int Add(const std::string& name) { return doc_->AddFile(name.c_str(), Folder().c_str()); }

@@ -101,15 +101,11 @@ TEST_F(ParameterTest, RelativeInputRepeatsTextAndRefusedText) {
     EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_PARAMETER_TEXT}) << bad;
   }
 
-  ORVFILE_SetParameter(file_->GetHandle(), KGV_ENG_REPEATS, 7.6, WORD{1});
-  CParameter repeats(file_, KGV_ENG_REPEATS);
+  // Repeats are whole numbers shown with a trailing blank.
+  ASSERT_TRUE(file_->SetParameter(303, 8.0));
   std::string text;
-  if (file_->GetParameterType(303) == PT_DOUBLE) {
-    repeats.GetText(text);
-    EXPECT_EQ(text, "8 ");
-  }
   Object(303)->GetText(text);
-  EXPECT_EQ(text.back(), ' ') << "repeats carry a trailing blank";
+  EXPECT_EQ(text, "8 ");
   Object(12)->SetFromText("a remark, kept as typed");
   file_->GetParameterText(12, text);
   EXPECT_EQ(text, "a remark, kept as typed");

@@ -199,6 +199,7 @@ std::string MakeFiles(const std::string& folder) {
     ORVFILE_DeleteHandle(h);
   }
   if (!jobtest::WriteGreyTiff(folder + "PHOTO.TIF", 320, 200)) ++g_failures;
+  if (!jobtest::WriteGreyTiffPages(folder + "LAYERS.LYR", 320, 200, {"Composite", "Cyan", "Magenta"})) ++g_failures;
   return folder;
 }
 
@@ -240,7 +241,7 @@ void DataViews(const QString& home) {
     CEngrDoc doc;
     for (bool mm : {true, false}) {
       rigsetup::SetMeasureMM(mm);
-      for (const char* file : {"SCREEN.SEP", "GREY.GRT", "PHOTO.TIF", static_cast<const char*>(nullptr)})
+      for (const char* file : {"SCREEN.SEP", "GREY.GRT", "PHOTO.TIF", "LAYERS.LYR", static_cast<const char*>(nullptr)})
         Snapshot(doc, folder, file, mm ? "mm" : "inch");
     }
     rigsetup::SetMeasureMM(true);

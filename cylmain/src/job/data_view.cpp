@@ -230,11 +230,15 @@ void CDataView::DoDataExchange(framework::DataExchange& dx) {
   DDX_Parameter(dx, IDC_OFFSET_Y, file, 333);
   DDX_CheckParameter(dx, IDC_ENDLESS, file, 334);
   DDX_Parameter(dx, IDC_GAP_AFTER_FILE, file, 335);
-  DDX_Parameter(dx, IDC_INFO_WIDTH, file, KGV_WIDTH);
-  DDX_Parameter(dx, IDC_INFO_HEIGHT, file, KGV_HEIGHT);
-  DDX_Parameter(dx, IDC_INFO_X_RESOLUTION, file, KGV_RES_X);
-  DDX_Parameter(dx, IDC_INFO_Y_RESOLUTION, file, KGV_RES_Y);
-  DDX_Parameter(dx, IDC_INFO_DROP, file, KGV_DROP_MM);
+  // The picture's own sizes are shown only: taking their rounded texts back
+  // would change the file.
+  if (!dx.Saving()) {
+    DDX_Parameter(dx, IDC_INFO_WIDTH, file, KGV_WIDTH);
+    DDX_Parameter(dx, IDC_INFO_HEIGHT, file, KGV_HEIGHT);
+    DDX_Parameter(dx, IDC_INFO_X_RESOLUTION, file, KGV_RES_X);
+    DDX_Parameter(dx, IDC_INFO_Y_RESOLUTION, file, KGV_RES_Y);
+    DDX_Parameter(dx, IDC_INFO_DROP, file, KGV_DROP_MM);
+  }
   const bool layer = doc && HasExtension(doc->GetCurrentFile(), ".LYR");
   if (layer) DDX_Parameter(dx, IDC_REMARK_LONG, file, KGV_LONG_REMARK);
   else DDX_Parameter(dx, IDC_REMARK, file, KGV_REMARK);
@@ -276,7 +280,8 @@ void CDataView::ApplyGraphToPattern(GRAPHPARAMS* record) {
   CParameter* resolutionY = file->GetParameterObject(305);
   if (record->dResolutionX != resolutionX->GetValue()) resolutionX->SetValue(record->dResolutionX);
   if (record->dResolutionY != resolutionY->GetValue()) resolutionY->SetValue(record->dResolutionY);
-  const std::string rasterFile(record->szRasterFile, orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
+  const std::string rasterFile(record->szRasterFile,
+                               orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
   file->SetParameter(KGV_RASTER_FILENAME, rasterFile.c_str());
   file->SetParameter(KGV_RASTER_THRESHOLD,
                      orv::ToInt<WORD>(record->wThresholdPercent * 2.5500000000000003 + 0.5));

@@ -28,7 +28,8 @@ constexpr int SETUP_DEFAULT_REPEAT_MM = 13;
 constexpr int kPreselectSlack = 150;
 constexpr int kChosenEntries = 175;
 const char* const kChooseExt[] = {"MST", "SEP", "GRT", "D08", "D16", "G08", "JOB", "TIF", "PUB", "LYR"};
-constexpr int kChooseExtId[] = {EXT_MST, EXT_SEP, EXT_GRT, EXT_D08, EXT_D16, EXT_G08, EXT_JOB, EXT_TIF, EXT_PUB, EXT_LYR};
+constexpr int kChooseExtId[] = {EXT_MST, EXT_SEP, EXT_GRT, EXT_D08, EXT_D16,
+                                EXT_G08, EXT_JOB, EXT_TIF, EXT_PUB, EXT_LYR};
 
 CEngrApp* App() { return CEngrApp::Current(); }
 
@@ -101,27 +102,27 @@ std::string CEngrDoc::DefaultDeviceGraphPath() {
 }
 
 void CEngrDoc::RegisterCommands() {
-  OnCommand(ID_PATTERN_NEW, [this] { AddPatternFiles(FALSE); });
-  OnCommand(ID_PATTERN_ADD, [this] { AddPatternFiles(TRUE); });
-  OnCommand(ID_OUTPUT_TEST, [this] { OnOutputTest(); });
-  OnCommand(ID_OUTPUT_MULTIBEAM, [this] { OnOutputMultibeam(); });
-  OnCommand(ID_VIEW_GRAPH_CMD, [this] { ShowPatternGraph(TRUE); });
-  OnCommand(ID_VIEW_DEVICE_GRAPH, [this] { OnViewDeviceGraph(); });
-  OnCommand(ID_VIEW_ONLINE_FULLZOOM, [this] {
+  OnCommand(uires::ID_PATTERN_NEW, [this] { AddPatternFiles(FALSE); });
+  OnCommand(uires::ID_PATTERN_ADD, [this] { AddPatternFiles(TRUE); });
+  OnCommand(uires::ID_OUTPUT_TEST, [this] { OnOutputTest(); });
+  OnCommand(uires::ID_OUTPUT_MULTIBEAM, [this] { OnOutputMultibeam(); });
+  OnCommand(uires::ID_VIEW_GRAPH, [this] { ShowPatternGraph(TRUE); });
+  OnCommand(uires::ID_VIEW_DEVICE_GRAPH, [this] { OnViewDeviceGraph(); });
+  OnCommand(uires::ID_VIEW_ONLINE_FULLZOOM, [this] {
     if (m_pGraphView) m_pGraphView->ToggleFullZoom();
   });
 
-  OnUpdateCommand(ID_OUTPUT_START, [this](framework::CommandUI& ui) {
+  OnUpdateCommand(uires::ID_OUTPUT_START, [this](framework::CommandUI& ui) {
     ui.Enable(m_pScreenView && !m_pScreenView->FileOrder().empty() && MainWindow());
   });
-  OnUpdateCommand(ID_OUTPUT_TEST, [this](framework::CommandUI& ui) { ui.SetCheck(IsTestOutput() ? 1 : 0); });
-  OnUpdateCommand(ID_VIEW_GRAPH_CMD, [this](framework::CommandUI& ui) { ui.Enable(IsGraphAvailable()); });
-  OnUpdateCommand(ID_VIEW_ONLINE_FULLZOOM, [this](framework::CommandUI& ui) {
+  OnUpdateCommand(uires::ID_OUTPUT_TEST, [this](framework::CommandUI& ui) { ui.SetCheck(IsTestOutput() ? 1 : 0); });
+  OnUpdateCommand(uires::ID_VIEW_GRAPH, [this](framework::CommandUI& ui) { ui.Enable(IsGraphAvailable()); });
+  OnUpdateCommand(uires::ID_VIEW_ONLINE_FULLZOOM, [this](framework::CommandUI& ui) {
     ui.Enable(IsGraphAvailable());
     if (m_pGraphView) ui.SetCheck(m_pGraphView->IsZoom() ? 1 : 0);
   });
-  OnUpdateCommand(ID_OUTPUT_MULTIBEAM, [](framework::CommandUI& ui) { ui.Enable(false); });
-  OnUpdateCommand(ID_VIEW_DEVICE_GRAPH, [this](framework::CommandUI& ui) {
+  OnUpdateCommand(uires::ID_OUTPUT_MULTIBEAM, [](framework::CommandUI& ui) { ui.Enable(false); });
+  OnUpdateCommand(uires::ID_VIEW_DEVICE_GRAPH, [this](framework::CommandUI& ui) {
     ui.Enable(!PatternDialogs().pfnIsGraphVisible(&m_DeviceGraph) && m_DeviceGraphEnabled.GetDouble() != 0.0);
   });
 }
@@ -461,7 +462,8 @@ double CEngrDoc::GetParameterSum(WORD id) { return m_pDataManager ? m_pDataManag
 
 void CEngrDoc::ShowDataViewThickness(BOOL bHide) {
   if (!m_pDataView) return;
-  for (int id : {uires::IDC_THICKNESS, uires::IDC_REFERENCE_FIRST_OR_THICKNESS_LABEL, uires::IDC_THICKNESS_UNIT}) m_pDataView->ShowWindow(id, !bHide);
+  for (int id : {uires::IDC_THICKNESS, uires::IDC_REFERENCE_FIRST_OR_THICKNESS_LABEL, uires::IDC_THICKNESS_UNIT})
+    m_pDataView->ShowWindow(id, !bHide);
 }
 
 void CEngrDoc::EnableDataViewThickness(BOOL bEnable) {

@@ -23,16 +23,6 @@ constexpr int HINT_FILES_CHOSEN = 0;
 constexpr int HINT_PICTURE = 340;
 constexpr int HINT_PARAMETERS = 677;
 
-// Command ids of the document.
-constexpr int ID_PATTERN_NEW = 299;
-constexpr int ID_PATTERN_ADD = 32867;
-constexpr int ID_OUTPUT_START = 32848;
-constexpr int ID_OUTPUT_TEST = 32850;
-constexpr int ID_OUTPUT_MULTIBEAM = 32926;
-constexpr int ID_VIEW_GRAPH_CMD = 32870;
-constexpr int ID_VIEW_DEVICE_GRAPH = 32951;
-constexpr int ID_VIEW_ONLINE_FULLZOOM = 32919;
-
 // What the document asks of its screen view: the job's file order (the file
 // numbers of its list) and the file a run reports.
 class IScreenView {
