@@ -65,6 +65,20 @@ TEST_F(DataManagerTest, RefusedFilesLeaveTheListAsItWas) {
   orvtest::WriteFile(Folder() + "BAD.SEP", std::string(64, 'x'));
   SFILERECORD damaged = Record("BAD.SEP");
   EXPECT_THROW(manager_.OpenFile(&damaged), DataError);
+
+  // A picture that cannot be read leaves no companion behind.
+  orvtest::WriteFile(Folder() + "BAD.BMP", "BM not a bitmap");
+  ORVERROR_SetLastDebugError(ERR_FILE_LOCKED, 0, "earlier", 1);
+  SFILERECORD picture = Record("BAD.BMP");
+  try {
+    manager_.OpenFile(&picture);
+    FAIL() << "no throw";
+  } catch (const DataError& error) {
+    EXPECT_EQ(error.code, ERR_IMAGE_LIBRARY);
+  }
+  std::error_code ec;
+  const auto companions = std::filesystem::path(home_.Path()) / "companions";
+  EXPECT_TRUE(!std::filesystem::exists(companions) || std::filesystem::is_empty(companions, ec));
   EXPECT_EQ(manager_.GetFileCount(), 1);
 }
 

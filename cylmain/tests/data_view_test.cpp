@@ -163,6 +163,12 @@ TEST_F(DataViewTest, LayerFileOffersItsScreensAndTheLongRemark) {
   EXPECT_EQ(file->GetScreenIndex(), 2);
   EXPECT_EQ(ORVFILE_GetSchablonenindexEx(file->GetHandle()), 2u);
   EXPECT_EQ(box->currentIndex(), 1);
+
+  // One screen: nothing to choose.
+  MakeLayer("ONE.LYR", 24, 8, {"Only"});
+  Open("ONE.LYR");
+  EXPECT_EQ(File(1)->GetScreenCount(), 1);
+  EXPECT_EQ(box->count(), 0);
 }
 
 TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {

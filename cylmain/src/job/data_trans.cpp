@@ -224,6 +224,8 @@ BOOL CEngrDataTrans::Open(const char* path, WORD id, BOOL bReadHeader) {
     ShowError(ERR_NO_FILE_EXTENSION, path);
     return FALSE;
   }
+  // An earlier, unrelated error must not stand for this picture's.
+  ORVERROR_ClearError();
   if (!m_Names.Create(path)) ThrowLastError(ERR_IMAGE_LIBRARY);
   const std::string pattern = GetPatternPath();
   m_hFile = ORVFILE_GetHandle(pattern.c_str());
