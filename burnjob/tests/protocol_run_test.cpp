@@ -13,7 +13,7 @@
 #include "patternio/row_buffer.h"
 #include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
-#include "run_program.h"
+#include "pdf_tools.h"
 #include "test_home.h"
 #include "winsys/print.h"
 
@@ -49,7 +49,7 @@ TEST_F(ProtocolRunTest, SuccessfulRunWritesOnePdfWithEveryFile) {
   ASSERT_EQ(files.size(), 1u);
   const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
   EXPECT_NE(log.find("protocol written to " + files[0].string()), std::string::npos);
-  auto text = orvtest::RunProgram({"pdftotext", "-layout", files[0].string(), "-"});
+  auto text = orvtest::PdfText(files[0]);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Processprotocol"), std::string::npos) << *text;
   // One block per file.
@@ -140,8 +140,8 @@ TEST_F(EngraverProtocolRunTest, EmulatedRunPrintsItsProtocolAndAStoppedOneNone) 
   ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << ORVERROR_GetLastError();
   auto files = ProtocolFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(files[0].filename().string().find("-RUNSE.pdf"), std::string::npos) << files[0];
-  auto text = orvtest::RunProgram({"pdftotext", "-layout", files[0].string(), "-"});
+  EXPECT_TRUE(orvtest::IsStampedName(files[0].filename(), "-RUNSE.pdf")) << files[0];
+  auto text = orvtest::PdfText(files[0]);
   ASSERT_TRUE(text);
   for (const std::string& expected : {std::string("Processprotocol"), home_.File("run.sep"),
                                       std::string("Engraving width:"), std::string("3.000"),

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@
 #include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
 #include "run/library_state.h"
-#include "run_program.h"
+#include "pdf_tools.h"
 #include "winsys/print.h"
 #include "winsys/winsys.h"
 
@@ -254,11 +253,9 @@ TEST_F(ProtocolTest, ProtocolReadsBackFromItsPdf) {
   for (const auto& e : fs::directory_iterator(winsys::ProtocolFolder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0].extension(), ".pdf");
-  EXPECT_NE(pdfs[0].filename().string().find("-AGR.pdf"), std::string::npos) << pdfs[0];
-  auto info = orvtest::RunProgram({"pdfinfo", pdfs[0].string()});
-  ASSERT_TRUE(info);
-  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Pages:\s+1\n)"))) << *info;
-  auto text = orvtest::RunProgram({"pdftotext", "-layout", pdfs[0].string(), "-"});
+  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-AGR.pdf")) << pdfs[0];
+  EXPECT_EQ(orvtest::PdfPageCount(pdfs[0]), 1);
+  auto text = orvtest::PdfText(pdfs[0]);
   ASSERT_TRUE(text);
   for (const char* expected : {"Gravur-Protokoll", "Rapport:", "640.000 / 640.141", "Materialst\xc3\xa4rke",
                                "\xc2\xb5m", "Page: 1 of 1", "/jobs/a.grt", "Datum/Zeit:"})

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "fake_report_device.h"
 #include "report/easy_report.h"
 #include "rigsetup/rigsetup.h"
-#include "run_program.h"
+#include "pdf_tools.h"
 #include "test_home.h"
 #include "winsys/print.h"
 
@@ -327,11 +326,9 @@ TEST_F(ReportTest, ThreePageReportOnThePrintTargetReadsBackFromItsPdf) {
   std::vector<std::filesystem::path> pdfs;
   for (const auto& e : std::filesystem::directory_iterator(winsys::ProtocolFolder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
-  EXPECT_TRUE(std::regex_search(pdfs[0].filename().string(), std::regex(R"(^\d{8}-\d{6}-LONGSE\.pdf$)"))) << pdfs[0];
-  auto info = orvtest::RunProgram({"pdfinfo", pdfs[0].string()});
-  ASSERT_TRUE(info);
-  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Pages:\s+3\n)"))) << *info;
-  auto text = orvtest::RunProgram({"pdftotext", "-layout", pdfs[0].string(), "-"});
+  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-LONGSE.pdf")) << pdfs[0];
+  EXPECT_EQ(orvtest::PdfPageCount(pdfs[0]), 3);
+  auto text = orvtest::PdfText(pdfs[0]);
   ASSERT_TRUE(text);
   for (const char* expected : {"Veldmark", "Processprotocol", "Entry:", "row 0", "Page: 1 of 3", "Page: 3 of 3"})
     EXPECT_NE(text->find(expected), std::string::npos) << expected;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
-#include "run_program.h"
+#include "pdf_tools.h"
 #include "test_home.h"
 #include "winsys/print.h"
 #include "winsys/winsys.h"
@@ -92,18 +91,18 @@ TEST_F(PrintTest, FinishedJobIsANamedPdfWithItsPagesAndTexts) {
   job->EndPage();
   winsys::PrintResult r = job->Finish("A.SEP / x");
   ASSERT_TRUE(r.written) << r.error;
-  EXPECT_TRUE(std::regex_match(fs::path(r.path).filename().string(), std::regex(R"(\d{8}-\d{6}-ASEPx\.pdf)")))
+  EXPECT_TRUE(orvtest::IsStampedName(fs::path(r.path).filename(), "-ASEPx.pdf"))
       << r.path;
   EXPECT_EQ(fs::path(r.path).parent_path(), fs::path(home_.Path()) / "protocols");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{fs::path(r.path).filename()});  // no temporary left
   EXPECT_TRUE(r.destination.empty());
   EXPECT_FALSE(r.printed);
 
-  auto info = orvtest::RunProgram({"pdfinfo", r.path});
+  EXPECT_EQ(orvtest::PdfPageCount(r.path), 2);
+  auto info = orvtest::PdfInfo(r.path);
   ASSERT_TRUE(info);
-  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Pages:\s+2\n)"))) << *info;
-  EXPECT_TRUE(std::regex_search(*info, std::regex(R"(Page size:\s+612 x 792 pts)"))) << *info;
-  auto text = orvtest::RunProgram({"pdftotext", "-layout", r.path, "-"});
+  EXPECT_NE(info->find("612 x 792 pts"), std::string::npos) << *info;
+  auto text = orvtest::PdfText(r.path);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Materialst\xc3\xa4rke: 0.023 \xc2\xb5m"), std::string::npos) << *text;
   EXPECT_NE(text->find("bad ? byte"), std::string::npos) << *text;
