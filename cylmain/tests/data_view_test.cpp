@@ -208,6 +208,13 @@ TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {
   CEngrDoc::PatternGraphCallback(GRAPH_ACTION_ONLINE, &record, palette);
   ASSERT_EQ(doc_->Palette().size(), 256u);
   EXPECT_EQ(doc_->Palette()[3].peRed, 9);
+
+  // The editor may call back after its view has gone.
+  doc_->RemoveView(view_.get());
+  view_.reset();
+  record.wThresholdPercent = 10;
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
+  EXPECT_EQ(file->GetParameterDouble(KGV_RASTER_THRESHOLD), 128.0);
 }
 
 TEST_F(DataViewTest, ControlsAskTheFileForTheirStateAndEndlessIsTakenAtOnce) {

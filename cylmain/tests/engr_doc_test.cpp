@@ -335,6 +335,22 @@ TEST_F(EngrDocTest, ScreenSettingsAndOutputMode) {
   EXPECT_EQ(doc_->MultiBeamMode(), "0");
 }
 
+TEST_F(EngrDocTest, NewDocumentTakesTheDefaultRepeatAndNamesAMissingOne) {
+  HDWSETUP_SetSetupValue(13, 820.0);
+  EXPECT_TRUE(doc_->OnNewDocument());
+  char version[101] = {};
+  HDWSETUP_GetVersionInfo(version, 100);
+  EXPECT_EQ(doc_->Title(), version);
+  EXPECT_EQ(doc_->GetRepeat(), 820.0);
+  EXPECT_EQ(doc_->PatternGraph().pfnCallback, &CEngrDoc::PatternGraphCallback);
+  EXPECT_EQ(doc_->PatternGraph().pszHelpFile, app_->HelpFilePath());
+  EXPECT_TRUE(sink_.codes.empty());
+
+  HDWSETUP_SetSetupValue(13, 0.0);
+  doc_->OnNewDocument();
+  EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_SETUP_VALUE_MISSING});
+}
+
 TEST_F(EngrDocTest, DeviceGraphIsWrittenOnOkAndItsWindowDeleted) {
   doc_->OnViewDeviceGraph();
   ASSERT_EQ(dialogs_.graphModes, std::vector<int>{GRAPHMODE_FILE});

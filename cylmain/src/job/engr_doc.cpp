@@ -540,8 +540,10 @@ void CEngrDoc::ShowPatternGraph(BOOL bShow) {
 
 int CEngrDoc::PatternGraphCallback(int action, GRAPHPARAMS* record, const GRAPHCOLOR* palette) {
   if (!record) return 0;
-  auto* view = static_cast<CDataView*>(record->pCallbackContext);
-  if (!view) return 0;
+  // Only a view still registered: the editor may outlive the one it was opened for.
+  CEngrDoc* doc = App() ? App()->GetActiveDocument() : nullptr;
+  CDataView* view = doc ? doc->DataView() : nullptr;
+  if (!view || view != record->pCallbackContext) return 0;
   try {
     switch (action) {
       case GRAPH_ACTION_OK: view->OnGraphOK(record); break;
