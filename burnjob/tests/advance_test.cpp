@@ -122,6 +122,42 @@ TEST_F(AdvanceTest, RowPositionsFollowTheValveIndexWrapAndTakeTheValvesThird) {
   }
 }
 
+// Each whole pass over the file's rows moves the repeat by the drop, within one turn.
+TEST_F(AdvanceTest, TheRepeatOffsetGrowsByTheDropPerPassOverTheFile) {
+  auto& e = Engine();
+  e.m_dwPixelX = 100;
+  e.m_dwPulsesPerTurn = 1000;
+  e.m_wRowPixels = 1000;
+  e.m_dwRowShift = 30;
+  struct Case {
+    double position;
+    DWORD offset;
+  } cases[] = {{50, 0}, {250, 60}, {3300, 990}, {3400, 20}, {4e9, 0}, {-5, 0}};
+  for (const Case& c : cases) {
+    e.m_dwRepeatOffset = 7;
+    e.m_dbRowPosition = c.position;
+    e.WrapRepeatRow();
+    EXPECT_EQ(e.m_dwRepeatOffset, c.offset) << c.position;
+  }
+  e.m_dwRowShift = 0;  // no drop: the offset stays
+  e.m_dwRepeatOffset = 7;
+  e.m_dbRowPosition = 250;
+  e.WrapRepeatRow();
+  EXPECT_EQ(e.m_dwRepeatOffset, 7u);
+}
+
+// The raster runs on over the files: the valve's row plus the rows of the files before.
+TEST_F(AdvanceTest, TheFileRowCountsOnFromTheRowsBeforeThisFile) {
+  auto& e = Engine();
+  e.m_dwRowsDoneAtFileStart = 1000;
+  e.m_dwBlocksLoaded = 100;
+  e.m_dwActValve = 2;
+  EXPECT_EQ(e.AdvanceHelper(), 1100u);
+  e.m_dwBlocksLoaded = 10;
+  e.m_dwActValve = 0;  // 20 rows before the pattern
+  EXPECT_EQ(e.AdvanceHelper(), 1000u);
+}
+
 TEST_F(AdvanceTest, TheFileEndsWhenTheTrailingValvePassesTheRowsToEngrave) {
   auto& e = Engine();
   CAdvanceSpiralSingle& a = *e.GetAdvance();

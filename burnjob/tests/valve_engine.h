@@ -38,6 +38,9 @@ class ValveEngine : public CMultibeamTheFiles {
   using CEngTheFiles::m_dwRepeatOffset;
   using CEngTheFiles::m_dwRowCounter;
   using CEngTheFiles::m_dwRowPixels;
+  using CEngTheFiles::m_dwRowShift;
+  using CEngTheFiles::m_dwRowsDoneAtFileStart;
+  using CEngTheFiles::m_wRowPixels;
   using CEngTheFiles::m_dwRowSteps;
   using CEngTheFiles::m_dwRowsToEngrave;
   using CEngTheFiles::m_dwTotalSteps;
