@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "faultbook/faultbook.h"
 #include "iocards/sim_machine.h"
@@ -221,6 +224,46 @@ TEST_F(AdvanceTest, TheStartMoveAddsTheValveGeometryToTheScreenStart) {
       EXPECT_EQ(start, -1.0);
       EXPECT_EQ(MovesOfTheHead().count, 0);
     }
+  }
+}
+
+std::vector<std::string> CommandTexts() {
+  std::vector<std::string> texts;
+  for (const auto& c : iocards::sim::Commands()) texts.push_back(c.text);
+  return texts;
+}
+bool Contains(const std::vector<std::string>& all, const std::vector<std::string>& part) {
+  return !part.empty() && std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+}
+
+// The end of the last file closes the shutter, and of the last pass stops the drum too.
+TEST_F(AdvanceTest, TheStepEndClosesTheMachineAfterTheLastFile) {
+  HORV second = MakeFile(5.0, 30.0);
+  *burnjob::EngineSetup() = MakeSetup({file_, second});
+  HDWSETUP_SetSetupValue(SETUP_PASS_COUNT, 2.0);
+  iocards::sim::ClearRecords();
+  ORVDEVIC_SetShutterOpen(0);
+  const auto shutter = CommandTexts();
+  iocards::sim::ClearRecords();
+  ORVDEVIC_MotorOff();
+  const auto motor = CommandTexts();
+  struct Case {
+    int file, pass;
+    bool shutterClosed, motorOff;
+  } cases[] = {{0, 1, false, false}, {1, 0, true, false}, {1, 1, true, true}};
+  for (const Case& c : cases) {
+    auto& e = Engine();
+    e.SetFile(c.file);
+    e.SetPass(c.pass);
+    e.m_dbHeadPosMM = 0.0;
+    iocards::sim::ClearRecords();
+    EXPECT_EQ(e.GetAdvance()->StepEnd(FALSE), TRUE);
+    EXPECT_TRUE(iocards::sim::Commands().empty());
+    EXPECT_EQ(e.GetAdvance()->StepEnd(TRUE), TRUE);
+    const auto sent = CommandTexts();
+    EXPECT_EQ(Contains(sent, shutter), c.shutterClosed) << c.file << " " << c.pass;
+    EXPECT_EQ(Contains(sent, motor), c.motorOff) << c.file << " " << c.pass;
+    EXPECT_GT(e.m_dbHeadPosMM, 0.0);  // the end move ran
   }
 }
 
