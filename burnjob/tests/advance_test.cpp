@@ -59,13 +59,7 @@ TEST_F(AdvanceTest, TheAdvanceResolutionNeverFallsBelowFive) {
   e.SetResolutionsPending(0);
   EXPECT_EQ(e.GetResXForAdvance(), 60.0);
   // Without an advance object both answer 10 with 2001.
-  struct NoAdvance : ValveEngine {
-    void Drop() {
-      delete m_pCAdvance;
-      m_pCAdvance = nullptr;
-    }
-  };
-  static_cast<NoAdvance&>(e).Drop();
+  e.DropAdvance();
   EXPECT_EQ(e.GetResXForAdvance(), 10.0);
   EXPECT_EQ(ORVERROR_GetLastError(), 2001u);
 }

@@ -70,6 +70,10 @@ class ValveEngine : public CMultibeamTheFiles {
   using CMultibeamTheFiles::ValveDistanceMeasuredMM;
   using CMultibeamTheFiles::ValveDistanceMM;
   using CMultibeamTheFiles::ValveStartOffset;
+  void DropAdvance() {
+    delete m_pCAdvance;
+    m_pCAdvance = nullptr;
+  }
 };
 
 // What the engine showed in message boxes.
