@@ -466,7 +466,7 @@ TEST_F(SingleBeamTest, QorMirlChecksEverySensorAndStartsBehindTheMachinesOffset)
     ORVERROR_ClearError();
     EXPECT_FALSE(ORVLYXIO_EngraveAllFiles(&setup, 0));
     ASSERT_FALSE(iocards::sim::Moves().empty());
-    const auto& first = iocards::sim::Moves().front();
+    const auto first = iocards::sim::Moves().front();  // a copy: Moves() is a temporary
     EXPECT_EQ(first.to - first.from, static_cast<int64_t>(c.startMM * 400));
     EXPECT_EQ(Log().find("Konstruktor CEngTheFilesQORMirl_OZVesk", logStart) != std::string::npos,
               c.type == MASCHINENTYPE_QORMIRL);
