@@ -448,7 +448,7 @@ DWORD CLyrFile::EnableReadCache(DWORD slots, int option) {
   DWORD first = 0;
   if (m_pLayer->LayerGetRowLength(CurrentScreen(), 0, &first)) slot = std::max(slot, first);
   const uint64_t slotBytes = uint64_t{slot} + kSlotSpare;
-  if (slotBytes > 0xFFFFFFFFull - CBuffer::kSlack || slotBytes * (uint64_t{n} + 1) > kMaxCacheBytes ||
+  if (slotBytes > 0xFFFFFFFFull - CBuffer::kSlack || (slotBytes + CBuffer::kSlack) * (uint64_t{n} + 1) > kMaxCacheBytes ||
       !m_ring.Enable(n, static_cast<DWORD>(slotBytes))) {
     m_ring.Disable();
     ORVERROR_SetLastDebugError(ERR_OUT_OF_MEMORY, 0, kSource, __LINE__);
