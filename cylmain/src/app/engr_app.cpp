@@ -60,6 +60,8 @@ CEngrApp::CEngrApp() {
 }
 
 CEngrApp::~CEngrApp() {
+  // The monitor reads members of this object until it has ended.
+  m_LaserMonitorThread.Stop();
   ORVLYXIO_SetHost(nullptr, nullptr);
   if (m_pFullScreen) m_pFullScreen->SetInt(m_nFullScreenState);
   m_pFullScreen.reset();

@@ -13,6 +13,7 @@
 #include "burnjob/engrave_records.h"
 #include "cylmain/app/notify_registry.h"
 #include "cylmain/app/pane_host.h"
+#include "cylmain/lasers/laser_monitor.h"
 #include "framework/application.h"
 #include "orv/export.h"
 #include "orv/hoststate.h"
@@ -75,6 +76,9 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   // ---- members shared with the engine and the laser monitor thread
   SENGRAVEINIT& InitBlock() { return m_InitBlock; }
   SHostState& HostState() { return m_HostState; }
+  CLaserMonitorBlock& LaserMonitor() { return m_LaserMonitor; }
+  // Started and stopped by the application's start-up and exit.
+  CLaserMonitorThread& LaserMonitorThread() { return m_LaserMonitorThread; }
 
   QFont m_Font;
   std::unique_ptr<CINIData> m_pFullScreen;  // "STARTUP"/"FullScreen"
@@ -95,5 +99,7 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   SHostState m_HostState;
   SHostHooks m_Hooks;
   CNotifyRegistry m_Notifications;
+  CLaserMonitorBlock m_LaserMonitor;
+  CLaserMonitorThread m_LaserMonitorThread;
   char m_szHelpFilePath[260] = {};
 };

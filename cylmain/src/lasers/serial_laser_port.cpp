@@ -1,0 +1,97 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "cylmain/lasers/laser_port.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SerialLaserPort : public ILaserPort {
+ public:
+  explicit SerialLaserPort(int fd) : fd_(fd) {}
+  ~SerialLaserPort() override { ::close(fd_); }
+
+  int Read(void* buffer, int count) override {
+    if (count <= 0) return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(count + 10);
+    int got = 0;
+    while (got < count) {
+      const ssize_t n = ::read(fd_, out + got, static_cast<size_t>(count - got));
+      if (n > 0) {
+        got += static_cast<int>(n);
+        continue;
+      }
+      if (n == 0) return got;  // the other end went away
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return got ? got : -1;
+      if (!WaitFor(POLLIN, deadline)) return got;
+    }
+    return got;
+  }
+
+  bool WriteByte(unsigned char byte) override {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(11);
+    for (;;) {
+      const ssize_t n = ::write(fd_, &byte, 1);
+      if (n == 1) return true;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+      if (!WaitFor(POLLOUT, deadline)) return false;
+    }
+  }
+
+  void Purge() override { ::tcflush(fd_, TCIOFLUSH); }
+
+ private:
+  // False when the deadline passed or the line failed.
+  bool WaitFor(short events, Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd_, events, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (r < 0 && errno == EINTR) return true;
+    return r > 0 && (p.revents & events) != 0;
+  }
+
+  int fd_;
+};
+
+}  // namespace
+
+std::string LaserPortPath() { return winsys::GetProfileString("Settings", "LaserPort", "/dev/ttyS0"); }
+
+std::unique_ptr<ILaserPort> OpenSerialLaserPort(const std::string& path, std::string* error) {
+  auto fail = [&](const char* what) -> std::unique_ptr<ILaserPort> {
+    if (error) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
+    return nullptr;
+  };
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail("cannot open");
+  auto port = std::make_unique<SerialLaserPort>(fd);
+  if (::ioctl(fd, TIOCEXCL) != 0) return fail("cannot lock");
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return fail("cannot read the line settings of");
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  tio.c_iflag &= ~static_cast<tcflag_t>(INPCK | IXON | IXOFF);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  ::cfsetispeed(&tio, B115200);
+  ::cfsetospeed(&tio, B115200);
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail("cannot set up");
+  // A pseudo-terminal has no DTR; that is no reason to give up the line.
+  int dtr = TIOCM_DTR;
+  (void)::ioctl(fd, TIOCMBIC, &dtr);
+  return port;
+}

@@ -1,0 +1,105 @@
+#include "laser_controller_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace lasertest {
+
+LaserControllerSim::LaserControllerSim() {
+  master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+  slavePath_ = ::ptsname(master_);
+  slaveKeep_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  termios tio{};
+  if (slaveKeep_ >= 0 && ::tcgetattr(slaveKeep_, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(slaveKeep_, TCSANOW, &tio);
+  }
+  thread_ = std::thread([this] { Loop(); });
+}
+
+LaserControllerSim::~LaserControllerSim() {
+  quit_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (slaveKeep_ >= 0) ::close(slaveKeep_);
+  if (master_ >= 0) ::close(master_);
+}
+
+void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<size_t>(n);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void LaserControllerSim::WriteStatus(const std::array<int16_t, 11>& words) {
+  {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(words);
+  }
+  const lasers::StatusFrame frame = lasers::BuildStatus(words);
+  Write({frame.begin(), frame.end()});
+}
+
+void LaserControllerSim::StartEcho(int frames) { echoLeft_ = frames; }
+
+std::vector<lasers::CommandFrame> LaserControllerSim::Commands() const {
+  std::lock_guard lock(mutex_);
+  std::vector<lasers::CommandFrame> commands;
+  for (size_t at = 0; at + lasers::kCommandBytes <= received_.size(); at += lasers::kCommandBytes) {
+    lasers::CommandFrame c{};
+    std::memcpy(c.data(), received_.data() + at, c.size());
+    commands.push_back(c);
+  }
+  return commands;
+}
+
+std::vector<std::array<int16_t, 11>> LaserControllerSim::Sent() const {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+void LaserControllerSim::ReadPending(int timeoutMs) {
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0 || !(p.revents & POLLIN)) return;
+  BYTE buffer[256];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return;
+  std::lock_guard lock(mutex_);
+  received_.insert(received_.end(), buffer, buffer + n);
+}
+
+void LaserControllerSim::Loop() {
+  int16_t number = 0;
+  while (!quit_) {
+    ReadPending(5);
+    if (echoLeft_ <= 0) continue;
+    // Answer only once a command the monitor began has fully arrived.
+    for (int i = 0; i < 20; ++i) {
+      ReadPending(5);
+      std::lock_guard lock(mutex_);
+      if (i >= 2 && received_.size() % lasers::kCommandBytes == 0) break;
+    }
+    std::array<int16_t, 11> words{};
+    {
+      std::lock_guard lock(mutex_);
+      const size_t whole = received_.size() / lasers::kCommandBytes * lasers::kCommandBytes;
+      if (whole) {
+        const BYTE* last = received_.data() + whole - lasers::kCommandBytes;
+        for (int i = 0; i < 3; ++i) words[i] = static_cast<int16_t>(last[2 * i] | (last[2 * i + 1] << 8));
+      }
+    }
+    words[9] = ++number;
+    WriteStatus(words);
+    --echoLeft_;
+  }
+}
+
+}  // namespace lasertest

@@ -1,0 +1,69 @@
+#pragma once
+
+// A simulated laser controller on the master side of a pseudo-terminal: the
+// monitor opens SlavePath() as its serial line. It writes status frames (as
+// told, or answering with the set-points of the last command it got) and
+// collects what the monitor sends.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cylmain/lasers/data_packet.h"
+
+namespace lasertest {
+
+class LaserControllerSim {
+ public:
+  LaserControllerSim();
+  ~LaserControllerSim();
+  LaserControllerSim(const LaserControllerSim&) = delete;
+  LaserControllerSim& operator=(const LaserControllerSim&) = delete;
+
+  const std::string& SlavePath() const { return slavePath_; }
+  bool Ok() const { return master_ >= 0; }
+
+  // Raw bytes to the monitor at once.
+  void Write(const std::vector<BYTE>& bytes);
+  // A valid status frame; kept in Sent().
+  void WriteStatus(const std::array<int16_t, 11>& words);
+  // Answers `frames` times, about every 15 ms, with a valid status holding
+  // the set-points of the last command (0 before any) and the frame's number
+  // as temperature.
+  void StartEcho(int frames);
+
+  std::vector<lasers::CommandFrame> Commands() const;
+  std::vector<std::array<int16_t, 11>> Sent() const;
+
+ private:
+  void Loop();
+  void ReadPending(int timeoutMs);
+
+  int master_ = -1;
+  int slaveKeep_ = -1;  // keeps the line's settings while the monitor reopens it
+  std::string slavePath_;
+  mutable std::mutex mutex_;
+  std::vector<BYTE> received_;
+  std::vector<std::array<int16_t, 11>> sent_;
+  std::atomic<int> echoLeft_{0};
+  std::atomic<bool> quit_{false};
+  std::thread thread_;
+};
+
+// Polls pred in short real-time steps; false when it did not hold in time.
+template <typename Pred>
+bool WaitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace lasertest

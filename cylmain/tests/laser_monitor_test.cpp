@@ -1,0 +1,199 @@
+// The monitor thread against the simulated controller on a pseudo-terminal:
+// what it sends, what it keeps, what it logs and how it ends.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "cylmain/app/engr_app.h"
+#include "cylmain/lasers/laser_data_log.h"
+#include "cylmain/lasers/laser_monitor.h"
+#include "laser_controller_sim.h"
+#include "rigsetup/rigsetup.h"
+#include "test_home.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+using lasertest::LaserControllerSim;
+using lasertest::WaitUntil;
+
+constexpr BYTE kData = 123;
+
+class LaserMonitorTest : public orvtest::HomeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Ok());
+    HDWSETUP_SetSetupValue(93, 12.37);
+    winsys::WriteProfileString("Settings", "LaserPort", sim_.SlavePath());
+  }
+
+  void Start(LaserMonitorOptions options = {}) { ASSERT_TRUE(app_.LaserMonitorThread().Start(app_, std::move(options))); }
+  CLaserMonitorBlock& Block() { return app_.LaserMonitor(); }
+
+  // Waits for n packets while reading copies as the GUI does.
+  bool WaitForPackets(size_t n) {
+    return WaitUntil([&] {
+      (void)Block().CurrentPacket();
+      return Block().Packets().size() >= n;
+    });
+  }
+
+  std::vector<std::string> LogLines() {
+    const std::string text = orvtest::ReadFile(lasers::DataLogPath(std::time(nullptr)));
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  LaserControllerSim sim_;
+  CEngrApp app_;
+};
+
+std::array<int16_t, 11> Status(int16_t setPoint, int16_t temperature = 25) {
+  return {setPoint, setPoint, setPoint, 1, 2, 3, 4, 5, 6, temperature, 0};
+}
+
+TEST_F(LaserMonitorTest, SendsTheSetPointsOnceUntilEchoedAndCode5WhenForced) {
+  Start();
+  sim_.StartEcho(12);
+  ASSERT_TRUE(WaitForPackets(12));
+  std::vector<lasers::CommandFrame> commands = sim_.Commands();
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeNormal, kData));
+
+  Block().m_bForceSend = true;
+  sim_.StartEcho(3);
+  ASSERT_TRUE(WaitForPackets(15));
+  commands = sim_.Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[1], lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeForced, kData));
+  EXPECT_FALSE(Block().m_bForceSend);
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_TRUE(Block().m_Done.IsSignalled());
+}
+
+TEST_F(LaserMonitorTest, DamagedShortOrGarbledStatusIsDroppedAndTheNextGoodOneCounts) {
+  lasers::StatusFrame offByOne = lasers::BuildStatus(Status(1000));
+  ++offByOne[22];
+  std::vector<BYTE> garbage(24);
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<BYTE>(i * 37 + 11);
+  const lasers::StatusFrame whole = lasers::BuildStatus(Status(1000));
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+  } cases[] = {{"checksum + 1", {offByOne.begin(), offByOne.end()}},
+               {"garbage", garbage},
+               {"half a packet", {whole.begin(), whole.begin() + 12}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaserControllerSim sim;
+    winsys::WriteProfileString("Settings", "LaserPort", sim.SlavePath());
+    CEngrApp app;
+    ASSERT_TRUE(app.LaserMonitorThread().Start(app));
+    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
+    sim.Write(c.bytes);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    sim.WriteStatus(Status(2300, 40));
+    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().PacketCount() >= 1; }));
+    EXPECT_EQ(app.LaserMonitorThread().Stop(), 0);
+    std::vector<SDataPacket> packets = app.LaserMonitor().Packets();
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].sTemperature, 40);
+    EXPECT_TRUE(sim.Commands().empty());
+  }
+}
+
+TEST_F(LaserMonitorTest, ASilentPortEndsOnStopAndLeavesNoLog) {
+  Start();
+  ASSERT_TRUE(WaitUntil([&] { return Block().m_bRun.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_TRUE(Block().m_Done.IsSignalled());
+  EXPECT_EQ(Block().PacketCount(), 0u);
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(LaserMonitorTest, StopRightAfterStartStillEnds) {
+  Start();
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_TRUE(Block().m_Done.IsSignalled());
+}
+
+TEST_F(LaserMonitorTest, NoPortEndsWithMinus1AndSignalsDone) {
+  winsys::WriteProfileString("Settings", "LaserPort", home_.File("no-such-port"));
+  Start();
+  ASSERT_TRUE(Block().m_Done.Wait(std::chrono::seconds(5)));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), -1);
+}
+
+TEST_F(LaserMonitorTest, SettingsAreClampedAndWrittenBackAndCheckLasers0RunsNoRounds) {
+  winsys::WriteProfileInt("Settings", "PowerLaser2", 5000);
+  winsys::WriteProfileInt("Settings", "PowerLaser3", -20);
+  winsys::WriteProfileInt("Settings", "LaserUnControlled2", 1);
+  winsys::WriteProfileInt("Settings", "CheckLasers", 0);
+  Start();
+  ASSERT_TRUE(Block().m_Done.Wait(std::chrono::seconds(5)));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_EQ(Block().m_wConfiguredPoints[0], 2300);
+  EXPECT_EQ(Block().m_wConfiguredPoints[1], 4095);
+  EXPECT_EQ(Block().m_wConfiguredPoints[2], 0);
+  EXPECT_EQ(Block().m_wSetPoints[1], 8190);
+  EXPECT_EQ(Block().m_wSetPoints[2], 0);
+  EXPECT_EQ(winsys::GetProfileString("Settings", "CheckLasers", ""), "0");
+  EXPECT_EQ(winsys::GetProfileString("Settings", "PowerLaser1", ""), "2300");
+  EXPECT_EQ(winsys::GetProfileString("Settings", "PowerLaser2", ""), "4095");
+  EXPECT_EQ(winsys::GetProfileString("Settings", "PowerLaser3", ""), "0");
+  EXPECT_EQ(winsys::GetProfileString("Settings", "LaserUnControlled2", ""), "1");
+  EXPECT_EQ(winsys::GetProfileString("Settings", "LaserUnControlled1", ""), "0");
+  sim_.StartEcho(3);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_EQ(Block().PacketCount(), 0u);
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(LaserMonitorTest, LogHoldsTheValidPacketsAndASecondRunAppendsWithoutHeader) {
+  app_.m_wSuction = 77;
+  Start();
+  sim_.StartEcho(4);
+  ASSERT_TRUE(WaitForPackets(4));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  app_.m_bEngravingRunning = true;
+  Start();
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(6));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+
+  const std::vector<std::string> lines = LogLines();
+  const std::vector<std::array<int16_t, 11>> sent = sim_.Sent();
+  ASSERT_EQ(sent.size(), 6u);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], lasers::kDataLogHeader);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    const auto& w = sent[i];
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "->;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;%d;77;%d", w[0], w[1], w[2], w[3],
+                  w[4], w[5], w[6], w[7], w[8], w[10], w[9], i >= 4 ? 1 : 0);
+    const std::string& line = lines[i + 1];
+    const size_t arrow = line.find("->;");
+    ASSERT_NE(arrow, std::string::npos) << line;
+    EXPECT_EQ(line.substr(arrow), expected);
+  }
+}
+
+TEST_F(LaserMonitorTest, EachPeriodsPacketsAreOnDiskBeforeTheStop) {
+  LaserMonitorOptions options;
+  options.logPeriod = std::chrono::milliseconds(0);
+  Start(options);
+  sim_.StartEcho(3);
+  EXPECT_TRUE(WaitUntil([&] { return LogLines().size() == 4; }));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_EQ(LogLines().size(), 4u);
+}
+
+}  // namespace
