@@ -5,9 +5,12 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include "cylmain/app/engr_app.h"
 #include "cylmain/lasers/laser_data_log.h"
 #include "cylmain/lasers/laser_monitor.h"
+#include "faultbook/faultbook.h"
 #include "laser_controller_sim.h"
 #include "rigsetup/rigsetup.h"
 #include "test_home.h"
@@ -194,6 +197,21 @@ TEST_F(LaserMonitorTest, EachPeriodsPacketsAreOnDiskBeforeTheStop) {
   EXPECT_TRUE(WaitUntil([&] { return LogLines().size() == 4; }));
   EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
   EXPECT_EQ(LogLines().size(), 4u);
+}
+
+TEST_F(LaserMonitorTest, AnUnwritableLogIsOneLogLineAndTheMonitorGoesOn) {
+  const std::string path = lasers::DataLogPath(std::time(nullptr));
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  LaserMonitorOptions options;
+  options.logPeriod = std::chrono::milliseconds(0);
+  Start(options);
+  sim_.StartEcho(3);
+  ASSERT_TRUE(WaitForPackets(3));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  const size_t first = log.find("Laser monitor: cannot open " + path);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("Laser monitor:", first + 1), std::string::npos) << log;
 }
 
 }  // namespace
