@@ -62,20 +62,31 @@ std::array<int16_t, 11> Status(int16_t setPoint, int16_t temperature = 25) {
   return {setPoint, setPoint, setPoint, 1, 2, 3, 4, 5, 6, temperature, 0};
 }
 
-TEST_F(LaserMonitorTest, SendsTheSetPointsOnceUntilEchoedAndCode5WhenForced) {
+// Under load the simulator may answer before a command arrived; each such
+// unconfirmed status asks for the command again, and only those do.
+size_t Unconfirmed(const LaserControllerSim& sim) {
+  size_t n = 0;
+  for (const auto& w : sim.Sent()) n += w[0] != 2300 ? 1 : 0;
+  return n;
+}
+
+TEST_F(LaserMonitorTest, SendsTheSetPointsUntilEchoedAndCode5WhenForced) {
   Start();
   sim_.StartEcho(12);
   ASSERT_TRUE(WaitForPackets(12));
   std::vector<lasers::CommandFrame> commands = sim_.Commands();
-  ASSERT_EQ(commands.size(), 1u);
-  EXPECT_EQ(commands[0], lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeNormal, kData));
+  ASSERT_GE(commands.size(), 1u);
+  EXPECT_EQ(commands.size(), Unconfirmed(sim_));
+  for (const auto& c : commands) EXPECT_EQ(c, lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeNormal, kData));
+  EXPECT_EQ(sim_.Sent().back()[0], 2300);
 
+  const size_t before = commands.size();
   Block().m_bForceSend = true;
   sim_.StartEcho(3);
   ASSERT_TRUE(WaitForPackets(15));
   commands = sim_.Commands();
-  ASSERT_EQ(commands.size(), 2u);
-  EXPECT_EQ(commands[1], lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeForced, kData));
+  ASSERT_EQ(commands.size(), before + 1);
+  EXPECT_EQ(commands.back(), lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeForced, kData));
   EXPECT_FALSE(Block().m_bForceSend);
   EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
   EXPECT_TRUE(Block().m_Done.IsSignalled());
