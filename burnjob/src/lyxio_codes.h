@@ -28,6 +28,7 @@ constexpr DWORD ERR_PROTOCOL = 4924;
 constexpr DWORD INFO_GO_HOME = 3000;
 constexpr DWORD INFO_SET_FOCUS = 3001;
 constexpr DWORD INFO_MOVE_TO_START = 3002;
+constexpr DWORD INFO_MOVE_TO_FILE_START = 3003;
 constexpr DWORD INFO_INIT_COUNTER = 3009;
 constexpr DWORD INFO_FILE_START = 3012;
 constexpr DWORD INFO_PREPARE_FILE = 3013;
@@ -46,6 +47,7 @@ constexpr int SETUP_NO_ROW_MOVE = 32;
 constexpr int SETUP_ROW_STATE_VARIANT = 36;
 constexpr int SETUP_MAX_PULSE_FREQUENCY = 37;
 constexpr int SETUP_MIN_VRES_MULTIBEAM = 38;
+constexpr int SETUP_HEAD_256_CHANNELS = 42;
 constexpr int SETUP_HEAD_RETRACT_MM = 43;
 
 // Bytes of each of the engine's two row buffers.

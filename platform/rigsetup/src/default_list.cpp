@@ -9,7 +9,7 @@ namespace {
 // gives one; every choice is listed in the project's notes.
 constexpr DefaultEntry kDefaults[] = {
     {0, 10.0, "SETUP_DRUM_RPM_MIN"},
-    {8, 4.0, "SETUP_VALVE_COUNT"},
+    {8, 3.0, "SETUP_VALVE_COUNT"},
     {10, 10.0, "SETUP_START_POSITION_MM"},
     {13, 640.0, "SETUP_DEFAULT_REPEAT_MM"},
     {18, 3000.0, "SETUP_MAX_SCREEN_LENGTH_MM"},

@@ -25,7 +25,9 @@ TEST_F(RigsetupTest, TheDefaultListMakesTheEmulatedFlexoMachine) {
     EXPECT_GT(HDWSETUP_GetSetupValue(id), 0.0) << id;
   EXPECT_LT(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MIN), HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX));
   EXPECT_LT(HDWSETUP_GetSetupValue(SETUP_CIRCUMFERENCE_MIN_MM), HDWSETUP_GetSetupValue(SETUP_CIRCUMFERENCE_MAX_MM));
-  EXPECT_LE(HDWSETUP_GetSetupValue(SETUP_VALVE_START_OFFSET) + HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 256.0);
+  // The head has three lasers: three-plane words use channels 0 to 2 and 1-bit files are laid out for three.
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 3.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_START_OFFSET), 0.0);
   EXPECT_EQ(HDWSETUP_GetSetupValue(9999), 0.0) << "not set";
 }
 
