@@ -275,7 +275,7 @@ TEST_F(FlexoTest, StartYTurnsEachValveRow) {
   struct Case {
     double startY;
     DWORD at;  // where byte 0 lands
-  } cases[] = {{10.0, 300}, {0.0, 0}, {600.0, 0}, {610.0, 300}};
+  } cases[] = {{10.0, 300}, {0.0, 0}, {600.0, 0}, {610.0, 300}, {-10.0, 17700}};
   for (const Case& c : cases) {
     FlexoEngine& e = MakeFlexo("0", 1);
     e.m_dwPulsesPerTurn = 18000;

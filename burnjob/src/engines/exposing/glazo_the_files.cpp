@@ -77,8 +77,11 @@ void CGlazoTheFiles::GetZoomParameters(DWORD* length, double* factor) {
 }
 
 void CGlazoTheFiles::ShiftRowByStartY(BYTE* row) {
-  if (m_dwPulsesPerTurn == 0) return;
-  const DWORD shift = orv::ToInt<DWORD>(m_dbStartY * m_dbResY) % m_dwPulsesPerTurn;
+  const double s = std::trunc(m_dbStartY * m_dbResY);
+  if (m_dwPulsesPerTurn == 0 || !std::isfinite(s)) return;
+  // Into [0, pulses per turn), as the Y corrections: a start Y above the drum's zero turns back.
+  const double ppt = m_dwPulsesPerTurn;
+  const DWORD shift = static_cast<DWORD>(std::fmod(std::fmod(s, ppt) + ppt, ppt));
   if (shift == 0) return;
   if (!m_pbHelp || !ASM_ByteVerdrehen(row, m_dwPulsesPerTurn, m_pbHelp, m_pCbufferHelp->GetCapacity(), shift)) {
     ORVERROR_WriteToLOGFile("ShiftRowByStartY() no help buffer for %u pixels \n",
