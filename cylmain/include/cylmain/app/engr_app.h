@@ -11,6 +11,7 @@
 #include <string>
 
 #include "burnjob/engrave_records.h"
+#include "cylmain/app/fan_stop_timer.h"
 #include "cylmain/app/notify_registry.h"
 #include "cylmain/app/pane_host.h"
 #include "cylmain/lasers/laser_monitor.h"
@@ -79,6 +80,8 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   CLaserMonitorBlock& LaserMonitor() { return m_LaserMonitor; }
   // Started and stopped by the application's start-up and exit.
   CLaserMonitorThread& LaserMonitorThread() { return m_LaserMonitorThread; }
+  // Started by the Output command; the sheet's end and the automatic power off arm it.
+  CFanStopTimer& FanStopTimer() { return m_FanStopTimer; }
 
   QFont m_Font;
   std::unique_ptr<CINIData> m_pFullScreen;  // "STARTUP"/"FullScreen"
@@ -101,5 +104,6 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   CNotifyRegistry m_Notifications;
   CLaserMonitorBlock m_LaserMonitor;
   CLaserMonitorThread m_LaserMonitorThread;
+  CFanStopTimer m_FanStopTimer;
   char m_szHelpFilePath[260] = {};
 };
