@@ -90,6 +90,8 @@ CDataView::~CDataView() {
   if (CEngrDoc* doc = Document(); doc && doc->DataView() == this) doc->SetDataView(nullptr);
 }
 
+std::span<const SMEASUREITEM> CDataView::UnitLabels() { return kUnitLabels; }
+
 CEngrDoc* CDataView::Document() const {
   if (auto* doc = dynamic_cast<CEngrDoc*>(GetDocument())) return doc;
   CEngrApp* app = CEngrApp::Current();
@@ -115,8 +117,8 @@ void CDataView::OnInitialUpdate() {
   for (const EditBinding& edit : kEdits)
     if (auto* control = Item<CEditEx>(edit.controlId)) control->SetParamId(edit.paramId);
   OnUpdate(nullptr, HINT_FILES_CHOSEN);
-  HDWSETUP_ReplaceMeasureItemText(static_cast<QWidget*>(this), kUnitLabels,
-                                  static_cast<int>(std::size(kUnitLabels)));
+  HDWSETUP_ReplaceMeasureItemText(static_cast<QWidget*>(this), UnitLabels().data(),
+                                  static_cast<int>(UnitLabels().size()));
   if (auto* mode = Item<QComboBox>(IDC_ENGRAVE_MODE)) mode->setCurrentIndex(0);
 }
 

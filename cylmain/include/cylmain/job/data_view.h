@@ -4,6 +4,7 @@
 // file's engraving parameters through their parameter objects, shows or
 // hides controls by file type and takes the graph editor's results.
 
+#include <span>
 #include <string>
 
 #include "cylmain/controls/control_base.h"
@@ -12,6 +13,7 @@
 #include "framework/document.h"
 #include "orv/export.h"
 #include "orv/pickwin_records.h"
+#include "rigsetup/rigsetup.h"
 
 class CDataTrans;
 class CEngrDoc;
@@ -39,6 +41,9 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   bool HasParamWarning(uint16_t paramId, QWidget* control) override;
 
   CEngrDoc* Document() const;
+
+  // The form's unit labels; the screen view replaces the same ones.
+  static std::span<const SMEASUREITEM> UnitLabels();
 
  private:
   void DoDataExchange(framework::DataExchange& dx);
