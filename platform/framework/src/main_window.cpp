@@ -10,7 +10,10 @@
 
 namespace framework {
 
-SplitterFrame::SplitterFrame(QWidget* parent) : QWidget(parent), splitter_(new QSplitter(Qt::Horizontal, this)) {
+SplitterFrame::SplitterFrame(QWidget* parent) : SplitterFrame(new QSplitter(Qt::Horizontal), parent) {}
+
+SplitterFrame::SplitterFrame(QSplitter* splitter, QWidget* parent) : QWidget(parent), splitter_(splitter) {
+  splitter_->setParent(this);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitter_);

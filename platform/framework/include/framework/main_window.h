@@ -24,6 +24,8 @@ namespace framework {
 class ORV_EXPORT SplitterFrame : public QWidget {
  public:
   explicit SplitterFrame(QWidget* parent = nullptr);
+  // With an outer splitter of the caller's own class (the frame takes it).
+  SplitterFrame(QSplitter* splitter, QWidget* parent);
   QSplitter* Splitter() const { return splitter_; }
   // Applies to every splitter inside the frame.
   void SetMovable(bool movable);
