@@ -55,6 +55,13 @@ class ORV_EXPORT CLaserMonitorBlock {
   std::vector<SDataPacket> PacketsFrom(uint64_t serial, uint64_t* next) const;
   // The serial the next packet will get.
   uint64_t NextSerial() const;
+  // Hands the array to the reader under the packet lock, for a reader that
+  // takes its own copy of what it needs; keep it short, the monitor waits.
+  template <typename Reader>
+  void ReadPackets(Reader&& reader) const {
+    std::lock_guard<std::mutex> lock(packetLock_);
+    reader(static_cast<const std::deque<SDataPacket>&>(packets_));
+  }
 
   // Wakes the monitor from its pause; run is cleared first. A stop asked for
   // before the monitor got going holds until ClearStop.
