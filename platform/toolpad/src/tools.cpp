@@ -33,6 +33,13 @@ BOOL LensMove(double mm) {
   return ORVDEVIC_CPH_WEM_MoveHeadMM(std::fabs(mm), mm >= 0.0 ? 1 : 0);
 }
 
+// Nothing to switch off; switching on needs a switch the machine lacks.
+BOOL OpticalSwitch(double value) {
+  if (value != 0.0) return NotAvailable(UTILITY_OPTICAL_SWITCH);
+  ORVERROR_WriteToLOGFile("ORVUTILS_Utilities optical switch off \n");
+  return TRUE;
+}
+
 BOOL CalibrateHead(void* context) {
   int32_t steps = 0;
   if (!ORVDEVIC_CPH_WEM_CalibrateHead(0, 0, &steps)) return FALSE;
@@ -74,6 +81,8 @@ BOOL ORVUTILS_Utilities(int code, double value, void* context) {
   switch (code) {
     case UTILITY_SHUTTER:
       return ORVDEVIC_SetShutterOpen(value != 0.0 ? TRUE : FALSE);
+    case UTILITY_OPTICAL_SWITCH:
+      return OpticalSwitch(value);
     case UTILITY_LENS_MOVE_MM:
       return LensMove(value);
     case UTILITY_HEAD_CALIBRATION:

@@ -65,6 +65,7 @@ TEST_F(ToolpadTest, UtilityCodesReachTheMachine) {
       {"shutter open", UTILITY_SHUTTER, 1.0, TRUE, {"Bo", "Ly1"}},
       {"shutter closed", UTILITY_SHUTTER, 0.0, TRUE, {"Bc", "Ly0"}},
       {"lens 1 mm back", UTILITY_LENS_MOVE_MM, -1.0, TRUE, {}},
+      {"optical switch off", UTILITY_OPTICAL_SWITCH, 0.0, TRUE, {}},
       {"lens not a number", UTILITY_LENS_MOVE_MM, NAN, FALSE, {}},
   };
   for (const Case& c : cases) {
@@ -72,7 +73,7 @@ TEST_F(ToolpadTest, UtilityCodesReachTheMachine) {
     iocards::sim::ClearRecords();
     ORVERROR_ClearError();
     EXPECT_EQ(ORVUTILS_Utilities(c.code, c.value, nullptr), c.result);
-    if (c.code == UTILITY_SHUTTER) {
+    if (c.code != UTILITY_LENS_MOVE_MM) {
       EXPECT_EQ(Commands(), c.commands);
     }
     EXPECT_EQ(ORVERROR_IsError() == TRUE, c.result == FALSE);
@@ -104,7 +105,8 @@ TEST_F(ToolpadTest, HeadCalibrationCallsBackWithItsStepsAndTheCallersContext) {
 }
 
 TEST_F(ToolpadTest, CodesNeverDefinedSaySoAndRecordAnError) {
-  for (int code : {UTILITY_STEPCORR, UTILITY_STEPPER_TEST, UTILITY_SERVICE, 0, 99}) {
+  // Switching the optical switch on among them: the machine has none.
+  for (int code : {UTILITY_OPTICAL_SWITCH, UTILITY_STEPPER_TEST, UTILITY_SERVICE, 0, 99}) {
     SCOPED_TRACE(code);
     ORVERROR_ClearError();
     iocards::sim::ClearRecords();

@@ -20,7 +20,7 @@ constexpr WORD GUIMSG_HEADCALIBRATED = 102;
 
 // Utility codes of ORVUTILS_Utilities.
 constexpr int UTILITY_SHUTTER = 11;          // value nonzero opens, 0 closes
-constexpr int UTILITY_STEPCORR = 12;         // never defined here
+constexpr int UTILITY_OPTICAL_SWITCH = 12;   // only off: this machine has no optical switch
 constexpr int UTILITY_LENS_MOVE_MM = 13;     // value in mm, positive to the front
 constexpr int UTILITY_HEAD_CALIBRATION = 14; // then callback 102 with the steps
 constexpr int UTILITY_STEPPER_TEST = 17;     // never defined here
