@@ -5,6 +5,7 @@
 
 #include "cylmain/settings/ini_data.h"
 #include "framework/dialog_items.h"
+#include "rigsetup/rigsetup.h"
 #include "winaid/winaid.h"
 
 namespace {
@@ -19,10 +20,17 @@ long GetCalibrationSteps() {
 }
 
 double GetCalibrationCircumference() {
-  if (g_repeatEdit) return HELPER_atof(framework::ControlText(g_repeatEdit).toStdString().c_str());
+  if (g_repeatEdit) {
+    const double repeat = HELPER_atof(framework::ControlText(g_repeatEdit).toStdString().c_str());
+    return HDWSETUP_IsMeasureMM() ? repeat : repeat * 25.4;
+  }
   CINIData circumference("OPHEAD", "Circumference", "640");
   circumference.SetAutoSave(false);
   return HELPER_atof(circumference.GetString().c_str());
 }
 
 void SetCalibrationRepeatEdit(QWidget* edit) { g_repeatEdit = edit; }
+
+void UnsetCalibrationRepeatEdit(QWidget* edit) {
+  if (g_repeatEdit == edit) g_repeatEdit = nullptr;
+}

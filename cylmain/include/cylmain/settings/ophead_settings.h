@@ -10,7 +10,10 @@
 
 // "OPHEAD"/"Distance" as a whole number (default 100).
 ORV_EXPORT long GetCalibrationSteps();
-// The registered repeat edit's text, else "OPHEAD"/"Circumference" (default 640).
+// In mm: the registered repeat edit's text (in the setup's measure system),
+// else "OPHEAD"/"Circumference" (default 640), which is stored in mm.
 ORV_EXPORT double GetCalibrationCircumference();
 // The tools dialog registers its repeat edit while it exists (nullptr ends it).
 ORV_EXPORT void SetCalibrationRepeatEdit(QWidget* edit);
+// Ends the registration only when that edit is the registered one.
+ORV_EXPORT void UnsetCalibrationRepeatEdit(QWidget* edit);
