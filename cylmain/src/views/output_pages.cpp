@@ -1,13 +1,15 @@
 #include "views/output_pages.h"
 
+#include "cylmain/calibration/calibration_mode.h"
+#include "cylmain/calibration/valve_correction.h"
 #include "uires/resource_ids.h"
 
-// HOOK: the engrave page and the two calibration pages are plain template
-// pages until their classes are there; each line below then makes its class.
+// HOOK: the engrave page is a plain template page until its class is there;
+// its line below then makes its class.
 COutputPages::COutputPages(CScreenView*)
     : m_pEngrave(std::make_unique<framework::PropertyPage>(uires::IDD_ENGRAVE_PAGE)),
-      m_pCalibration(std::make_unique<framework::PropertyPage>(uires::IDD_CALIBRATION_PAGE)),
-      m_pValveCorrection(std::make_unique<framework::PropertyPage>(uires::IDD_BEAM_CORRECTION_PAGE)) {}
+      m_pCalibration(std::make_unique<CCalibrationMode>()),
+      m_pValveCorrection(std::make_unique<CValveCorrection>()) {}
 
 COutputPages::~COutputPages() = default;
 
