@@ -165,8 +165,10 @@ TEST_F(SprayTest, RefusedCardCallsLeaveTheRightState) {
   EXPECT_EQ(e.SprayBlock(), FALSE);
   EXPECT_EQ(e.m_sLastBlock.dwTriggerPending, 1u);
   EXPECT_EQ(e.m_pdwBankFilled[0], 1u);
-  // A refused trigger (nothing written in that bank) changes nothing.
-  iocards::sim::SetFaults({});
+  // A refused trigger changes nothing.
+  f = {};
+  f.triggerRefused = true;
+  iocards::sim::SetFaults(f);
   e.m_bMoved = 1;
   EXPECT_EQ(e.SprayBlock(), FALSE);
   EXPECT_EQ(e.m_dwBlocksDone, 0u);

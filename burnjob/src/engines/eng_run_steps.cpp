@@ -95,14 +95,7 @@ BOOL CEngTheFiles::CheckDeviceDuringRun(BOOL* done) {
     const DWORD code = ORVERROR_GetLastError();
     ORVERROR_ClearError();
     ORVDEVIC_WaitForTurnOffPossible();
-    const SENGRAVEINIT* init = Lib().initBlock;
-    if (init && init->pfnHdwCallback) {
-      SendInfoValue(GUIMSG_ERROR, static_cast<double>(code));
-    } else {
-      // Nobody would hear of it: pause here, as the operator application would.
-      ORVERROR_WriteToLOGFile("CheckDeviceDuringRun: device error %u, no callback, run paused \n", code);
-      UserAction(USERACTION_PAUSE);
-    }
+    ReportDeviceError(code);
     return TRUE;
   }
   if (!ORVDEVIC_DcaHitzeTest() || !ORVDEVIC_CheckAllSensors()) {
@@ -110,6 +103,17 @@ BOOL CEngTheFiles::CheckDeviceDuringRun(BOOL* done) {
     return FALSE;
   }
   return TRUE;
+}
+
+void CEngTheFiles::ReportDeviceError(DWORD code) {
+  const SENGRAVEINIT* init = Lib().initBlock;
+  if (init && init->pfnHdwCallback) {
+    SendInfoValue(GUIMSG_ERROR, static_cast<double>(code));
+    return;
+  }
+  // Nobody would hear of it: pause here, as the operator application would.
+  ORVERROR_WriteToLOGFile("device error %u, no callback, run paused \n", code);
+  UserAction(USERACTION_PAUSE);
 }
 
 BOOL CEngTheFiles::CheckDeviceFull() {

@@ -72,7 +72,8 @@ BOOL CEngTheFiles::IsMoveNeeded(DWORD steps, double seconds) {
 }
 
 DWORD CEngTheFiles::GetLimitValue() { return 100; }
-void CEngTheFiles::SetShutterCloseOnRefresh(BOOL) {}
+// Kept, so that a refill that took too long closes the shutter at the next one.
+void CEngTheFiles::SetShutterCloseOnRefresh(BOOL close) { m_CacheInfo.bShutterClose = close ? 1 : 0; }
 BOOL CEngTheFiles::IsCacheRefreshNeeded() { return IsRowInCache(m_adwRow[2]); }
 BOOL CEngTheFiles::ApplyVerticalZoom() { return TRUE; }
 

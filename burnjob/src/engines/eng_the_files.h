@@ -117,6 +117,9 @@ class ORV_EXPORT CEngTheFiles {
   // 0 ends the file (heat or sensor test failed, *done set); a device that is
   // not ready is reported and the run goes on into the pause.
   BOOL CheckDeviceDuringRun(BOOL* done);
+  // A device error goes to the operator application, which pauses the run;
+  // without a callback the run pauses here.
+  void ReportDeviceError(DWORD code);
   BOOL CheckDeviceFull();
   BOOL StopRun();
   // The protocol of the run, collected in the engine's report; each returns

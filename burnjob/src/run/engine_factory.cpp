@@ -3,6 +3,7 @@
 #include "engines/eng_the_files.h"
 #include "engines/eng_the_files_qormirl.h"
 #include "engines/flexo/flexo_qor_the_files.h"
+#include "engines/multibeam/multibeam_the_files.h"
 #include "faultbook/faultbook.h"
 #include "fastbits/fastbits.h"
 #include "lyxio_codes.h"
@@ -22,12 +23,14 @@ CEngTheFiles* MakeSingleBeam() {
   return new CEngTheFiles;
 }
 
+CEngTheFiles* MakeMultibeam() { return new CMultibeamTheFiles; }
 CEngTheFiles* MakeFlexo() { return new CFlexoQORTheFiles; }
 
 EngineFactory LibraryEngine(int group) {
   switch (group) {
     case MASCHINENGRUPPE_ENGRAVER2:
     case MASCHINENGRUPPE_ENGRAVER3: return MakeSingleBeam;
+    case MASCHINENGRUPPE_MULTIBEAM: return MakeMultibeam;
     case MASCHINENGRUPPE_FLEXO5:
     case MASCHINENGRUPPE_FLEXO6: return MakeFlexo;
     default: return nullptr;

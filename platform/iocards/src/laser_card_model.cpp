@@ -14,19 +14,31 @@ void LaserCardModel::Prepare() {
   queue_.clear();
 }
 
+int LaserCardModel::FreeBank() const {
+  for (size_t i = 0; i < banks_.size(); ++i)
+    if (banks_[i].state == BankState::Free) return static_cast<int>(i);
+  return -1;
+}
+
 bool LaserCardModel::Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryFull) {
-  if (memoryFull || block.wBank >= banks_.size()) return false;
+  if (memoryFull) return false;
   if (block.dwByteLength > memoryBytes_ / banks_.size()) return false;
   if (block.dwByteLength > 0 && block.pData == nullptr) return false;
-  Bank& bank = banks_[block.wBank];
-  if (bank.state != BankState::Free) return false;
+  // The same number written twice before its trigger is the engine's fault.
+  for (const Bank& b : banks_)
+    if (b.state == BankState::Written && b.engineBank == block.wBank) return false;
+  const int free = FreeBank();
+  if (free < 0) return false;
+  Bank& bank = banks_[static_cast<size_t>(free)];
   bank.state = BankState::Written;
+  bank.engineBank = block.wBank;
   bank.advanceSteps = block.dwAdvanceSteps;
   bank.record = RecordRing<BlockRecord>::kNone;
   if (!records_.On()) return true;
   BlockRecord r{};
   r.writtenMs = nowMs;
   r.bank = block.wBank;
+  r.cardBank = static_cast<uint16_t>(free);
   r.bitsPerPixel = block.dwBitsPerPixel;
   r.blockPixels = block.dwBlockPixels;
   r.advanceSteps = block.dwAdvanceSteps;
@@ -38,13 +50,23 @@ bool LaserCardModel::Write(const SBLOCKDATA& block, uint64_t nowMs, bool memoryF
 }
 
 bool LaserCardModel::Trigger(const SBLOCKDATA& block, uint64_t nowMs) {
-  if (block.wBank >= banks_.size()) return false;
-  Bank& bank = banks_[block.wBank];
-  if (bank.state != BankState::Written) return false;
+  int index = -1;
+  for (size_t i = 0; i < banks_.size() && index < 0; ++i)
+    if (banks_[i].state == BankState::Written && banks_[i].engineBank == block.wBank) index = static_cast<int>(i);
+  if (index < 0) {
+    // Nothing written under that number: an empty revolution in a free bank.
+    index = FreeBank();
+    if (index < 0) return false;
+    Bank& empty = banks_[static_cast<size_t>(index)];
+    empty.engineBank = block.wBank;
+    empty.advanceSteps = block.dwAdvanceSteps;
+    empty.record = RecordRing<BlockRecord>::kNone;
+  }
+  Bank& bank = banks_[static_cast<size_t>(index)];
   bank.state = BankState::Triggered;
   if (BlockRecord* r = records_.Find(bank.record)) r->triggeredMs = nowMs;
   if (queue_.empty()) currentStartMs_ = nowMs;
-  queue_.push_back(block.wBank);
+  queue_.push_back(index);
   return true;
 }
 

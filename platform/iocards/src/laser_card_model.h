@@ -11,8 +11,11 @@
 
 namespace iocards {
 
-// The MBU card's banks: a written block waits in its bank until triggered,
-// is engraved in one drum revolution (in trigger order) and frees its bank.
+// The MBU card's banks: a written block goes into any free bank of the card,
+// whatever bank number the engine gave it, waits there until triggered by that
+// number, is engraved in one drum revolution (in trigger order) and frees its
+// bank. A trigger of a number that no written bank holds turns one empty
+// revolution, with the record's advance after it.
 class LaserCardModel {
  public:
   // A block whose revolution has ended: the head advances after it.
@@ -41,9 +44,11 @@ class LaserCardModel {
   enum class BankState { Free, Written, Triggered };
   struct Bank {
     BankState state = BankState::Free;
+    uint16_t engineBank = 0;  // the number the engine wrote it under
     uint32_t advanceSteps = 0;
     uint64_t record = RecordRing<BlockRecord>::kNone;
   };
+  int FreeBank() const;  // -1 when every bank is taken
   std::vector<Bank> banks_;
   std::deque<int> queue_;  // triggered banks in order
   uint64_t currentStartMs_ = 0;

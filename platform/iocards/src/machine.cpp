@@ -126,6 +126,7 @@ uint64_t Machine::Update() {
 
 void Machine::AdvanceAfterBlocks(uint64_t now) {
   LaserCardModel::Engraved done{};
+  if (faults.cardStalled) return;
   while (laser.NextEngraved(now, drum.Rpm(), &done)) {
     head.Advance(done.doneMs);
     if (BlockRecord* r = laser.Records().Find(done.record)) r->headSteps = head.Position();

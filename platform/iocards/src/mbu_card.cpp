@@ -45,6 +45,7 @@ BOOL MBUTarn_WriteBlock(SBLOCKDATA block, uint32_t* turns) {
 
 BOOL MBUTarn_TriggerBlock(SBLOCKDATA block) {
   CardCall c("MBUTarn_TriggerBlock", block.wBank);
+  if (c.m.faults.triggerRefused) return FALSE;
   return c.m.laser.Trigger(block, c.now) ? TRUE : FALSE;
 }
 

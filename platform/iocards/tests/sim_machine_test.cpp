@@ -198,14 +198,78 @@ TEST_F(SimMachineTest, BadBlocksAndFullMemoryAreRefused) {
   EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
   BYTE d[4] = {};
   b.pData = d;
-  b.wBank = 7;
-  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
-  b.wBank = 0;
-  EXPECT_EQ(MBUTarn_TriggerBlock(b), FALSE);  // nothing written
   iocards::Faults f;
   f.memoryFull = true;
   iocards::sim::SetFaults(f);
   EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+  f = {};
+  f.triggerRefused = true;
+  iocards::sim::SetFaults(f);
+  ASSERT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  EXPECT_EQ(MBUTarn_TriggerBlock(b), FALSE);
+}
+
+// The engine numbers its banks 0 to R - 1 per cycle; the card takes each block
+// into a free bank of its own, and "a bank is free" and "a write succeeds" agree.
+TEST_F(SimMachineTest, BlocksGoIntoAnyFreeBankWhateverTheirNumber) {
+  DCATarn_SetDRIVESpeedVoltage(5.0);  // 100 ms a revolution
+  IODVesk_RepSendTxt("Sa");
+  winsys::Sleep(3000);
+  iocards::sim::SetRecording(16);
+  ASSERT_EQ(MBUTarn_GravurVorbereiten(), TRUE);
+  BYTE d[4] = {1, 2, 3, 4};
+  SBLOCKDATA b = NewBlockData();
+  b.pData = d;
+  b.dwByteLength = sizeof d;
+  uint32_t turns = 0;
+  for (WORD number : {WORD{15}, WORD{9}}) {
+    ASSERT_EQ(MBUTarn_WriteToBankPossible(), TRUE);
+    b.wBank = number;
+    ASSERT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE) << number;
+  }
+  EXPECT_EQ(MBUTarn_WriteToBankPossible(), FALSE);
+  b.wBank = 3;
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);
+  b.wBank = 9;
+  ASSERT_EQ(MBUTarn_TriggerBlock(b), TRUE);
+  b.wBank = 15;
+  ASSERT_EQ(MBUTarn_TriggerBlock(b), TRUE);
+  winsys::Sleep(110);
+  ASSERT_EQ(MBUTarn_WriteToBankPossible(), TRUE);
+  b.wBank = 9;  // written again after its trigger
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), TRUE);
+  EXPECT_EQ(MBUTarn_WriteBlock(b, &turns), FALSE);  // not twice before its trigger
+  winsys::Sleep(100);
+  MBUTarn_WriteToBankPossible();
+  auto blocks = iocards::sim::Blocks();
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].bank, 15);
+  EXPECT_EQ(blocks[1].bank, 9);
+  EXPECT_NE(blocks[0].cardBank, blocks[1].cardBank);
+  EXPECT_EQ(blocks[2].cardBank, blocks[1].cardBank);  // the first one engraved freed it
+  EXPECT_LT(blocks[1].engravedMs, blocks[0].engravedMs);  // in trigger order
+}
+
+// The block kept while resuming is triggered without having been written: one
+// empty revolution, then the head advances by the record's steps.
+TEST_F(SimMachineTest, ATriggerOfNothingWrittenTurnsAnEmptyRevolution) {
+  DCATarn_SetDRIVESpeedVoltage(5.0);
+  IODVesk_RepSendTxt("Sa");
+  winsys::Sleep(3000);
+  iocards::sim::SetRecording(16);
+  ASSERT_EQ(MBUTarn_GravurVorbereiten(), TRUE);
+  const int64_t head = iocards::sim::HeadPosition();
+  SBLOCKDATA b = NewBlockData();
+  b.wBank = 4;
+  b.dwAdvanceSteps = 12;
+  ASSERT_EQ(MBUTarn_TriggerBlock(b), TRUE);
+  EXPECT_EQ(iocards::sim::FreeBanks(), 1);
+  EXPECT_EQ(MBUTarn_IsTurnOffPossible(), FALSE);
+  winsys::Sleep(110);
+  EXPECT_EQ(iocards::sim::FreeBanks(), 2);
+  winsys::Sleep(100);
+  EXPECT_EQ(iocards::sim::HeadPosition(), head + 12);
+  EXPECT_TRUE(iocards::sim::Blocks().empty());
 }
 
 // A missed revolution shows once, on the next accepted write; the card memory a

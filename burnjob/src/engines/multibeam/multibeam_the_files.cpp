@@ -34,6 +34,9 @@ namespace {
 
 constexpr double kDefaultValveDistanceMM = 0.473301055;
 constexpr DWORD kSpare = 150;
+// What one file's block and bank buffers may take together; a valve distance
+// or turn far beyond any head would otherwise try to allocate gigabytes.
+constexpr uint64_t kMaxBufferBytes = uint64_t{512} << 20;
 
 // A setup value that must be a whole count: NaN and negative are refused.
 bool ValidCount(double v) { return std::isfinite(v) && v >= 0.0; }
@@ -324,6 +327,15 @@ BOOL CMultibeamTheFiles::RequestMemory() {
   const bool planes = IsThreePlaneFile() != 0;
   const uint64_t banks = uint64_t{RowsBetweenTwoValves} + 1;
   const uint64_t bankBytes = planes ? 2 * p + 1150 : (blockBytes + 7) / 8 + 151;
+  const uint64_t total = 2 * (blockBytes + kSpare + 2 * p + 1150) + banks * (bankBytes + 4 * sizeof(DWORD));
+  if (total > kMaxBufferBytes) {
+    ORVERROR_WriteToLOGFile("RequestMemory() %llu bytes for %llu banks of %llu bytes are more than %llu \n",
+                            static_cast<unsigned long long>(total), static_cast<unsigned long long>(banks),
+                            static_cast<unsigned long long>(bankBytes),
+                            static_cast<unsigned long long>(kMaxBufferBytes));
+    RecordError(ERR_OUT_OF_MEMORY, kSrcRun, __LINE__);
+    return FALSE;
+  }
   m_pCBufferBlock = NewBuffer(blockBytes + kSpare);
   m_pCBufferReorg = NewBuffer(planes ? 2 * p + 1150 : blockBytes + kSpare);
   m_ppCBufferBank = NewArray<CBuffer*>(RowsBetweenTwoValves + uint64_t{151});

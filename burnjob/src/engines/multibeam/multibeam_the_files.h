@@ -41,22 +41,31 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   BOOL CalcNextRowPosition() override;
   BOOL CheckPLLPulseFrequence(double circumferenceMM, DWORD pulses) override;
   DWORD GetValveCount() override;
+  BOOL StoreOpenArea() override;
   BOOL IsBytePerPixel() override;
   double GetResXForMultibeam() override;
   double GetResXForAdvance() override;
   void SetRowZoom(BOOL on) override;
+  BOOL RefreshCache(DWORD row) override;
   BOOL CheckValveCount() override;
+  BOOL EngraveOneFile() override;
   void WrapRepeatRow() override;
   void AdvanceSpindle() override;
   BOOL ShotFokusringe(const void* record) override;
   BOOL InitHardwareCounter(WORD value, BOOL flag) override;
+  BOOL SwitchScreenPressureOn() override;
   BOOL MoveToEngStartXPosition() override;
+  BOOL FinishEngraving() override;
 
   // ---- Slots of the family -------------------------------------------------------
   // One pattern row per valve into the block buffer; *hasData: any valve has data.
   virtual BOOL PrepareBlock(BOOL* hasData);
   virtual void BlockHook();
   virtual BOOL CreateBondingTables();
+  // 0 ends the block loop (*end set when the heat or sensor test failed); a
+  // device that is not ready is reported and the run goes on into the pause.
+  virtual BOOL CheckDevice(BOOL* end);
+  virtual void ShowBlockCounters(DWORD n);
   virtual DWORD GetRowPadding();
   // Four pixels of each channel in turn, ready to be packed into bits.
   virtual BOOL ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD channels, DWORD pixels);
@@ -101,6 +110,14 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   BOOL IsBankFreeAndHeadStill();
   DWORD GetCardType();
 
+  // ---- The file run ---------------------------------------------------------------------
+  // The power-failure resume distance from the registry, once (the flag is cleared).
+  void ReadRecoverDistance();
+  // Blocks until the end flag or a failure; 0 when the loop failed.
+  BOOL BlockLoop(double loadSeconds);
+  // Protocol, open area, end-offset move and buffers freed; 1 without a pending error.
+  BOOL EndOfFile();
+
   CAdvanceSpiralSingle* GetAdvance() const { return m_pCAdvance; }
 
  protected:
@@ -113,6 +130,15 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   // The record's file of the current file index; 2107 when it holds none.
   BOOL SelectCurrentFile();
   void LogOverlapOnce();
+  // One SprayBlock of a wait for the card; when nothing moved it pumps and
+  // sleeps 1 ms, and after about 20 revolutions without a block taken it
+  // records 2108 and returns 0.
+  struct SprayWatch {
+    double lastProgress;  // seconds
+  };
+  BOOL SprayRound(SprayWatch* watch);
+  void ResumeCheck();
+  void CountBlocksInBuffer();
 
   BYTE m_b8BitSingleBeamMode = 0;
   DWORD m_dwBitMode = 0;

@@ -30,6 +30,8 @@ struct Faults {
   bool turnOffRefused = false;  // the laser card never allows switching off
   bool lensNeverStands = false;  // the lens drive reports moving always
   bool nextWriteTwoTurns = false;  // the next accepted block write reports 2 turns, then this clears
+  bool triggerRefused = false;     // every block trigger fails
+  bool cardStalled = false;        // triggered blocks are never engraved, so no bank frees
 };
 
 // One command as it reached the machine.
@@ -51,12 +53,14 @@ struct MoveRecord {
   int64_t to;
 };
 
-// One block as written, with a copy of its data.
+// One block as written, with a copy of its data. A trigger of a number
+// nothing was written under (the block kept while resuming after a power
+// failure) turns an empty revolution and leaves no record.
 struct BlockRecord {
   uint64_t writtenMs;
   uint64_t triggeredMs;  // 0 until triggered
   uint64_t engravedMs;   // 0 until engraved
-  uint16_t bank;
+  uint16_t bank;  // the number the engine wrote it under
   uint32_t bitsPerPixel;
   uint32_t blockPixels;
   uint32_t advanceSteps;
@@ -64,6 +68,7 @@ struct BlockRecord {
   uint32_t dataFormat;
   int64_t headSteps;  // head position while the block was engraved (0 until then)
   std::vector<uint8_t> data;
+  uint16_t cardBank;  // the card's own bank that held it
 };
 
 // Fixed geometry and speeds of the simulated machine. Head positions are in
