@@ -138,9 +138,14 @@ bool PropertySheet::ApplyAll() {
 
 void PropertySheet::PressOK() {
   if (!ApplyAll()) return;
-  for (PropertyPage* page : pages_)
-    if (page->initialised_) page->OnOK();
-  done(IDOK);
+  bool keepOpen = false;
+  for (PropertyPage* page : pages_) {
+    if (!page->initialised_) continue;
+    page->keepOpen_ = false;
+    page->OnOK();
+    keepOpen = keepOpen || page->keepOpen_;
+  }
+  if (!keepOpen) done(IDOK);
 }
 
 void PropertySheet::PressCancel() {

@@ -235,6 +235,26 @@ TEST_F(ExchangeTest, PropertySheetAppliesOpenedPagesAndBadInputKeepsItOpen) {
   EXPECT_EQ(second->applied, 1);
 }
 
+class StayingPage : public Page {
+ public:
+  int keepOpen = 1;
+  void OnOK() override {
+    if (keepOpen-- > 0) KeepSheetOpen();
+  }
+};
+
+TEST_F(ExchangeTest, APageThatKeepsTheSheetOpenFromItsOKKeepsItOpenOnlyThatTime) {
+  framework::PropertySheet sheet("Output");
+  auto* page = new StayingPage();
+  sheet.AddPage(page);
+  sheet.show();
+  sheet.PressOK();
+  EXPECT_TRUE(sheet.isVisible());
+  sheet.PressOK();
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(sheet.result(), IDOK);
+}
+
 TEST_F(ExchangeTest, ASheetWithoutButtonsLeavesEnterToThePagesOwn) {
   framework::PropertySheet sheet("Graph", nullptr, framework::SheetButtons::None);
   auto* page = new Page();

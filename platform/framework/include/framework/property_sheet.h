@@ -47,6 +47,8 @@ class ORV_EXPORT PropertyPage : public QWidget, public DialogItems, public Comma
   virtual bool OnApply() { SetModified(false); return true; }
   virtual void OnOK() {}
   virtual void OnCancel() {}
+  // From OnOK: the sheet stays open this time (the page's OK did not finish).
+  void KeepSheetOpen() { keepOpen_ = true; }
 
  private:
   friend class PropertySheet;
@@ -55,6 +57,7 @@ class ORV_EXPORT PropertyPage : public QWidget, public DialogItems, public Comma
   bool built_ = false;
   bool modified_ = false;
   bool initialised_ = false;
+  bool keepOpen_ = false;
   QString caption_;
   PropertySheet* sheet_ = nullptr;
 };
