@@ -77,6 +77,7 @@ class ORV_EXPORT CEngrDoc : public framework::Document {
   BOOL SetLength(const char* text);
   void SetScreenPos(WORD position);
   void SetScreenPos(const char* text);
+  const std::string& GetScreenPosText() const { return m_ScreenPos.GetString(); }
   double GetMaxScreenLength() const;
   double GetParameterSum(WORD id);
   void ShowDataViewThickness(BOOL bHide);
