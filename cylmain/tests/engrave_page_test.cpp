@@ -328,7 +328,9 @@ TEST_F(EngravePageTest, AutomaticPowerOffSwitchesTheLaserOffAndOnAgainThenPowers
     codesAtPowerOff = sink_.codes;
     lampsAtPowerOff = engine_.lampClears;
   };
+  EXPECT_FALSE(app_->FanStopTimer().IsArmed());
   sheet_->PressOK();
+  EXPECT_TRUE(app_->FanStopTimer().IsArmed()) << "the suction stops after its delay";
   EXPECT_EQ(engine_.setups[0].bAutoPowerOff, 1);
   EXPECT_EQ(power_.count, 1);
   // No machine here: each switching fails, shows its error and clears the

@@ -522,6 +522,7 @@ void CEngraveDlg::SwitchLaserPower(BOOL on) {
 void CEngraveDlg::AutoPowerOff() {
   if (IsDlgButtonChecked(IDC_AUTO_POWER_OFF) != 1) return;
   CWaitCursor wait;
+  if (CEngrApp* app = CEngrApp::Current()) app->FanStopTimer().SetArmed();
   SwitchLaserPower(FALSE);
   ORVERROR_ShowErrorEx(MSG_LASER_SWITCHED_OFF, nullptr);
   // Switched on again before the power goes: the relay keeps its last state.

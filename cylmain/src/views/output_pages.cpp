@@ -2,12 +2,11 @@
 
 #include "cylmain/calibration/calibration_mode.h"
 #include "cylmain/calibration/valve_correction.h"
-#include "uires/resource_ids.h"
+#include "cylmain/output/engrave_dlg.h"
+#include "cylmain/views/screen_view.h"
 
-// HOOK: the engrave page is a plain template page until its class is there;
-// its line below then makes its class.
-COutputPages::COutputPages(CScreenView*)
-    : m_pEngrave(std::make_unique<framework::PropertyPage>(uires::IDD_ENGRAVE_PAGE)),
+COutputPages::COutputPages(CScreenView* view)
+    : m_pEngrave(std::make_unique<CEngraveDlg>(view ? view->Document() : nullptr)),
       m_pCalibration(std::make_unique<CCalibrationMode>()),
       m_pValveCorrection(std::make_unique<CValveCorrection>()) {}
 
