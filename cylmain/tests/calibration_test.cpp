@@ -206,13 +206,10 @@ class ToolsTest : public CalibrationTest {
     static std::vector<Call> calls;
     return calls;
   }
-  // Stands in for the engrave page's progress callback.
+  // Records, then hands on to the application's progress callback.
   static int Callback(WORD code, double value, DWORD_PTR context) {
     Calls().push_back({code, value, context});
-    if (code == GUIMSG_HEADCALIBRATED && context)
-      static_cast<CExposingHeadTools*>(reinterpret_cast<void*>(context))
-          ->SetCalibrationSteps(static_cast<DWORD>(value), TRUE);
-    return 1;
+    return TestCallback(code, value, context);
   }
 
   ToolsTest() {

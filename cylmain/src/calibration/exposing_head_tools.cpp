@@ -43,7 +43,8 @@ CExposingHeadTools::~CExposingHeadTools() {
   if (QWidget* repeat = GetDlgItem(IDC_MINUTES_CELL5_OR_REPEAT)) UnsetCalibrationRepeatEdit(repeat);
 }
 
-void* CExposingHeadTools::CallbackContext() { return this; }
+// The progress callback finds the dialog through its context base.
+void* CExposingHeadTools::CallbackContext() { return static_cast<CCallbackContext*>(this); }
 
 bool CExposingHeadTools::OnInitDialog() {
   CUniDialog::OnInitDialog();
