@@ -93,6 +93,7 @@ class ORV_EXPORT CEngrDoc : public framework::Document {
   CDataView* DataView() const { return m_pDataView; }
   void SetScreenView(IScreenView* view) { m_pScreenView = view; }
   void SetGraphView(IGraphView* view) { m_pGraphView = view; }
+  IGraphView* GraphView() const { return m_pGraphView; }
   // The live palette of the graph editor, for the picture view.
   void SetPalette(const GRAPHCOLOR* palette);
   const std::vector<GRAPHCOLOR>& Palette() const { return m_Palette; }
