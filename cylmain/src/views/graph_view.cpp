@@ -14,10 +14,12 @@
 #include "cylmain/app/engr_app.h"
 #include "faultbook/faultbook.h"
 #include "framework/gdi_painter.h"
+#include "framework/window_handle.h"
 #include "orv/text.h"
 #include "patternio/patternio.h"
 #include "uires/resource_ids.h"
 #include "winaid/winaid.h"
+#include "winaidqt/winaidqt.h"
 
 using namespace uires;
 
@@ -60,18 +62,6 @@ class WaitForData {
   CDataManager* manager_;
   BOOL saved_;
 };
-
-// Sunken, as the other panes' frames.
-void Draw3DFrame(QPainter& painter, const QRect& inside) {
-  const QRect r = inside.adjusted(-1, -1, 0, 0);
-  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-  painter.setPen(QColor(128, 128, 128));
-  painter.drawLine(r.topLeft(), r.topRight());
-  painter.drawLine(r.topLeft(), r.bottomLeft());
-  painter.setPen(QColor(255, 255, 255));
-  painter.drawLine(r.bottomLeft(), r.bottomRight());
-  painter.drawLine(r.topRight(), r.bottomRight());
-}
 
 }  // namespace
 
@@ -261,7 +251,8 @@ void CGraphView::DrawPicture(QPainter& painter, CPreview& picture) {
   if (handle) winsys::DeleteObject(handle);
   // Around what was drawn: a zoomed part may be larger or smaller than the fitted picture.
   const DWORD size = ORVBMP_GetDIBSize(picture.hDIB);
-  Draw3DFrame(painter, QRect(picture.rcDisplay.topLeft(), QSize(static_cast<int>(size & 0xFFFF), static_cast<int>(size >> 16))));
+  const QRect drawn(picture.rcDisplay.topLeft(), QSize(static_cast<int>(size & 0xFFFF), static_cast<int>(size >> 16)));
+  HELPER_Draw3DFrame(painter, drawn.adjusted(-2, -2, 2, 2));
 }
 
 // ---- rubber band ------------------------------------------------------------------------
@@ -366,6 +357,10 @@ void CGraphView::CopyToClipboard() {
   if (!bitmap) return;
   QApplication::clipboard()->setImage(framework::BitmapView(bitmap).copy());
   winsys::DeleteObject(bitmap);
+}
+
+int CGraphView::OnHelpHitTest(QPoint point) {
+  return HELPER_GetHelpIDFromChild(framework::WindowHandle(this), point.x(), point.y());
 }
 
 void CGraphView::closeEvent(QCloseEvent* event) {

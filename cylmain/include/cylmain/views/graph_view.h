@@ -36,6 +36,9 @@ class ORV_EXPORT CGraphView : public framework::FormView, public CFormBase, publ
   // The shown picture as an image on the clipboard; nothing without one.
   void CopyToClipboard();
 
+  // The help id of the control under the point (view coordinates), 0 for none.
+  int OnHelpHitTest(QPoint point);
+
   // The larger of the two whole-number factors that enlarge a selection to
   // the pane; 0 for a side of length 0.
   static int ZoomFactor(QSize client, QSize selection);
