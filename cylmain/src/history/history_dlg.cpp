@@ -109,18 +109,28 @@ bool CHistoryDlg::OnInitDialog() {
 }
 
 void CHistoryDlg::TakeSnapshot() {
-  // The monitor waits while the lock is held: only the values are copied.
-  monitor_.ReadPackets([this](const std::deque<SDataPacket>& packets) {
-    for (CHistoryGraphCtrl* chart : charts_) chart->ReserveValues(packets.size());
+  // The monitor waits while the lock is held: only the plotted values are
+  // copied then, and handed to the charts after it.
+  std::array<std::vector<int32_t>, 8> main;
+  std::array<std::vector<int32_t>, 3> resonators, flows;
+  monitor_.ReadPackets([&](const std::deque<SDataPacket>& packets) {
+    for (auto* set : {&main[0], &main[1], &main[2], &main[3], &main[4], &main[5], &main[6], &main[7],
+                      &resonators[0], &resonators[1], &resonators[2], &flows[0], &flows[1], &flows[2]})
+      set->reserve(packets.size());
     for (const SDataPacket& packet : packets) {
       const history::PlotValues values = history::ToPlotValues(packet);
-      for (int c = 0; c < 8; ++c) charts_[0]->AddValue(c, values.main[c]);
+      for (int c = 0; c < 8; ++c) main[c].push_back(values.main[c]);
       for (int i = 0; i < 3; ++i) {
-        charts_[1 + i]->AddValue(0, values.resonator[i]);
-        charts_[4 + i]->AddValue(0, values.flow[i]);
+        resonators[i].push_back(values.resonator[i]);
+        flows[i].push_back(values.flow[i]);
       }
     }
   });
+  for (int c = 0; c < 8; ++c) charts_[0]->SetValues(c, std::move(main[c]));
+  for (int i = 0; i < 3; ++i) {
+    charts_[1 + i]->SetValues(0, std::move(resonators[i]));
+    charts_[4 + i]->SetValues(0, std::move(flows[i]));
+  }
 }
 
 void CHistoryDlg::Layout(int width, int height) {

@@ -56,18 +56,22 @@ int CHistoryGraphCtrl::AddCurve(const QString& name, QColor colour) {
 
 void CHistoryGraphCtrl::AddValue(int curve, int32_t value) {
   if (curve < 0 || curve >= CurveCount()) return;
-  std::vector<int32_t>& values = curves_[curve].values;
-  values.push_back(value);
-  const int count = orv::Saturate<int>(static_cast<int64_t>(values.size()));
-  if (count > valueCount_) {
-    valueCount_ = count;
-    scrollRange_ = count;
-  }
-  Invalidate();
+  curves_[curve].values.push_back(value);
+  CountValues(curves_[curve].values.size());
 }
 
-void CHistoryGraphCtrl::ReserveValues(size_t count) {
-  for (Curve& curve : curves_) curve.values.reserve(count);
+void CHistoryGraphCtrl::SetValues(int curve, std::vector<int32_t> values) {
+  if (curve < 0 || curve >= CurveCount()) return;
+  curves_[curve].values = std::move(values);
+  valueCount_ = 0;
+  for (const Curve& c : curves_) CountValues(c.values.size());
+}
+
+void CHistoryGraphCtrl::CountValues(size_t size) {
+  const int count = orv::Saturate<int>(size);
+  if (count > valueCount_) valueCount_ = count;
+  scrollRange_ = valueCount_;
+  Invalidate();
 }
 
 const std::vector<int32_t>& CHistoryGraphCtrl::Values(int curve) const {

@@ -28,8 +28,8 @@ class ORV_EXPORT CHistoryGraphCtrl : public QWidget {
   int AddCurve(const QString& name, QColor colour);
   // A curve index that does not exist is ignored.
   void AddValue(int curve, int32_t value);
-  // Room for that many values in every curve (a bulk fill reserves first).
-  void ReserveValues(size_t count);
+  // A whole curve at once, as a series of AddValue calls would leave it.
+  void SetValues(int curve, std::vector<int32_t> values);
   void SetRange(int minimum, int maximum);
   // Pixels per value; at least 1.
   void SetStep(int pixels);
@@ -87,6 +87,8 @@ class ORV_EXPORT CHistoryGraphCtrl : public QWidget {
   };
 
   void Invalidate();
+  // The scroll range follows the longest curve.
+  void CountValues(size_t size);
   void Layout();
   void SyncScrollBar();
   // Position, offset and follow-newest as a scroll of the leading chart left them.
