@@ -338,6 +338,17 @@ TEST_F(FlexoTest, FileStartXMovesTheHeadEitherWay) {
   EXPECT_EQ(iocards::sim::HeadPosition(), start);
 }
 
+TEST_F(FlexoTest, ScreenAirIsSwitchedOnOnlyWhenTheSetupAsksForIt) {
+  for (double air : {0.0, 1.0}) {
+    HDWSETUP_SetSetupValue(SETUP_SCREEN_AIR, air);
+    FlexoEngine& e = MakeFlexo("0", 1);
+    iocards::sim::ClearRecords();
+    EXPECT_EQ(e.SwitchScreenPressureOn(), TRUE);
+    EXPECT_EQ(!iocards::sim::Commands().empty(), air != 0.0) << air;
+    EXPECT_EQ(e.GetScreenAirFlag(), static_cast<DWORD>(air));
+  }
+}
+
 TEST_F(FlexoTest, RecordDefaultsProgressWeightAndCacheRows) {
   *burnjob::EngineSetup() = MakeSetup({file_});
   CEngraveSetup& setup = *burnjob::EngineSetup();
