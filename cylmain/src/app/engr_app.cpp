@@ -8,6 +8,9 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/controls/edit_hook.h"
+#include "cylmain/frame/main_frame.h"
+#include "cylmain/job/engr_doc.h"
+#include "framework/uires_resources.h"
 #include "cylmain/settings/ini_data.h"
 #include "faultbook/faultbook.h"
 #include "orv/convert.h"
@@ -56,12 +59,14 @@ CEngrApp::CEngrApp() {
   ORVLYXIO_SetHost(&m_HostState, &m_Hooks);
   const std::string help = winsys::ProgramFolder() + "/" + GetHelpFileName(HDWSETUP_GetLanguage());
   orv::CopyText(m_szHelpFilePath, help);
+  RegisterCommands();
   ORVERROR_WriteToLOGFile("CEngrApp --- Konstruktor\n");
 }
 
 CEngrApp::~CEngrApp() {
   // The monitor reads members of this object until it has ended.
   m_LaserMonitorThread.Stop();
+  DestroyMainWindow();
   ORVLYXIO_SetHost(nullptr, nullptr);
   if (m_pFullScreen) m_pFullScreen->SetInt(m_nFullScreenState);
   m_pFullScreen.reset();

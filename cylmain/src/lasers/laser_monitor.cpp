@@ -230,11 +230,13 @@ bool CLaserMonitorThread::Start(CEngrApp& app, LaserMonitorOptions options) {
   if (thread_.joinable()) return false;
   app_ = &app;
   exitCode_ = 0;
+  ended_ = false;
   app.LaserMonitor().ClearStop();
   thread_ = std::thread([this, options = std::move(options)] {
     // Below the GUI thread, as far as the system lets us.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
     exitCode_ = LaserMonitorProc(app_, options);
+    ended_ = true;
   });
   return true;
 }

@@ -7,10 +7,13 @@
 #include <QEvent>
 #include <QFont>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "burnjob/engrave_records.h"
+#include "cylmain/app/command_line_info.h"
 #include "cylmain/app/fan_stop_timer.h"
 #include "cylmain/app/notify_registry.h"
 #include "cylmain/app/pane_host.h"
@@ -23,7 +26,12 @@
 class CEditHook;
 class CEngrDoc;
 class CINIData;
+class CMainFrame;
 class QWidget;
+
+namespace framework {
+class UiresResources;
+}
 
 // Sent to the main window and all its descendants when the laser values
 // changed (the engine at the start of each file, the laser monitor).
@@ -44,6 +52,38 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   // Help file and language name for a HDWSETUP_GetLanguage number.
   virtual std::string GetHelpFileName(int language) const;
   virtual std::string GetLanguageName(int language) const;
+
+  // ---- start-up and exit
+  // The words after the program's name.
+  void SetCommandLine(std::vector<std::string> arguments) { m_Arguments = std::move(arguments); }
+  // Brings every library up, makes the main window and the document, starts
+  // the laser monitor; FALSE when the software or the hardware failed.
+  virtual BOOL InitInstance();
+  // Stops the monitor and cleans the libraries up; call once after
+  // InitInstance, whatever it returned.
+  virtual int ExitInstance();
+  // The main window with its document and views goes (after the loop ends or
+  // a start-up failed); ExitInstance does it when nobody did.
+  void DestroyMainWindow();
+  // Help requests: there is no help viewer here, so each one says so in
+  // one message naming the help file.
+  virtual void WinHelp(DWORD data, UINT command);
+
+  // The modal power-recovery question; returns the distance text entered.
+  // Tests replace it.
+  using PowerRecoveryPrompt = std::function<std::string()>;
+  void SetPowerRecoveryPrompt(PowerRecoveryPrompt prompt) { m_PowerRecoveryPrompt = std::move(prompt); }
+  // The monitor thread's options at start-up (tests give their own line).
+  void SetLaserMonitorOptions(LaserMonitorOptions options) { m_MonitorOptions = std::move(options); }
+  // Stores the distance after a power failure: a number other than 0 is
+  // written, other text is refused with a message; FALSE when nothing was written.
+  BOOL StorePowerRecoveryDistance(const std::string& text);
+
+  CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
+  CEngrDoc* Document() const { return m_pDocument.get(); }
+  const CLyxCommandLineInfo& CommandLine() const { return m_CmdInfo; }
+  // The 230 bytes of the About box.
+  static std::vector<char> AboutRecord();
 
   // ---- the framework hooks the engine forwards to
   virtual BOOL PreTranslateMessage(void* message);
@@ -95,6 +135,31 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   std::atomic<bool> m_bEngravingRunning{false};
 
  private:
+  void RegisterCommands();
+  BOOL SoftwareStep();
+  BOOL HardwareStep();
+  void OpenFirstDocument();
+  void TrimMenu();
+  void RestoreWindowPosition();
+  void LogLaserSetPoints();
+  void StartLaserMonitor();
+  void StopLaserMonitor();
+  void AskPowerRecovery();
+  void CreateOperatorPanel();
+  void CreateComponent();
+  void ReleaseComponent();
+  void OnAppAbout();
+  void OnViewDisplay();
+  void OnViewLaserHistory();
+  void OnPanelCommand(int controlId);
+
+  std::vector<std::string> m_Arguments;
+  CLyxCommandLineInfo m_CmdInfo;
+  std::unique_ptr<framework::UiresResources> m_pResources;
+  std::unique_ptr<CMainFrame> m_pMainFrame;
+  std::unique_ptr<CEngrDoc> m_pDocument;
+  PowerRecoveryPrompt m_PowerRecoveryPrompt;
+  LaserMonitorOptions m_MonitorOptions;
   IPaneHost* m_pPaneHost = nullptr;
   CEngrDoc* m_pActiveDocument = nullptr;
   int m_nFullScreenState = 1;

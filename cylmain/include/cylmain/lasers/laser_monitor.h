@@ -109,9 +109,12 @@ class ORV_EXPORT CLaserMonitorThread {
   // The exit code, or 0 when the thread never ran.
   int Stop();
   bool IsRunning() const { return thread_.joinable(); }
+  // The thread procedure has returned (Stop then joins at once).
+  bool HasEnded() const { return ended_; }
 
  private:
   CEngrApp* app_ = nullptr;
   std::thread thread_;
   std::atomic<int> exitCode_{0};
+  std::atomic<bool> ended_{false};
 };

@@ -1,0 +1,110 @@
+// The application's own commands and the enable and check rules it answers.
+
+#include <QMainWindow>
+#include <cstring>
+
+#include "burnjob/burnjob.h"
+#include "cylmain/app/engr_app.h"
+#include "faultbook/faultbook.h"
+#include "orv/text.h"
+#include "rigsetup/rigsetup.h"
+#include "rigswitch/rigswitch.h"
+#include "uires/uires.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+constexpr DWORD kHistoryHelpContext = 0x18076;
+constexpr UINT HELP_CONTENTS = 11;
+constexpr UINT HELP_HELPONHELP = 4;
+constexpr size_t kAboutRecordSize = 230;
+
+}  // namespace
+
+std::vector<char> CEngrApp::AboutRecord() {
+  std::vector<char> record(kAboutRecordSize, '\0');
+  char version[101] = {};
+  HDWSETUP_GetVersionInfo(version, 100);
+  const std::string revision = std::string("Rev. ") + version;
+  orv::CopyText(record.data(), 40, "LYX");
+  orv::CopyText(record.data() + 40, 80, "LYX - 32Bit");
+  orv::CopyText(record.data() + 120, 110, revision);
+  return record;
+}
+
+void CEngrApp::RegisterCommands() {
+  using framework::CommandUI;
+  OnCommand(uires::ID_APP_ABOUT, [this] { OnAppAbout(); });
+  OnCommand(uires::ID_APP_EXIT, [this] {
+    if (MainWindow()) MainWindow()->close();
+  });
+  OnCommand(uires::ID_VIEW_DATA_ASSISTANT, [this] {
+    if (m_pPaneHost) m_pPaneHost->ShowPane(PANE_DATA_VIEW, !m_pPaneHost->IsPaneVisible(PANE_DATA_VIEW));
+  });
+  OnCommand(uires::ID_VIEW_PREVIEW, [this] {
+    if (m_pPaneHost) m_pPaneHost->ShowPane(PANE_PREVIEW, true);
+  });
+  OnCommand(uires::ID_VIEW_GRAPH_ASSISTANT, [] {});
+  OnCommand(uires::ID_VIEW_DISPLAY, [this] { OnViewDisplay(); });
+  OnCommand(uires::ID_VIEW_LASER_HISTORY, [this] { OnViewLaserHistory(); });
+  OnCommand(uires::ID_HELP_HISTORY, [this] { WinHelp(kHistoryHelpContext, HELP_CONTENTS); });
+  for (int id : {uires::ID_HELP_INDEX, uires::ID_HELP_FINDER, uires::ID_HELP_USING, uires::ID_DEFAULT_HELP,
+                 uires::ID_HELP, uires::ID_CONTEXT_HELP})
+    OnCommand(id, [this] { WinHelp(0, HELP_CONTENTS); });
+  for (int id : {uires::IDC_SUCTION_ON, uires::IDC_SUCTION_OFF, uires::IDC_ENGRAVE_POSITION, uires::IDC_REPEAT_POSITION})
+    OnCommand(id, [this, id] { OnPanelCommand(id); });
+
+  auto mainWindow = [this](CommandUI& ui) { ui.Enable(IsCommandEnabled(ui.Id()) != 0); };
+  OnUpdateCommand(uires::ID_VIEW_GRAPH_ASSISTANT, [this](CommandUI& ui) {
+    ui.SetCheck(m_pPaneHost && m_pPaneHost->IsPaneVisible(PANE_GRAPH_VIEW) ? 1 : 0);
+    ui.Enable(IsCommandEnabled(ui.Id()) != 0);
+  });
+  OnUpdateCommand(uires::ID_VIEW_DATA_ASSISTANT, [this](CommandUI& ui) {
+    ui.SetCheck(m_pPaneHost && m_pPaneHost->IsPaneVisible(PANE_DATA_VIEW) ? 1 : 0);
+    ui.Enable(IsCommandEnabled(ui.Id()) != 0);
+  });
+  OnUpdateCommand(uires::ID_VIEW_PREVIEW, [](CommandUI&) {});
+  OnUpdateCommand(uires::ID_VIEW_DISPLAY,
+                  [this](CommandUI& ui) { ui.Enable(IsCommandEnabled(ui.Id()) && IsDisplayAllowed()); });
+  OnUpdateCommand(uires::ID_OUTPUT_TEST, mainWindow);
+  OnUpdateCommand(uires::ID_VIEW_LASER_HISTORY, [this](CommandUI& ui) {
+    if (winsys::GetProfileInt("Settings", "CheckLasers", 1) == 0)
+      ui.Enable(false);
+    else if (GetActiveDocument())
+      ui.Enable(ORVLYXIO_IsEngraving() <= 0);
+  });
+  for (int id : {uires::ID_UTIL_GO_HOME, uires::ID_UTIL_GO_FRONT, uires::ID_PATTERN_DELETE, uires::ID_PATTERN_NEW,
+                 uires::ID_PATTERN_ADD, uires::ID_UTIL_MOVE_LEFT, uires::ID_UTIL_MOVE_RIGHT,
+                 uires::ID_UTIL_REPEAT_POSITION, uires::ID_UTIL_CHECK_ENCODER, uires::ID_UTIL_CHECK_FLC,
+                 uires::ID_UTIL_SPEED_TEST, uires::ID_UTIL_STEPPER_TEST, uires::ID_FILE_SAVE_SCREEN,
+                 uires::IDC_CIRCUMFERENCE})
+    OnUpdateCommand(id, mainWindow);
+  OnUpdateCommand(uires::ID_UTIL_SPECIAL_SERVICES, [this](CommandUI& ui) {
+    ui.Enable(IsCommandEnabled(ui.Id()) && HDWSETUP_GetOperatorMode() >= 3);
+  });
+  OnUpdateCommand(uires::ID_UTIL_EXPOSING_HEAD_TOOLS,
+                  [](CommandUI& ui) { ui.Enable(HDWSETUP_GetOperatorMode() >= 3); });
+  OnUpdateCommand(uires::ID_UTIL_SET_STARTPOS, [](CommandUI& ui) { ui.Enable(ORVDEVIC_SetZeroPointPossible() != 0); });
+}
+
+void CEngrApp::WinHelp(DWORD data, UINT command) {
+  // Every request but help on help opens the contents; with no viewer here
+  // both end in the same notice.
+  if (command != HELP_HELPONHELP) data = 0;
+  (void)data;
+  faultbook::ShowText(faultbook::MessageKind::Message,
+                      std::string("There is no help viewer on this system. The help is in the file ") +
+                          m_szHelpFilePath + ".",
+                      "", MB_OK);
+}
+
+void CEngrApp::OnAppAbout() {
+  const std::vector<char> record = AboutRecord();
+  (void)record;
+}
+
+void CEngrApp::OnViewDisplay() {}
+
+void CEngrApp::OnViewLaserHistory() {}
+
+void CEngrApp::OnPanelCommand(int controlId) { (void)controlId; }

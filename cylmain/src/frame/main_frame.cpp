@@ -1,0 +1,260 @@
+#include "cylmain/frame/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
+#include <filesystem>
+
+#include "burnjob/burnjob.h"
+#include "cylmain/app/engr_app.h"
+#include "cylmain/frame/tool_bar_ex.h"
+#include "cylmain/job/engr_doc.h"
+#include "faultbook/faultbook.h"
+#include "framework/resource_source.h"
+#include "framework/uires_resources.h"
+#include "orv/convert.h"
+#include "orv/filename.h"
+#include "rigsetup/rigsetup.h"
+#include "rigstatus/rigstatus.h"
+#include "rigswitch/rigswitch.h"
+#include "toolpad/toolpad.h"
+#include "uires/uires.h"
+#include "winaid/winaid.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+constexpr DWORD ERR_SYSTEM_STATUS = 4914;
+constexpr DWORD MSG_SAVE_CHANGES = 24;
+constexpr DWORD INFO_MOVE_TO_START = 3002;
+constexpr int kToolsUtility = 19;
+constexpr DWORD kMenuHelpBase = 0x10000;
+constexpr DWORD kFrameHelpBase = 0x20000;
+
+// A setup value that the command sets for its own run and puts back after.
+class SetupValueOverride {
+ public:
+  SetupValueOverride(int id, double value) : id_(id), saved_(HDWSETUP_GetSetupValue(id)) {
+    HDWSETUP_SetSetupValue(id, value);
+  }
+  ~SetupValueOverride() { HDWSETUP_SetSetupValue(id_, orv::ToInt<int>(saved_)); }
+  SetupValueOverride(const SetupValueOverride&) = delete;
+  SetupValueOverride& operator=(const SetupValueOverride&) = delete;
+
+ private:
+  int id_;
+  double saved_;
+};
+
+QLabel* Indicator(const char* text) {
+  auto* label = new QLabel(QString::fromLatin1(text));
+  label->setAlignment(Qt::AlignCenter);
+  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
+  return label;
+}
+
+}  // namespace
+
+const SSystemStatusCalls& EngineStatusCalls() {
+  static const SSystemStatusCalls calls = {&ORVLYXIO_CheckSystemStatusForPause, &ORVLYXIO_IsEngraving,
+                                           &ORVLYXIO_PauseEngraving, &ORVLYXIO_EnableContinue};
+  return calls;
+}
+
+CMainFrame::CMainFrame(QWidget* parent) : CShadedFrame(parent) { RegisterCommands(); }
+
+CMainFrame::~CMainFrame() {
+  if (CEngrApp* app = CEngrApp::Current()) app->SetFullScreenState(isMaximized() ? 1 : 0);
+}
+
+BOOL CMainFrame::LoadFrame(int resourceId) {
+  const framework::ResourceSource* resources = framework::Resources();
+  if (!resources || resourceId != uires::IDR_MAINFRAME) return FALSE;
+  setDockOptions(dockOptions() | QMainWindow::AllowNestedDocks);
+
+  toolBar_ = new CToolBarEx(this);
+  toolBar_->setObjectName(QStringLiteral("toolbar%1").arg(uires::ID_VIEW_TOOLBAR));
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar_->setMovable(true);
+  toolBar_->SetHotTextColor(QColor(0, 0, 255));
+  SetToolBar(toolBar_);
+  framework::LoadMainFrameResources(*this, *resources);
+  if (toolBar_->actions().isEmpty()) return FALSE;
+  // The buttons answer tool-tip requests with no text.
+  for (QToolButton* button : toolBar_->findChildren<QToolButton*>()) button->installEventFilter(this);
+
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName(QStringLiteral("statusbar%1").arg(uires::ID_VIEW_STATUS_BAR));
+  statusBar_->addPermanentWidget(Indicator("CAP"));
+  statusBar_->addPermanentWidget(Indicator("NUM"));
+  statusBar_->addPermanentWidget(Indicator("SCRL"));
+  setStatusBar(statusBar_);
+
+  SetTimer(TIMER_SYSTEM_STATUS, kSystemStatusPeriodMs);
+  return TRUE;
+}
+
+QString CMainFrame::MainTitle() {
+  QString title = QString::fromUtf8(uires::FindString(uires::IDS_MAIN_TITLE));
+  const std::string mode = winsys::GetProfileString("Settings", "8BitSingleBeamMode", "0");
+  if (HELPER_atof(mode.c_str()) != 0.0) title += QStringLiteral("(singlebeam)");
+  return title;
+}
+
+QString CMainFrame::GetTitleSuffix() const {
+  char version[101] = {};
+  HDWSETUP_GetVersionInfo(version, 100);
+  return QStringLiteral(" - ") + QString::fromUtf8(version);
+}
+
+CEngrDoc* CMainFrame::CurrentDocument() const { return dynamic_cast<CEngrDoc*>(GetDocument()); }
+
+void CMainFrame::RegisterCommands() {
+  OnCommand(uires::ID_OUTPUT_START, [this] { OnOutputStart(); });
+  OnCommand(uires::ID_UTIL_GO_STARTPOS, [this] { OnGoStartPosition(); });
+  OnCommand(uires::ID_UTIL_SET_STARTPOS, [] { ORVDEVIC_SetZeroPoint(); });
+  OnCommand(uires::ID_UTIL_TOOLS, [] { ORVUTILS_Utilities(kToolsUtility, 0.0, nullptr); });
+  OnCommand(uires::ID_FILE_SAVE_SCREEN, [this] { OnSaveScreen(); });
+  OnCommand(uires::ID_EDIT_COPY, [this] { CopyGraphPicture(); });
+  OnCommand(uires::ID_HELP, [this] {
+    if (CEngrApp* app = CEngrApp::Current()) app->WinHelp(CommandHelpId(), 1);
+  });
+  OnCommand(uires::ID_CONTEXT_HELP, [this] {
+    if (CEngrApp* app = CEngrApp::Current()) app->WinHelp(CommandHelpId(), 1);
+  });
+  OnUpdateCommand(uires::ID_EDIT_COPY, [this](framework::CommandUI& ui) {
+    ui.Enable(HasGraphPicture());
+  });
+}
+
+void CMainFrame::OnTimer(int id) {
+  if (id == TIMER_SYSTEM_STATUS) OnSystemStatusTimer();
+  CShadedFrame::OnTimer(id);
+}
+
+void CMainFrame::OnSystemStatusTimer() {
+  if (statusCalls_->checkForPause()) {
+    statusCalls_->enableContinue();
+  } else if (statusCalls_->isEngraving() == 1) {
+    statusCalls_->pauseEngraving();
+  } else if (!m_bStatusMessageShown) {
+    m_bStatusMessageShown = 1;
+    ORVERROR_ShowErrorEx(ERR_SYSTEM_STATUS, nullptr);
+  }
+}
+
+void CMainFrame::OnOutputStart() {
+  const int mode = HDWSETUP_GetOperatorMode();
+  if (mode != 3 && mode != 4) m_bStatusMessageShown = 0;
+  EngraveInScreenViews();
+}
+
+void CMainFrame::EngraveInScreenViews() {}
+
+void CMainFrame::CopyGraphPicture() {}
+
+bool CMainFrame::HasGraphPicture() const { return false; }
+
+void CMainFrame::OnGoStartPosition() {
+  const DWORD handle = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, INFO_MOVE_TO_START, nullptr);
+  const double startMm = HDWSETUP_GetSetupValue(SETUP_START_POSITION_MM);
+  // No move from a position that the home run did not reach.
+  if (!ORVDEVIC_GoHome()) {
+    ORVERROR_ShowError();
+  } else if (!ORVDEVIC_GoDefinedDirection(1, startMm, 1)) {
+    ORVERROR_ShowError();
+  }
+  HDWGUI_HideHDWInfo(handle);
+}
+
+void CMainFrame::OnSaveScreen() {
+  CEngrDoc* doc = CurrentDocument();
+  // An edit in progress ends when it loses the focus.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    if (QWidget* next = focus->nextInFocusChain(); next && next != focus) next->setFocus();
+    QApplication::processEvents();
+  }
+  SetupValueOverride foreign(SETUP_WRITE_FOREIGN_FILE, 1.0);
+  SetupValueOverride header(SETUP_WRITE_PATTERN_HEADER, 1.0);
+  if (doc) doc->SaveAll();
+}
+
+bool CMainFrame::AskSaveChanges() {
+  CEngrDoc* doc = CurrentDocument();
+  CDataManager* data = doc ? doc->DataManagerIfAny() : nullptr;
+  if (!data || data->IsModified() != 1) return true;
+  switch (ORVERROR_ShowMessage(MSG_SAVE_CHANGES, nullptr, MB_YESNOCANCEL)) {
+    case IDCANCEL: return false;
+    case IDYES: {
+      SetupValueOverride foreign(SETUP_WRITE_FOREIGN_FILE, 1.0);
+      doc->SaveAll();
+      break;
+    }
+    case IDNO: data->SetModified(0); break;
+    default: break;
+  }
+  return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (!AskSaveChanges()) {
+    event->ignore();
+    return;
+  }
+  if (CEngrApp* app = CEngrApp::Current()) app->SetFullScreenState(isMaximized() ? 1 : 0);
+  CShadedFrame::closeEvent(event);
+  // The program ends with its main window (nothing happens outside the loop).
+  if (event->isAccepted()) QCoreApplication::quit();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  std::vector<std::string> names;
+  for (const QUrl& url : event->mimeData()->urls())
+    names.push_back(url.isLocalFile() ? url.toLocalFile().toStdString() : url.toString().toStdString());
+  event->acceptProposedAction();
+  OnDropFiles(names);
+}
+
+void CMainFrame::OnDropFiles(const std::vector<std::string>& names) {
+  CEngrDoc* doc = CurrentDocument();
+  if (!doc || names.empty() || names.front().empty() || names.front().size() > 260) return;
+  const std::string& first = names.front();
+  std::error_code error;
+  // Only a plain local file can be a pattern; a folder or a remote name is refused as the document would.
+  if (first.find("://") != std::string::npos || !std::filesystem::is_regular_file(first, error)) {
+    ORVERROR_ShowErrorEx(ERR_DROP_FILE, nullptr);
+    return;
+  }
+  CFileName name(first.c_str(), FALSE);
+  if (doc->AddFile(name.GetFileName().c_str(), name.GetDirectory().c_str()) == -1)
+    ORVERROR_ShowErrorEx(ERR_DROP_FILE, nullptr);
+  else
+    doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+}
+
+DWORD CMainFrame::CommandHelpId() const {
+  for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+    if (!menu->isVisible()) continue;
+    if (QAction* active = menu->activeAction(); active && active->data().isValid())
+      return static_cast<DWORD>(active->data().toInt()) + kMenuHelpBase;
+  }
+  return static_cast<DWORD>(uires::IDR_MAINFRAME) + kFrameHelpBase;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return true;
+  return CShadedFrame::eventFilter(watched, event);
+}

@@ -1,0 +1,199 @@
+// Start-up and exit of the whole application in emulation: the order of the
+// steps, both failures, the command line, the power-recovery distance, the
+// window's show state and position.
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "app_fixture.h"
+#include "cylmain/app/command_line_info.h"
+
+namespace apptest {
+namespace {
+
+bool NoWindowShown() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible()) return false;
+  return true;
+}
+
+TEST_F(StartupTest, StartsAndExitsInOrder) {
+  ASSERT_TRUE(Start());
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_EQ(app_->MainWindow(), Frame());
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_TRUE(Frame()->isMaximized()) << "FullScreen defaults to 1";
+  EXPECT_TRUE(messages_.codes.empty());
+  EXPECT_TRUE(iocards::sim::CardsCreated());
+  EXPECT_NE(app_->Document(), nullptr);
+  EXPECT_EQ(app_->InitBlock().bEmulation, 1);
+
+  const size_t init = LogAt("CEngrApp --- InitInstance\n");
+  const size_t setPoints = LogAt("Sollwerte f\xC3\xBCr AnalogRack: 200 200 200 ");
+  ASSERT_NE(init, std::string::npos);
+  ASSERT_NE(setPoints, std::string::npos);
+  EXPECT_LT(LogAt("CEngrApp --- Konstruktor\n"), init);
+  EXPECT_LT(init, setPoints);
+  EXPECT_TRUE(app_->LaserMonitorThread().IsRunning());
+
+  winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+  Exit();
+  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
+  EXPECT_FALSE(app_->LaserMonitorThread().IsRunning());
+  EXPECT_FALSE(iocards::sim::CardsCreated());
+  EXPECT_EQ(app_->MainWindow(), nullptr);
+  // The shutting-down window opens after the run flag is cleared and goes before
+  // every status window is removed.
+  const auto& events = status_.events;
+  auto shown = std::find_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.ends_with(" shutting down....."); });
+  ASSERT_NE(shown, events.end());
+  const std::string handle = shown->substr(5, shown->find(' ', 5) - 5);
+  auto hidden = std::find(shown, events.end(), "hide " + handle);
+  EXPECT_NE(hidden, events.end());
+  EXPECT_NE(std::find(hidden, events.end(), "all removed"), events.end());
+  EXPECT_EQ(events.back(), "all removed");
+  // The monitor found no line and said so before it ended.
+  EXPECT_NE(LogAt("Laser monitor: "), std::string::npos);
+}
+
+TEST_F(StartupTest, SoftwareFailureShowsTheErrorAndNoWindowButStillStartsTheThread) {
+  rigsetup::SetDevice("NO-SUCH-DEVICE");
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(messages_.codes.empty()) << "the pending error is shown";
+  EXPECT_TRUE(NoWindowShown()) << "neither the main window nor the splash";
+  EXPECT_TRUE(status_.Has("all removed"));
+  EXPECT_TRUE(app_->LaserMonitorThread().IsRunning());
+  EXPECT_NE(LogAt("Sollwerte f\xC3\xBCr AnalogRack:"), std::string::npos) << "the rest of the start-up ran";
+  // The menu is trimmed only after a good software step.
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_EQ(Frame()->menuBar()->actions().size(), 6);
+}
+
+TEST_F(StartupTest, HardwareFailureShowsTheErrorAndRunsTheRest) {
+  iocards::Faults faults;
+  faults.transmissionErrors = -1;
+  iocards::sim::SetFaults(faults);
+  EXPECT_FALSE(Start());
+  EXPECT_FALSE(messages_.codes.empty());
+  ASSERT_NE(Frame(), nullptr);
+  EXPECT_TRUE(Frame()->isVisible()) << "the software step had shown it";
+  EXPECT_TRUE(app_->LaserMonitorThread().IsRunning());
+  EXPECT_NE(LogAt("Sollwerte f\xC3\xBCr AnalogRack:"), std::string::npos);
+}
+
+TEST_F(StartupTest, MenuHasNoViewPopupAndNoRepeatPositionItem) {
+  ASSERT_TRUE(Start());
+  QStringList titles;
+  for (QAction* popup : Frame()->menuBar()->actions()) titles << popup->text();
+  EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Output", "&Utilities", "&Help"}));
+  QMenu* utilities = Frame()->menuBar()->actions()[3]->menu();
+  ASSERT_NE(utilities, nullptr);
+  for (QAction* item : utilities->actions()) EXPECT_NE(item->data().toInt(), 32876) << item->text().toStdString();
+  // The keys of the View popup still reach their commands.
+  EXPECT_NE(Frame()->Actions().Find(32866), nullptr);
+}
+
+TEST(CommandLineTest, OnlyTheExactWordAsksForPowerRecovery) {
+  const struct {
+    std::vector<std::string> words;
+    int recovery;
+    size_t others;
+  } cases[] = {
+      {{"powerrecovery"}, 1, 0},   {{"/powerrecovery"}, 1, 0}, {{"-powerrecovery"}, 1, 0},
+      {{"PowerRecovery"}, 0, 1},   {{"powerrecovery2"}, 0, 1}, {{"job.sep", "powerrecovery"}, 1, 1},
+      {{}, 0, 0},                  {{"/"}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    CLyxCommandLineInfo info;
+    info.ParseCommandLine(c.words);
+    EXPECT_EQ(info.m_bPowerRecovery, c.recovery) << (c.words.empty() ? "" : c.words.back());
+    EXPECT_EQ(info.m_Others.size(), c.others);
+  }
+}
+
+TEST_F(StartupTest, PowerRecoveryDistanceIsStoredOnlyWhenANumberOtherThan0) {
+  const struct {
+    const char* text;
+    int flag;  // -1: nothing written
+    bool refused;
+  } cases[] = {{"", -1, false}, {"0", -1, false}, {"12.5", 1, false}, {"abc", -1, true}, {" 7 ", 1, false}};
+  for (const auto& c : cases) {
+    winsys::WriteProfileString("Settings", "RecoverFromPowerFailure", "-1");
+    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", "-");
+    messages_.codes.clear();
+    app_->StorePowerRecoveryDistance(c.text);
+    EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -5), c.flag) << c.text;
+    EXPECT_EQ(winsys::GetProfileString("Settings", "RecoverFromPowerFailureDistance", "?"), c.flag == 1 ? c.text : "-")
+        << c.text;
+    EXPECT_EQ(!messages_.codes.empty(), c.refused) << c.text;
+  }
+}
+
+TEST_F(StartupTest, PowerRecoveryIsAskedOnlyWithTheWordAndClearedAtExit) {
+  int asked = 0;
+  app_->SetPowerRecoveryPrompt([&asked] {
+    ++asked;
+    return std::string("12.5");
+  });
+  ASSERT_TRUE(Start({"/powerrecovery"}));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 0), 1);
+  EXPECT_EQ(winsys::GetProfileString("Settings", "RecoverFromPowerFailureDistance", ""), "12.5");
+  Exit();
+  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
+  EXPECT_EQ(winsys::GetProfileString("Settings", "RecoverFromPowerFailureDistance", ""), "12.5");
+}
+
+TEST_F(StartupTest, FullScreenOtherThan1ShowsTheWindowNormally) {
+  winsys::WriteProfileString("STARTUP", "FullScreen", "0");
+  // A normal placement stored by the window itself.
+  winsys::WriteProfileInt("MainWindow", "WindowFScreen", 0);
+  winsys::WriteProfileInt("MainWindow", "WindowRight", 640);
+  winsys::WriteProfileInt("MainWindow", "WindowBottom", 480);
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_FALSE(Frame()->isMaximized());
+}
+
+TEST_F(StartupTest, StoredPositionMovesTheWindowWhenBothAreSetAndStaysOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    int px, py;
+    bool moved;
+  } cases[] = {{0, 50, false}, {50, 0, false}, {30, 40, true}, {100000, -100000, true}};
+  for (const auto& c : cases) {
+    winsys::WriteProfileString("STARTUP", "FullScreen", "0");
+    winsys::WriteProfileInt("MainWindow", "WindowFScreen", 0);
+    winsys::WriteProfileInt("MainWindow", "WindowLeft", 10);
+    winsys::WriteProfileInt("MainWindow", "WindowTop", 20);
+    winsys::WriteProfileInt("MainWindow", "WindowRight", 410);
+    winsys::WriteProfileInt("MainWindow", "WindowBottom", 320);
+    winsys::WriteProfileInt("FrameWnd", "PX", c.px);
+    winsys::WriteProfileInt("FrameWnd", "PY", c.py);
+    ASSERT_TRUE(Start());
+    const QPoint at = Frame()->pos();
+    if (!c.moved) {
+      EXPECT_EQ(Frame()->geometry().topLeft(), QPoint(10, 20)) << c.px << "," << c.py;
+    } else {
+      EXPECT_TRUE(area.contains(at)) << at.x() << "," << at.y();
+      if (c.px == 30) {
+        EXPECT_EQ(at, QPoint(30, 40));
+      }
+    }
+    Exit();
+  }
+}
+
+TEST_F(StartupTest, SetPointLogLineLimitsEachValueTo255) {
+  winsys::WriteProfileInt("Settings", "PowerLaser1", 300);
+  winsys::WriteProfileInt("Settings", "PowerLaser3", 17);
+  ASSERT_TRUE(Start());
+  EXPECT_NE(LogAt("Sollwerte f\xC3\xBCr AnalogRack: 255 200 17 "), std::string::npos) << Log();
+}
+
+}  // namespace
+}  // namespace apptest

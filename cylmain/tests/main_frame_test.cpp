@@ -1,0 +1,270 @@
+// The started application's main window: the status timer, closing, drops,
+// saving, help, the About record, the title, the toolbar, and the enable and
+// check rules of the application and the frame.
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <map>
+
+#include "app_fixture.h"
+#include "cylmain/frame/tool_bar_ex.h"
+#include "cylmain/job/engr_doc.h"
+#include "patternio/patternio.h"
+#include "rigswitch/rigswitch.h"
+
+namespace apptest {
+namespace {
+
+// The engine's answers as the status test sets them, and what it was asked.
+struct FakeEngine {
+  static inline BOOL good = TRUE;
+  static inline BOOL engraving = FALSE;
+  static inline int pauses = 0;
+  static inline int continues = 0;
+  static const SSystemStatusCalls* Calls() {
+    static const SSystemStatusCalls calls = {[] { return good; }, [] { return engraving; },
+                                             [] { return ++pauses, TRUE; }, [] { return ++continues, TRUE; }};
+    return &calls;
+  }
+};
+
+class MainFrameTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    ASSERT_TRUE(Start());
+  }
+  std::string MakePattern(const std::string& name) {
+    const std::string path = home_.File(name);
+    HORV h = ORVFILE_CreateORVEx(path.c_str(), 40, 80, 0, PUB_GREY8);
+    EXPECT_NE(h, 0u) << name;
+    if (h) ORVFILE_DeleteHandle(h);
+    return path;
+  }
+  int Files() { return app_->Document()->GetFileCount(); }
+  int Shown(DWORD code) const { return static_cast<int>(std::count(messages_.codes.begin(), messages_.codes.end(), code)); }
+  void Tick() {
+    winsys::AdvanceVirtualTime(kSystemStatusPeriodMs);
+    framework::TimerSet::DeliverAllDue();
+  }
+};
+
+TEST_F(MainFrameTest, StatusTimerContinuesPausesOrWarnsOncePerOutputCommand) {
+  const struct {
+    BOOL good, engraving;
+    int mode;
+    int continues, pauses, messages;
+  } cases[] = {
+      {TRUE, FALSE, 1, 4, 0, 0},  {TRUE, TRUE, 3, 4, 0, 0},   {FALSE, TRUE, 1, 0, 4, 0},
+      {FALSE, TRUE, 3, 0, 4, 0},  {FALSE, FALSE, 1, 0, 0, 2}, {FALSE, FALSE, 3, 0, 0, 1},
+  };
+  Frame()->KillTimer(TIMER_SYSTEM_STATUS);
+  for (const auto& c : cases) {
+    rigsetup::SetOperatorMode(c.mode);
+    CMainFrame frame;  // a fresh flag
+    ASSERT_TRUE(frame.LoadFrame(2));
+    frame.SetStatusCalls(FakeEngine::Calls());
+    FakeEngine::good = c.good;
+    FakeEngine::engraving = c.engraving;
+    FakeEngine::pauses = FakeEngine::continues = 0;
+    messages_.codes.clear();
+    Tick();
+    Tick();
+    EXPECT_TRUE(frame.Actions().Trigger(32848));
+    Tick();
+    Tick();
+    EXPECT_EQ(FakeEngine::continues, c.continues) << c.good << c.engraving << c.mode;
+    EXPECT_EQ(FakeEngine::pauses, c.pauses) << c.good << c.engraving << c.mode;
+    EXPECT_EQ(Shown(4914), c.messages) << c.good << c.engraving << c.mode;
+  }
+  rigsetup::SetOperatorMode(1);
+}
+
+TEST_F(MainFrameTest, CloseWithChangedDataAsksAndFollowsTheAnswer) {
+  const struct {
+    int answer;
+    bool closes;
+    BOOL modifiedAfter;
+  } cases[] = {{IDCANCEL, false, 1}, {IDYES, true, 1}, {IDNO, true, 0}};
+  for (const auto& c : cases) {
+    if (!Frame()->isVisible()) Frame()->show();
+    HDWSETUP_SetSetupValue(29, 0.0);
+    CDataManager* data = app_->Document()->GetDataManager();
+    data->SetModified(1);
+    messages_.codes.clear();
+    messages_.answers = {c.answer};
+    EXPECT_EQ(Frame()->close(), c.closes) << c.answer;
+    EXPECT_EQ(Shown(24), 1) << c.answer;
+    EXPECT_EQ(Frame()->isVisible(), !c.closes) << c.answer;
+    EXPECT_EQ(data->IsModified(), c.modifiedAfter) << c.answer;
+    EXPECT_EQ(HDWSETUP_GetSetupValue(29), 0.0) << "restored after saving";
+  }
+  messages_.codes.clear();
+  Frame()->show();
+  app_->Document()->GetDataManager()->SetModified(0);
+  EXPECT_TRUE(Frame()->close());
+  EXPECT_TRUE(messages_.codes.empty()) << "nothing changed, nothing asked";
+}
+
+QDropEvent* DropOf(const QList<QUrl>& urls, QMimeData& mime) {
+  mime.setUrls(urls);
+  return new QDropEvent(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+}
+
+// As the drag machinery hands it to the window once the drop target is known.
+void Deliver(QWidget* window, QDropEvent* drop) { static_cast<QObject*>(window)->event(drop); }
+
+TEST_F(MainFrameTest, DropAddsTheFirstFileOnlyAndRefusesWhatIsNoPatternWith85) {
+  const std::string first = MakePattern("FIRST.SEP");
+  const std::string second = MakePattern("SECOND.SEP");
+  QMimeData mime;
+  std::unique_ptr<QDropEvent> drop(
+      DropOf({QUrl::fromLocalFile(QString::fromStdString(first)), QUrl::fromLocalFile(QString::fromStdString(second))},
+             mime));
+  Deliver(Frame(), drop.get());
+  EXPECT_EQ(Files(), 1);
+  EXPECT_TRUE(messages_.codes.empty());
+
+  orvtest::WriteFile(home_.File("notes.txt"), "not a pattern");
+  QDir(QString::fromStdString(home_.Path())).mkdir("folder.sep");
+  for (const QUrl& bad : {QUrl::fromLocalFile(QString::fromStdString(home_.File("folder.sep"))),
+                          QUrl("http://example.invalid/JOB.SEP"),
+                          QUrl::fromLocalFile(QString::fromStdString(home_.File("missing.sep"))),
+                          QUrl::fromLocalFile(QString::fromStdString(home_.File("notes.txt")))}) {
+    messages_.codes.clear();
+    QMimeData badMime;
+    std::unique_ptr<QDropEvent> badDrop(DropOf({bad}, badMime));
+    Deliver(Frame(), badDrop.get());
+    EXPECT_EQ(Files(), 1) << bad.toString().toStdString();
+    EXPECT_EQ(Shown(85), 1) << bad.toString().toStdString();
+  }
+}
+
+TEST_F(MainFrameTest, SaveRestoresTheTwoWriteSwitchesAsIntegers) {
+  HDWSETUP_SetSetupValue(29, 0.0);
+  HDWSETUP_SetSetupValue(80, 2.75);
+  EXPECT_TRUE(Frame()->Actions().Trigger(32889));
+  EXPECT_EQ(HDWSETUP_GetSetupValue(29), 0.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(80), 2.0);
+}
+
+TEST_F(MainFrameTest, HelpRequestsSayThereIsNoViewerAndNameTheFile) {
+  for (int id : {57670, 57669, 57667, 32886}) {
+    messages_.texts.clear();
+    EXPECT_TRUE(Frame()->Actions().Trigger(id)) << id;
+    ASSERT_EQ(messages_.texts.size(), 1u) << id;
+    EXPECT_NE(messages_.texts[0].find("lyxeng.hlp"), std::string::npos) << messages_.texts[0];
+  }
+  EXPECT_EQ(Frame()->CommandHelpId(), 0x20002u);
+}
+
+TEST_F(MainFrameTest, AboutRecordHoldsItsThreeTextsAtTheirOffsets) {
+  const std::vector<char> record = CEngrApp::AboutRecord();
+  ASSERT_EQ(record.size(), 230u);
+  char version[101] = {};
+  HDWSETUP_GetVersionInfo(version, 100);
+  EXPECT_STREQ(record.data(), "LYX");
+  EXPECT_STREQ(record.data() + 40, "LYX - 32Bit");
+  EXPECT_EQ(std::string(record.data() + 120), std::string("Rev. ") + version);
+  EXPECT_EQ(record[3], 0);
+  EXPECT_EQ(record[119], 0);
+  EXPECT_EQ(record[229], 0);
+}
+
+TEST_F(MainFrameTest, TitleToolbarAndStatusBar) {
+  char version[101] = {};
+  HDWSETUP_GetVersionInfo(version, 100);
+  EXPECT_EQ(Frame()->windowTitle().toStdString(), std::string("QUN  - ") + version);
+  winsys::WriteProfileString("Settings", "8BitSingleBeamMode", "1");
+  EXPECT_EQ(CMainFrame::MainTitle(), "QUN(singlebeam)");
+
+  QToolBar* bar = Frame()->ToolBar();
+  ASSERT_EQ(bar, Frame()->ToolBarEx());
+  std::vector<int> ids;
+  for (QAction* action : bar->actions()) ids.push_back(action->isSeparator() ? 0 : action->data().toInt());
+  const std::vector<int> expected = {299,   32867, 0,     32848, 0,     32855, 32870, 0,     32866, 32985, 32919,
+                                     0,     32965, 32966, 0,     32991, 32988, 0,     32967, 32968, 0,     57664};
+  EXPECT_EQ(ids, expected);
+  auto* button = bar->findChild<QToolButton*>();
+  ASSERT_NE(button, nullptr);
+  QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+  EXPECT_TRUE(QApplication::sendEvent(button, &tip)) << "answered, with no text";
+  ASSERT_NE(Frame()->StatusBarWindow(), nullptr);
+  EXPECT_EQ(Frame()->statusBar(), Frame()->StatusBarWindow());
+}
+
+struct RecordingPanes : IPaneHost {
+  void ShowPane(int id, bool show) override { shown[id] = show; }
+  bool IsPaneVisible(int id) const override { return shown.count(id) && shown.at(id); }
+  std::map<int, bool> shown;
+};
+
+TEST_F(MainFrameTest, UpdateRulesOfTheApplicationAndTheFrame) {
+  RecordingPanes panes;
+  IPaneHost* own = app_->PaneHost();
+  app_->SetPaneHost(&panes);
+  struct Row {
+    int id;
+    std::function<void()> state;
+    bool enabled;
+    int checked;  // -1: not checkable
+  };
+  const std::vector<Row> rows = {
+      {32857, [&] { panes.shown[340] = true; }, true, 1},
+      {32857, [&] { panes.shown[340] = false; }, true, 0},
+      {32855, [&] { panes.shown[677] = true; }, true, 1},
+      {32855, [&] { panes.shown[677] = false; }, true, 0},
+      {32866, [] { HDWSETUP_SetSetupValue(17, 0.0); }, true, -1},
+      {32866, [] { HDWSETUP_SetSetupValue(17, 1.0); }, false, -1},
+      {57634, [] {}, false, -1},
+      {32985, [] { winsys::WriteProfileInt("Settings", "CheckLasers", 0); }, false, -1},
+      {32985, [] { winsys::WriteProfileInt("Settings", "CheckLasers", 1); }, true, -1},
+      {32872, [] {}, true, -1},
+      {32889, [] {}, true, -1},
+      {32885, [] { rigsetup::SetOperatorMode(2); }, false, -1},
+      {32885, [] { rigsetup::SetOperatorMode(3); }, true, -1},
+      {32897, [] { rigsetup::SetOperatorMode(1); }, false, -1},
+      {32897, [] { rigsetup::SetOperatorMode(4); }, true, -1},
+      {32991, [] {}, ORVDEVIC_SetZeroPointPossible() != 0, -1},
+      {32926, [] {}, false, -1},
+  };
+  for (const Row& row : rows) {
+    row.state();
+    QAction* action = Frame()->Actions().Action(row.id);
+    Frame()->Actions().UpdateAction(row.id, action);
+    EXPECT_EQ(action->isEnabled(), row.enabled) << row.id;
+    if (row.checked >= 0) {
+      EXPECT_EQ(action->isChecked(), row.checked == 1) << row.id;
+    }
+  }
+  // Without a main window the application's rules disable.
+  QMainWindow* window = app_->MainWindow();
+  app_->SetMainWindow(nullptr);
+  for (int id : {32872, 32855, 32866, 32889}) {
+    QAction* action = Frame()->Actions().Action(id);
+    Frame()->Actions().UpdateAction(id, action);
+    EXPECT_FALSE(action->isEnabled()) << id;
+  }
+  app_->SetMainWindow(window);
+  app_->SetPaneHost(own);
+  rigsetup::SetOperatorMode(1);
+}
+
+TEST_F(MainFrameTest, ExitCommandClosesThroughTheFrame) {
+  app_->Document()->GetDataManager()->SetModified(1);
+  messages_.answers = {IDCANCEL};
+  EXPECT_TRUE(Frame()->Actions().Trigger(57665));
+  EXPECT_EQ(Shown(24), 1);
+  EXPECT_TRUE(Frame()->isVisible());
+}
+
+}  // namespace
+}  // namespace apptest
