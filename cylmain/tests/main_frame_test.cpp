@@ -11,12 +11,14 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QUrl>
 #include <map>
 
 #include "app_fixture.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/panel/disp_vesk.h"
 #include "patternio/patternio.h"
 #include "rigswitch/rigswitch.h"
 
@@ -163,6 +165,11 @@ TEST_F(MainFrameTest, HelpRequestsSayThereIsNoViewerAndNameTheFile) {
     ASSERT_EQ(messages_.texts.size(), 1u) << id;
     EXPECT_NE(messages_.texts[0].find("lyxeng.hlp"), std::string::npos) << messages_.texts[0];
   }
+  // A control of the view with the focus gives its own id, else the frame's.
+  if (QWidget* focus = QApplication::focusWidget()) {
+    EXPECT_GE(Frame()->CommandHelpId(), 0x50000u);
+    focus->clearFocus();
+  }
   EXPECT_EQ(Frame()->CommandHelpId(), 0x20002u);
 }
 
@@ -264,6 +271,42 @@ TEST_F(MainFrameTest, ExitCommandClosesThroughTheFrame) {
   EXPECT_TRUE(Frame()->Actions().Trigger(57665));
   EXPECT_EQ(Shown(24), 1);
   EXPECT_TRUE(Frame()->isVisible());
+}
+
+int SuctionOnCommands() {
+  int count = 0;
+  for (const iocards::CommandRecord& command : iocards::sim::Commands()) count += command.text.starts_with("Wn") ? 1 : 0;
+  return count;
+}
+
+TEST_F(MainFrameTest, KeysReachTheOutputAndThePanelAndWorkInsideIt) {
+  Frame()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+  // The screen view's output start ends by setting the passes back to 1.
+  HDWSETUP_SetSetupValue(34, 5.0);
+  QTest::keyClick(Frame(), Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(34), 1.0);
+
+  CDispVesk* panel = app_->OperatorPanel();
+  ASSERT_NE(panel, nullptr);
+  bool shown = false;
+  int suctionOn = -1;
+  QTimer::singleShot(0, panel, [&] {
+    shown = panel->isVisible();
+    // The window system would make the modal panel the active window.
+    QApplication::setActiveWindow(panel);
+    if (QApplication::activeWindow() == panel) {
+      const int before = SuctionOnCommands();
+      QTest::keyClick(panel, Qt::Key_F6);
+      suctionOn = SuctionOnCommands() - before;
+    }
+    panel->done(IDCANCEL);
+  });
+  QTest::keyClick(Frame(), Qt::Key_F4);
+  EXPECT_TRUE(shown) << "F4 opened the panel";
+  EXPECT_EQ(suctionOn, 1) << "F6 reached the open panel";
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(panel->parentWidget(), Frame());
 }
 
 }  // namespace

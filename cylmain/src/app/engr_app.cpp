@@ -10,6 +10,7 @@
 #include "cylmain/controls/edit_hook.h"
 #include "cylmain/frame/main_frame.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/panel/disp_vesk.h"
 #include "framework/uires_resources.h"
 #include "cylmain/settings/ini_data.h"
 #include "faultbook/faultbook.h"
@@ -17,6 +18,7 @@
 #include "orv/text.h"
 #include "pickwin/pickwin.h"
 #include "rigsetup/rigsetup.h"
+#include "servicepad/servicepad.h"
 #include "splashwin/splashwin.h"
 #include "winaid/winaid.h"
 #include "winsys/winsys.h"
@@ -103,6 +105,7 @@ BOOL CEngrApp::PreTranslateMessage(void* message) {
   // Qt's own event handling comes first and needs no call; the libraries'
   // hooks follow in their order.
   if (STARTUP_PreTranslateMessage(static_cast<MSG*>(message))) return TRUE;
+  if (ORVUTLRC_PreTranslateMessage(message)) return TRUE;
   if (ORVDLG_PreTranslateMessage(static_cast<MSG*>(message))) return TRUE;
   return FALSE;
 }
@@ -110,6 +113,7 @@ BOOL CEngrApp::PreTranslateMessage(void* message) {
 bool CEngrApp::OnIdle(int count) {
   if (framework::Application::OnIdle(count)) return true;
   ORVDLG_OnIdle();
+  ORVUTLRC_OnIdle();
   HELPER_OnIdle();
   return false;
 }

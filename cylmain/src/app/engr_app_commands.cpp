@@ -1,10 +1,15 @@
 // The application's own commands and the enable and check rules it answers.
 
+#include <QApplication>
 #include <QMainWindow>
 #include <cstring>
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/history/history_dlg.h"
+#include "cylmain/panel/disp_vesk.h"
+#include "framework/window_handle.h"
+#include "winaidqt/winaidqt.h"
 #include "faultbook/faultbook.h"
 #include "orv/text.h"
 #include "rigsetup/rigsetup.h"
@@ -100,11 +105,38 @@ void CEngrApp::WinHelp(DWORD data, UINT command) {
 
 void CEngrApp::OnAppAbout() {
   const std::vector<char> record = AboutRecord();
-  (void)record;
+  SABOUTINFO info;
+  std::memcpy(&info, record.data(), sizeof info);
+  HELPER_AboutDialog(framework::WindowHandle(MainWindow()), &info);
 }
 
-void CEngrApp::OnViewDisplay() {}
+void CEngrApp::OnViewDisplay() {
+  if (!m_pOperatorPanel || m_pOperatorPanel->isVisible() || !IsDisplayAllowed()) return;
+  QWidget* owner = QApplication::activeWindow();
+  if (!owner || owner == m_pOperatorPanel.get()) owner = MainWindow();
+  m_pOperatorPanel->setParent(owner, m_pOperatorPanel->windowFlags());
+  ShareAccelerators(*m_pOperatorPanel);
+  m_pOperatorPanel->DoModal();
+}
 
-void CEngrApp::OnViewLaserHistory() {}
+void CEngrApp::ShareAccelerators(QWidget& window) {
+  if (!MainWindow()) return;
+  for (QAction* action : MainWindow()->actions())
+    if (!action->shortcuts().isEmpty()) window.addAction(action);
+}
 
-void CEngrApp::OnPanelCommand(int controlId) { (void)controlId; }
+void CEngrApp::OnViewLaserHistory() {
+  CHistoryDlg dialog(m_LaserMonitor, MainWindow());
+  dialog.DoModal();
+}
+
+void CEngrApp::OnPanelCommand(int controlId) {
+  if (!m_pOperatorPanel) return;
+  switch (controlId) {
+    case uires::IDC_SUCTION_ON: m_pOperatorPanel->OnSuctionOn(); break;
+    case uires::IDC_SUCTION_OFF: m_pOperatorPanel->OnSuctionOff(); break;
+    case uires::IDC_ENGRAVE_POSITION: m_pOperatorPanel->OnEngravePosition(); break;
+    case uires::IDC_REPEAT_POSITION: m_pOperatorPanel->OnRepeatPosition(); break;
+    default: break;
+  }
+}

@@ -10,10 +10,14 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/calibration/my_dialog.h"
 #include "cylmain/controls/edit_hook.h"
+#include "cylmain/frame/mdi_splitter.h"
 #include "cylmain/frame/main_frame.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/panel/disp_vesk.h"
+#include "cylmain/views/screen_view.h"
 #include "cylmain/settings/ini_data.h"
 #include "faultbook/faultbook.h"
 #include "framework/uires_resources.h"
@@ -23,6 +27,7 @@
 #include "orv/number_text.h"
 #include "pickwin/pickwin.h"
 #include "rigsetup/rigsetup.h"
+#include "servicepad/servicepad.h"
 #include "rigstatus/rigstatus.h"
 #include "splashwin/splashwin.h"
 #include "uires/uires.h"
@@ -52,6 +57,9 @@ template <typename Step>
 void Guarded(const char* where, Step step) {
   try {
     step();
+  } catch (const CTesmoException& error) {
+    ORVERROR_WriteToLOGFile("CEngrApp --- %s: %s\n", where, error.what());
+    faultbook::ShowText(faultbook::MessageKind::Error, error.what(), "", MB_OK);
   } catch (const std::exception& error) {
     ORVERROR_WriteToLOGFile("CEngrApp --- %s: component error: %s\n", where, error.what());
     faultbook::ShowText(faultbook::MessageKind::Error, std::string("Component error: ") + error.what(), "", MB_OK);
@@ -120,6 +128,7 @@ BOOL CEngrApp::InitInstance() {
 BOOL CEngrApp::SoftwareStep() {
   ORVERROR_SetLanguage(HDWSETUP_GetLanguage());
   ORVDLG_InitDLL(0);
+  ORVUTLRC_InitDLL(0);
   OpenFirstDocument();
 
   char device[31] = {};
@@ -155,11 +164,16 @@ void CEngrApp::OpenFirstDocument() {
   m_pDocument = std::make_unique<CEngrDoc>();
   m_pDocument->OnNewDocument();
   m_pMainFrame->SetDocument(m_pDocument.get());
-  auto* frame = new framework::SplitterFrame;
+  // The frame registers itself as the pane host.
+  auto* frame = new CMDISplitter(*this);
+  auto* screenView = new CScreenView;
   auto* dataView = new CDataView;
-  frame->Splitter()->addWidget(dataView);
+  auto* graphView = new framework::View;
+  m_pDocument->AddView(screenView);
   m_pDocument->AddView(dataView);
+  m_pDocument->AddView(graphView);
   m_pMainFrame->SetFrame(frame);
+  frame->OnCreateClient(screenView, dataView, graphView);
   for (framework::View* view : m_pDocument->Views()) view->OnInitialUpdate();
   m_pMainFrame->OnUpdateFrameTitle();
 }
@@ -213,8 +227,13 @@ void CEngrApp::StartLaserMonitor() {
 }
 
 void CEngrApp::AskPowerRecovery() {
-  if (!m_PowerRecoveryPrompt) return;
-  StorePowerRecoveryDistance(m_PowerRecoveryPrompt());
+  if (m_PowerRecoveryPrompt) {
+    StorePowerRecoveryDistance(m_PowerRecoveryPrompt());
+    return;
+  }
+  CMyDialog dialog(MainWindow());
+  dialog.DoModal();
+  StorePowerRecoveryDistance(dialog.Distance().toStdString());
 }
 
 BOOL CEngrApp::StorePowerRecoveryDistance(const std::string& text) {
@@ -232,17 +251,22 @@ BOOL CEngrApp::StorePowerRecoveryDistance(const std::string& text) {
   return TRUE;
 }
 
-void CEngrApp::CreateOperatorPanel() {}
+void CEngrApp::CreateOperatorPanel() {
+  // Without a parent of its own: the Display command gives it its owner, and
+  // it outlives the main window.
+  m_pOperatorPanel = std::make_unique<CDispVesk>();
+}
 
-void CEngrApp::CreateComponent() {}
+void CEngrApp::CreateComponent() { m_Component.Create(); }
 
-void CEngrApp::ReleaseComponent() {}
+void CEngrApp::ReleaseComponent() { m_Component.Release(); }
 
 void CEngrApp::DestroyMainWindow() {
   if (!m_pMainFrame && !m_pDocument) return;
   if (m_pDocument) m_pDocument->OnCloseDocument();
   // The views go with the window, before the document they show.
   if (m_pMainFrame) m_pMainFrame->SetDocument(nullptr);
+  if (m_pOperatorPanel) m_pOperatorPanel->setParent(nullptr, m_pOperatorPanel->windowFlags());
   m_pMainFrame.reset();
   m_pDocument.reset();
   SetMainWindow(nullptr);

@@ -16,19 +16,24 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/calibration/exposing_head_tools.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/views/screen_view.h"
 #include "faultbook/faultbook.h"
 #include "framework/resource_source.h"
 #include "framework/uires_resources.h"
+#include "framework/window_handle.h"
 #include "orv/convert.h"
 #include "orv/filename.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
 #include "rigswitch/rigswitch.h"
+#include "servicepad/servicepad.h"
 #include "toolpad/toolpad.h"
 #include "uires/uires.h"
 #include "winaid/winaid.h"
+#include "winaidqt/winaidqt.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -124,6 +129,22 @@ void CMainFrame::RegisterCommands() {
   OnCommand(uires::ID_UTIL_SET_STARTPOS, [] { ORVDEVIC_SetZeroPoint(); });
   OnCommand(uires::ID_UTIL_TOOLS, [] { ORVUTILS_Utilities(kToolsUtility, 0.0, nullptr); });
   OnCommand(uires::ID_FILE_SAVE_SCREEN, [this] { OnSaveScreen(); });
+  OnCommand(uires::ID_UTIL_EXPOSING_HEAD_TOOLS, [this] {
+    CExposingHeadTools dialog(this);
+    dialog.DoModal();
+  });
+  using Service = BOOL (*)(HWND, DWORD, void*, const char*);
+  const std::pair<int, Service> services[] = {
+      {uires::ID_UTIL_CHECK_ENCODER, &ORVUTLRC_CheckEncoder}, {uires::ID_UTIL_CHECK_FLC, &ORVUTLRC_CheckFLC},
+      {uires::ID_UTIL_MOVE_LEFT, &ORVUTLRC_DefinedLeft},      {uires::ID_TB_MOVE_LEFT, &ORVUTLRC_DefinedLeft},
+      {uires::ID_UTIL_MOVE_RIGHT, &ORVUTLRC_DefinedRight},    {uires::ID_TB_MOVE_RIGHT, &ORVUTLRC_DefinedRight},
+      {uires::ID_UTIL_GO_FRONT, &ORVUTLRC_GoFront},           {uires::ID_TB_GO_FRONT, &ORVUTLRC_GoFront},
+      {uires::ID_UTIL_GO_HOME, &ORVUTLRC_GoHome},             {uires::ID_TB_GO_HOME, &ORVUTLRC_GoHome},
+      {uires::ID_UTIL_REPEAT_POSITION, &ORVUTLRC_RepPosition}, {uires::ID_UTIL_SPECIAL_SERVICES, &ORVUTLRC_SpecialServices},
+      {uires::ID_UTIL_SPEED_TEST, &ORVUTLRC_CheckSpeed},      {uires::ID_UTIL_STEPPER_TEST, &ORVUTLRC_CheckSM},
+  };
+  for (const auto& [id, service] : services)
+    OnCommand(id, [this, service] { RunService(service); });
   OnCommand(uires::ID_EDIT_COPY, [this] { CopyGraphPicture(); });
   OnCommand(uires::ID_HELP, [this] {
     if (CEngrApp* app = CEngrApp::Current()) app->WinHelp(CommandHelpId(), 1);
@@ -158,7 +179,14 @@ void CMainFrame::OnOutputStart() {
   EngraveInScreenViews();
 }
 
-void CMainFrame::EngraveInScreenViews() {}
+void CMainFrame::EngraveInScreenViews() {
+  CEngrDoc* doc = CurrentDocument();
+  if (!doc) return;
+  // A copy: the output may change the document's views.
+  const std::vector<framework::View*> views = doc->Views();
+  for (framework::View* view : views)
+    if (auto* screen = dynamic_cast<CScreenView*>(view)) screen->OnEngrave();
+}
 
 void CMainFrame::CopyGraphPicture() {}
 
@@ -168,12 +196,17 @@ void CMainFrame::OnGoStartPosition() {
   const DWORD handle = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, INFO_MOVE_TO_START, nullptr);
   const double startMm = HDWSETUP_GetSetupValue(SETUP_START_POSITION_MM);
   // No move from a position that the home run did not reach.
-  if (!ORVDEVIC_GoHome()) {
-    ORVERROR_ShowError();
-  } else if (!ORVDEVIC_GoDefinedDirection(1, startMm, 1)) {
+  if (RunService(&ORVUTLRC_GoHome) && !ORVDEVIC_GoDefinedDirection(1, startMm, 1)) {
     ORVERROR_ShowError();
   }
   HDWGUI_HideHDWInfo(handle);
+}
+
+BOOL CMainFrame::RunService(BOOL (*service)(HWND, DWORD, void*, const char*)) {
+  CEngrApp* app = CEngrApp::Current();
+  const BOOL done = service(framework::WindowHandle(this), 0, app, app ? app->HelpFilePath() : nullptr);
+  if (!done) ORVERROR_ShowError();
+  return done;
 }
 
 void CMainFrame::OnSaveScreen() {
@@ -250,6 +283,14 @@ DWORD CMainFrame::CommandHelpId() const {
     if (!menu->isVisible()) continue;
     if (QAction* active = menu->activeAction(); active && active->data().isValid())
       return static_cast<DWORD>(active->data().toInt()) + kMenuHelpBase;
+  }
+  // A control of the active view may know its own help.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* view = ActiveView();
+  if (focus && view && view->isAncestorOf(focus)) {
+    const QPoint at = focus->mapTo(view, QPoint(0, 0));
+    if (const int id = HELPER_GetHelpIDFromChild(framework::WindowHandle(view), at.x(), at.y()); id != 0)
+      return static_cast<DWORD>(id);
   }
   return static_cast<DWORD>(uires::IDR_MAINFRAME) + kFrameHelpBase;
 }

@@ -13,6 +13,7 @@
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
 #include "cylmain/controls/bitmap_button_ex.h"
+#include "cylmain/frame/main_frame.h"
 #include "cylmain/job/data_view.h"
 #include "faultbook/faultbook.h"
 #include "framework/control_factory.h"
@@ -62,9 +63,10 @@ framework::BuildOptions ScreenFormOptions() {
   return options;
 }
 
-// HOOK: the main frame's "status message shown" flag, which lets its status
-// timer show message 4914 again; it is cleared here once the frame has it.
-void ClearStatusMessageShown() {}
+// Lets the main frame's status timer show message 4914 again.
+void ClearStatusMessageShown() {
+  if (CEngrApp* app = CEngrApp::Current(); app && app->MainFrame()) app->MainFrame()->ClearStatusMessageShown();
+}
 
 QString LoadText(int id) {
   const char* text = FindString(id);

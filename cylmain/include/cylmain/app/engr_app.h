@@ -17,12 +17,14 @@
 #include "cylmain/app/fan_stop_timer.h"
 #include "cylmain/app/notify_registry.h"
 #include "cylmain/app/pane_host.h"
+#include "cylmain/component/component_holder.h"
 #include "cylmain/lasers/laser_monitor.h"
 #include "framework/application.h"
 #include "orv/export.h"
 #include "orv/hoststate.h"
 #include "orv/wintypes.h"
 
+class CDispVesk;
 class CEditHook;
 class CEngrDoc;
 class CINIData;
@@ -81,6 +83,9 @@ class ORV_EXPORT CEngrApp : public framework::Application {
 
   CMainFrame* MainFrame() const { return m_pMainFrame.get(); }
   CEngrDoc* Document() const { return m_pDocument.get(); }
+  CDispVesk* OperatorPanel() const { return m_pOperatorPanel.get(); }
+  // The outside component from start-up to exit (tests give it a factory).
+  CComponentHolder& Component() { return m_Component; }
   const CLyxCommandLineInfo& CommandLine() const { return m_CmdInfo; }
   // The 230 bytes of the About box.
   static std::vector<char> AboutRecord();
@@ -127,7 +132,7 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   std::unique_ptr<CINIData> m_pFullScreen;  // "STARTUP"/"FullScreen"
   std::unique_ptr<CINIData> m_pSpecial;     // "DEBUG"/"Special"
   std::unique_ptr<CEditHook> m_pEditHook;
-  std::unique_ptr<QWidget> m_pOperatorPanel;
+  std::unique_ptr<CDispVesk> m_pOperatorPanel;
   int m_nEmulation = 0;
   // Last suction value of the Output page; the monitor thread logs it.
   std::atomic<WORD> m_wSuction{0};
@@ -152,6 +157,8 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   void OnViewDisplay();
   void OnViewLaserHistory();
   void OnPanelCommand(int controlId);
+  // The main window's keys work while the modal panel has the focus.
+  void ShareAccelerators(QWidget& window);
 
   std::vector<std::string> m_Arguments;
   CLyxCommandLineInfo m_CmdInfo;
@@ -160,6 +167,7 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   std::unique_ptr<CEngrDoc> m_pDocument;
   PowerRecoveryPrompt m_PowerRecoveryPrompt;
   LaserMonitorOptions m_MonitorOptions;
+  CComponentHolder m_Component;
   IPaneHost* m_pPaneHost = nullptr;
   CEngrDoc* m_pActiveDocument = nullptr;
   int m_nFullScreenState = 1;

@@ -11,6 +11,7 @@
 #include "cylmain/frame/shaded_frame.h"
 #include "orv/export.h"
 #include "orv/wintypes.h"
+#include "winsys/gdi.h"
 
 class CEngrDoc;
 class CToolBarEx;
@@ -55,6 +56,8 @@ class ORV_EXPORT CMainFrame : public CShadedFrame {
   CToolBarEx* ToolBarEx() const { return toolBar_; }
   QStatusBar* StatusBarWindow() const { return statusBar_; }
   bool StatusMessageShown() const { return m_bStatusMessageShown != 0; }
+  // Lets the status timer show message 4914 again.
+  void ClearStatusMessageShown() { m_bStatusMessageShown = 0; }
 
  protected:
   QString GetTitleSuffix() const override;
@@ -72,6 +75,9 @@ class ORV_EXPORT CMainFrame : public CShadedFrame {
   bool HasGraphPicture() const;
   // Asks the question of a changed job; false when the operator cancelled.
   bool AskSaveChanges();
+  // One function of the service library with the main window and the
+  // application; its pending error is shown when it fails.
+  BOOL RunService(BOOL (*service)(HWND, DWORD, void*, const char*));
 
   BYTE m_bFrameBytes[2] = {0, 0};
   BYTE m_bStatusMessageShown = 0;
