@@ -10,6 +10,7 @@
 
 #include "app_fixture.h"
 #include "cylmain/app/command_line_info.h"
+#include "cylmain/output/callback_context.h"
 
 namespace apptest {
 namespace {
@@ -30,6 +31,7 @@ TEST_F(StartupTest, StartsAndExitsInOrder) {
   EXPECT_TRUE(iocards::sim::CardsCreated());
   EXPECT_NE(app_->Document(), nullptr);
   EXPECT_EQ(app_->InitBlock().bEmulation, 1);
+  EXPECT_EQ(app_->InitBlock().pfnHdwCallback, &TestCallback);
 
   const size_t init = LogAt("CEngrApp --- InitInstance\n");
   const size_t setPoints = LogAt("Sollwerte f\xC3\xBCr AnalogRack: 200 200 200 ");

@@ -16,6 +16,7 @@
 #include "cylmain/frame/main_frame.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/output/callback_context.h"
 #include "cylmain/panel/disp_vesk.h"
 #include "cylmain/views/screen_view.h"
 #include "cylmain/settings/ini_data.h"
@@ -134,7 +135,7 @@ BOOL CEngrApp::SoftwareStep() {
   char device[31] = {};
   HDWSETUP_GetDevice(device, 30);
   m_InitBlock.bEmulation = orv::ToInt<int>(HDWSETUP_GetSetupValue(SETUP_EMULATION)) != 0 ? 1 : 0;
-  m_InitBlock.pfnHdwCallback = nullptr;
+  m_InitBlock.pfnHdwCallback = &TestCallback;
   if (!ORVLYXIO_InitLyxioSoftware(&m_InitBlock)) {
     HDWGUI_DeleteAllHDWInfo();
     STARTUP_HideStartup();
