@@ -309,5 +309,37 @@ TEST_F(MainFrameTest, KeysReachTheOutputAndThePanelAndWorkInsideIt) {
   EXPECT_EQ(panel->parentWidget(), Frame());
 }
 
+TEST_F(MainFrameTest, StartPositionMovesOnlyAfterAGoodHomeRun) {
+  iocards::sim::ClearRecords();
+  EXPECT_TRUE(Frame()->Actions().Trigger(32988));
+  EXPECT_TRUE(messages_.codes.empty());
+  EXPECT_FALSE(iocards::sim::Moves().empty()) << "home, then the start position";
+
+  iocards::Faults faults;
+  faults.transmissionErrors = -1;
+  iocards::sim::SetFaults(faults);
+  iocards::sim::ClearRecords();
+  messages_.codes.clear();
+  EXPECT_TRUE(Frame()->Actions().Trigger(32988));
+  EXPECT_EQ(messages_.codes.size(), 1u) << "the failed home run's error, and no move after it";
+  iocards::sim::SetFaults(iocards::Faults{});
+}
+
+TEST_F(MainFrameTest, AServiceThisMachineLacksShowsItsError) {
+  EXPECT_TRUE(Frame()->Actions().Trigger(32877));
+  EXPECT_EQ(messages_.codes.size(), 1u);
+}
+
+class FailingComponentTest : public StartupTest {};
+
+TEST_F(FailingComponentTest, AComponentThatCannotBeMadeIsShownAndLoggedAndTheStartGoesOn) {
+  app_->Component().SetFactory([](IOrvComponent**) { return REGDB_E_CLASSNOTREG; });
+  EXPECT_TRUE(Start());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_NE(messages_.texts[0].find("component error 25"), std::string::npos) << messages_.texts[0];
+  EXPECT_NE(LogAt("component error 25"), std::string::npos);
+  EXPECT_TRUE(app_->LaserMonitorThread().IsRunning()) << "the steps after it ran";
+}
+
 }  // namespace
 }  // namespace apptest

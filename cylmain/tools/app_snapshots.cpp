@@ -1,19 +1,24 @@
 // Starts the operator application offscreen in emulation, with a data folder
 // of its own, and saves PNGs of the main window at a fixed size in each pane
-// layout and with each menu open into the folder given on the command line.
+// layout, with each menu open, and the About box into the folder given on
+// the command line.
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/frame/main_frame.h"
 #include "faultbook/faultbook.h"
+#include "winaidqt/winaidqt.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -51,7 +56,19 @@ void Layouts(CEngrApp& app) {
     panes->ShowPane(PANE_DATA_VIEW, false);
     Save(frame, QStringLiteral("app_main_window_screen_view_only"));
     panes->ShowPane(PANE_DATA_VIEW, true);
+    panes->ShowPane(330, false);
+    Save(frame, QStringLiteral("app_main_window_screen_view_hidden"));
+    panes->ShowPane(330, true);
   }
+}
+
+void AboutBox() {
+  const std::vector<char> record = CEngrApp::AboutRecord();
+  SABOUTINFO info;
+  std::memcpy(&info, record.data(), sizeof info);
+  std::unique_ptr<QDialog> dialog(winaidqt::CreateAboutDialog(nullptr, info));
+  dialog->show();
+  Save(*dialog, QStringLiteral("app_about_box"));
 }
 
 void Menus(CMainFrame& frame) {
@@ -93,6 +110,7 @@ int main(int argc, char** argv) {
     } else {
       Layouts(app);
       Menus(*app.MainFrame());
+      AboutBox();
     }
     app.DestroyMainWindow();
     app.ExitInstance();
