@@ -18,6 +18,7 @@
 #include "cylmain/job/engr_doc.h"
 #include "cylmain/output/callback_context.h"
 #include "cylmain/panel/disp_vesk.h"
+#include "cylmain/views/graph_view.h"
 #include "cylmain/views/screen_view.h"
 #include "cylmain/settings/ini_data.h"
 #include "faultbook/faultbook.h"
@@ -169,7 +170,7 @@ void CEngrApp::OpenFirstDocument() {
   auto* frame = new CMDISplitter(*this);
   auto* screenView = new CScreenView;
   auto* dataView = new CDataView;
-  auto* graphView = new framework::View;
+  auto* graphView = new CGraphView;
   m_pDocument->AddView(screenView);
   m_pDocument->AddView(dataView);
   m_pDocument->AddView(graphView);

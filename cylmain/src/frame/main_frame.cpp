@@ -19,6 +19,7 @@
 #include "cylmain/calibration/exposing_head_tools.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/views/graph_view.h"
 #include "cylmain/views/screen_view.h"
 #include "faultbook/faultbook.h"
 #include "framework/resource_source.h"
@@ -188,9 +189,20 @@ void CMainFrame::EngraveInScreenViews() {
     if (auto* screen = dynamic_cast<CScreenView*>(view)) screen->OnEngrave();
 }
 
-void CMainFrame::CopyGraphPicture() {}
+void CMainFrame::CopyGraphPicture() {
+  CEngrDoc* doc = CurrentDocument();
+  if (!doc) return;
+  for (framework::View* view : doc->Views())
+    if (auto* graph = dynamic_cast<CGraphView*>(view)) graph->CopyToClipboard();
+}
 
-bool CMainFrame::HasGraphPicture() const { return false; }
+bool CMainFrame::HasGraphPicture() const {
+  CEngrDoc* doc = CurrentDocument();
+  if (!doc) return false;
+  for (framework::View* view : doc->Views())
+    if (auto* graph = dynamic_cast<CGraphView*>(view); graph && graph->FullPicture()) return true;
+  return false;
+}
 
 void CMainFrame::OnGoStartPosition() {
   const DWORD handle = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, INFO_MOVE_TO_START, nullptr);
