@@ -91,8 +91,8 @@ TEST_F(AdvanceTest, HeadStepsCarryTheirRoundingToTheNextBlock) {
   EXPECT_NEAR(sum * ascent, 1000.0 / 30.0, ascent);
 }
 
-// pos = resX x step x begin + index x step, wrapped into the file, plus the
-// valve's third of the file.
+// pos = resX x step x begin + index x step, wrapped into a third of the file
+// (one plane), plus the valve's third of the file.
 TEST_F(AdvanceTest, RowPositionsFollowTheValveIndexWrapAndTakeTheValvesThird) {
   auto& e = Engine();
   e.m_dwPixelX = 300;
@@ -108,7 +108,7 @@ TEST_F(AdvanceTest, RowPositionsFollowTheValveIndexWrapAndTakeTheValvesThird) {
       e.m_dwActValve = v;
       const double index = loaded + (static_cast<double>(v) - 2.0) * 15;
       double pos = resX * 0.5 * 2.0 + index * 0.5;
-      pos = pos < 0 ? 0 : std::fmod(pos, 300.0);
+      pos = pos < 0 ? 0 : std::fmod(pos, 100.0);
       pos += (2 - v) * 100;
       const DWORD before = e.m_adwRow[2];
       e.CalcNextRowPosition();

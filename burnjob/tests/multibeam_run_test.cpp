@@ -31,10 +31,9 @@ using Bytes = std::vector<BYTE>;
 using Params = std::map<KGVINDEX, double>;
 
 constexpr int kRows = 16;  // 2 mm at 8 rows per mm
-// Valve k of 3, 4 rows apart, reads row b + (k - 2) 4 + (2 - k) 5 of block b
-// while b + (k - 2) 4 lies in 0 .. 15: the leading valve 2 has data in blocks
-// 0 .. 15, the others read rows within those blocks or beyond the file.
-constexpr int kDataBlocks = 16;
+// Valve k of 3, 4 rows apart, engraves while b + (k - 2) 4 lies in 0 .. 15,
+// each valve within its own third of the file: blocks 0 .. 23 hold data.
+constexpr int kDataBlocks = 24;
 
 int g_laserValues = 0;
 void CountLaserValues() { ++g_laserValues; }
@@ -272,13 +271,13 @@ TEST_F(MultibeamRunTest, ACardThatTakesNoBlockEndsTheRunWith2108) {
 
 // A later pass engraves each file with its own rows between valves.
 TEST_F(MultibeamRunTest, LaterPassesTakeEachFilesOwnValveRows) {
-  const HORV fine = Written("fine.sep", 16.0);  // 8 rows between valves, 32 rows: 32 blocks
+  const HORV fine = Written("fine.sep", 16.0);  // 8 rows between valves, 32 rows: 48 blocks
   HDWSETUP_SetSetupValue(SETUP_PASS_COUNT, 2.0);
   std::vector<iocards::BlockRecord> blocks;
   ASSERT_EQ(Run(&blocks, {file_, fine}), TRUE) << Error();
-  ASSERT_EQ(blocks.size(), 2u * (kDataBlocks + 32));
+  ASSERT_EQ(blocks.size(), 2u * (kDataBlocks + 48));
   for (size_t n = 0; n < kDataBlocks; ++n) {
-    const size_t second = kDataBlocks + 32 + n;
+    const size_t second = kDataBlocks + 48 + n;
     EXPECT_EQ(blocks[second].data, blocks[n].data) << n;
     EXPECT_EQ(blocks[second].bank, n % 4) << n;
   }

@@ -159,14 +159,15 @@ TEST_F(ValveRowTest, ABlockHoldsEachValvesRowInItsChannel) {
   const BYTE* block = e.m_pbBlock;
   auto channel = [&](int c) { return Bytes(block + 20 * c, block + 20 * c + 20); };
   EXPECT_EQ(channel(0), Bytes(20, 0));
-  // valve 0: row 0 wrapped, + 2 thirds = row 2 (stored empty)
+  // Each position wraps into one third (one row): valve 0 reads row 0 + 2
+  // thirds = row 2 (stored empty), valve 1 row 1, valve 2 row 0.
   EXPECT_EQ(channel(1), Bytes(20, 0));
-  // valve 1: row 2 wrapped to 2 (of 3), + 1 third = row 3 (beyond this file's 3 rows)
-  EXPECT_EQ(channel(2), Bytes(20, 0));
-  // valve 2: row 4 wrapped to 1, no third
   Bytes row1 = Valve({255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255}, 0);
   row1.resize(20, 0);
-  EXPECT_EQ(channel(3), row1);
+  EXPECT_EQ(channel(2), row1);
+  Bytes row0(16, 255);
+  row0.resize(20, 0);
+  EXPECT_EQ(channel(3), row0);
   EXPECT_EQ(e.m_dwRowCounter, 3u);
 
   // All valves past the rows to engrave: nothing to engrave, nothing counted.

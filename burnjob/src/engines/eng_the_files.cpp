@@ -127,6 +127,7 @@ void CEngTheFiles::CalcPLLPulsesAgain() { m_dwPulsesPerTurn = m_dwPlotHeightPuls
 BOOL CEngTheFiles::SetPauseMode(BOOL) { return TRUE; }
 BOOL CEngTheFiles::Expose() { return TRUE; }
 BOOL CEngTheFiles::IsThreePlaneFile() { return FALSE; }
+BOOL CEngTheFiles::IsFileInThirds() { return FALSE; }
 DWORD CEngTheFiles::GetScreenAirFlag() { return m_dwScreenAir; }
 DWORD CEngTheFiles::SetScreenAirFlag(DWORD flag) { return m_dwScreenAir = flag; }
 

@@ -83,6 +83,10 @@ class ORV_EXPORT CEngTheFiles {
   virtual void NextPass();
   virtual void EndPasses();
   virtual BOOL IsThreePlaneFile();
+  // The file's rows hold three planes one after the other, so one pattern
+  // period is a third of them (multi-valve engines with packed bits); a
+  // single-beam engine engraves the whole file.
+  virtual BOOL IsFileInThirds();
   virtual DWORD GetScreenAirFlag();
   virtual DWORD SetScreenAirFlag(DWORD flag);
   // Rows the read cache holds (the flexo engine keeps two valve gaps more).

@@ -345,7 +345,7 @@ BOOL CEngTheFiles::SetLokalVariablen() {
   if (!(m_dbRepeatWidth > 0.0)) return Refuse(__LINE__, "dbRappWidthOns = 0 \n");
   // What the row loop divides by, counts and wraps with.
   if (!(speed > 0.0)) return Refuse(__LINE__, "SetLokalVariablen: speed %3.2lf m/s \n", speed);
-  const double period = IsThreePlaneFile() ? m_dwPixelX / 3.0 : m_dwPixelX;
+  const double period = IsFileInThirds() ? m_dwPixelX / 3.0 : m_dwPixelX;
   if (period < 1.0) return Refuse(__LINE__, "SetLokalVariablen: %u rows make no pattern period \n", m_dwPixelX);
   if (!std::isfinite(m_dwPixelX / m_dbRepeatWidth / m_dbResX))
     return Refuse(__LINE__, "SetLokalVariablen: no row step for a repeat width of %g mm \n", m_dbRepeatWidth);

@@ -33,9 +33,8 @@ BOOL CEngTheFiles::IsGreyFile() const {
 }
 
 void CEngTheFiles::NormalizeRowPosition(double* position) {
-  // A three-plane file holds its planes one after the other: one plane is a third.
   double period = m_dwPixelX;
-  if (IsThreePlaneFile()) period *= 1.0 / 3.0;
+  if (IsFileInThirds()) period *= 1.0 / 3.0;
   // fmod, not a loop of subtractions: a far position must not take long
   if (!(period > 0.0) || !std::isfinite(*position) || *position < 0.0) {
     *position = 0.0;
@@ -61,7 +60,7 @@ BOOL CEngTheFiles::CalcNextRowInit() {
   m_dwRowsToEngrave = rows >= 0.0 && rows < 4294967295.0 ? static_cast<DWORD>(rows) : 0;
   ORVERROR_WriteToLOGFile("m_SDoOneChange.dwRowsToEngrave: %d\n", static_cast<int>(m_dwRowsToEngrave));
   m_dbRowStep = m_dwPixelX / m_dbRepeatWidth / m_dbResX;
-  if (IsThreePlaneFile()) m_dbRowStep *= 1.0 / 3.0;
+  if (IsFileInThirds()) m_dbRowStep *= 1.0 / 3.0;
   m_dbRowPosition = m_dbFileResX * m_dbEngBegin - m_dbRowStep;
   for (int i = 0; i < 3; ++i) m_adwRow[i] = m_adwRowLen[i] = 0;
   for (int i = 3; i < 7; ++i) {

@@ -104,6 +104,7 @@ void CMultibeamTheFiles::InitMultibeam() {
 BOOL CMultibeamTheFiles::CheckPLLPulseFrequence(double, DWORD) { return TRUE; }
 DWORD CMultibeamTheFiles::GetValveCount() { return ValveCount; }
 BOOL CMultibeamTheFiles::IsBytePerPixel() { return TRUE; }
+BOOL CMultibeamTheFiles::IsFileInThirds() { return IsThreePlaneFile() ? FALSE : TRUE; }
 void CMultibeamTheFiles::SetRowZoom(BOOL on) { m_bZoomRows = on; }
 BOOL CMultibeamTheFiles::ShotFokusringe(const void*) { return TRUE; }
 BOOL CMultibeamTheFiles::InitHardwareCounter(WORD, BOOL) { return TRUE; }

@@ -43,6 +43,8 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   DWORD GetValveCount() override;
   BOOL StoreOpenArea() override;
   BOOL IsBytePerPixel() override;
+  // Packed bits carry one plane per valve, each a third of the rows.
+  BOOL IsFileInThirds() override;
   double GetResXForMultibeam() override;
   double GetResXForAdvance() override;
   void SetRowZoom(BOOL on) override;
