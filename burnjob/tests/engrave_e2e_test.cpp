@@ -1,0 +1,395 @@
+// The emulated engraving end to end: setup, profile and pattern files go in
+// through the engine's exports on the simulated flexo machine, and the
+// picture rebuilt from the laser card's record must equal the picture
+// computed from the rules of the valve rows, the advance and the packing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "burnjob/burnjob.h"
+#include "faultbook/faultbook.h"
+#include "run/library_state.h"
+#include "iocards/sim_machine.h"
+#include "lyxio_codes.h"
+#include "rigswitch/rigswitch.h"
+#include "support/card_picture.h"
+#include "support/engrave_run.h"
+#include "support/expected_picture.h"
+#include "test_home.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+using e2e::Bytes;
+using e2e::CardBlock;
+using e2e::ExpectedRun;
+using e2e::Pattern;
+using e2e::RunSpec;
+
+// A one-bit pattern of three thirds of 64 rows of 640 pixels: every row
+// holds set and unset pixels, each in its own arrangement.
+Pattern SepPattern(uint32_t pixels = 640) {
+  Pattern p;
+  p.pixels = pixels;
+  for (uint32_t r = 0; r < 192; ++r) {
+    Bytes row(pixels);
+    for (uint32_t y = 0; y < pixels; ++y) row[y] = ((y + 3 * r) / (1 + r % 5)) % 2 == 0 ? 1 : 0;
+    p.rows.push_back(row);
+  }
+  return p;
+}
+
+// Grey rows of 640 pixels over the whole range, each shifted by its row.
+Pattern GreyPattern() {
+  Pattern p;
+  p.grey = true;
+  p.pixels = 640;
+  for (uint32_t r = 0; r < 64; ++r) {
+    Bytes row(640);
+    for (uint32_t y = 0; y < 640; ++y) row[y] = static_cast<uint8_t>((y * 3 + r * 17) % 256);
+    p.rows.push_back(row);
+  }
+  return p;
+}
+
+struct Shown : faultbook::MessageSink {
+  int Show(const faultbook::MessageRequest& r) override {
+    texts.push_back(r.text);
+    return r.defaultAnswer;
+  }
+  std::vector<std::string> texts;
+};
+
+// What the host callback does on each call (code, value).
+std::function<void(WORD, double)>& OnCallback() {
+  static std::function<void(WORD, double)> f;
+  return f;
+}
+int Callback(WORD code, double value, DWORD_PTR) {
+  if (OnCallback()) OnCallback()(code, value);
+  return 1;
+}
+
+void InstallPump(std::function<void(int round)> step) {
+  auto round = std::make_shared<int>(0);
+  winsys::SetMessagePump([step, round] { step((*round)++); });
+}
+
+class EngraveE2E : public orvtest::HomeTest {
+ protected:
+  EngraveE2E() {
+    OnCallback() = nullptr;
+    faultbook::SetMessageSink(&shown_);
+  }
+  ~EngraveE2E() override {
+    winsys::SetMessagePump(nullptr);
+    OnCallback() = nullptr;
+    if (file_) ORVFILE_DeleteHandle(file_);
+    ORVLYXIO_ClearLyxio();
+    ORVLYXIO_SetHost(nullptr, nullptr);
+    faultbook::SetMessageSink(nullptr);
+  }
+
+  // Writes the files, brings the engine up and engraves; the result of the run.
+  BOOL Engrave(const RunSpec& spec, const Pattern& pattern, double resumeMM = 0.0) {
+    e2e::WriteMachine(spec);
+    if (resumeMM > 0) e2e::WriteResume(resumeMM);
+    std::string error;
+    init_.pfnHdwCallback = Callback;
+    EXPECT_TRUE(e2e::BringUp(init_, 1 << 18, &error)) << error;
+    file_ = e2e::WritePattern(home_.File(pattern.grey ? "pattern.grt" : "pattern.sep"), pattern, spec, &error);
+    EXPECT_NE(file_, 0u) << error;
+    expected_ = e2e::ComputeExpected(spec, pattern, ORVDEVIC_GetSpindleAscent());
+    CEngraveSetup record = e2e::Record(spec, file_);
+    return ORVLYXIO_EngraveAllFiles(&record, 0);
+  }
+
+  // Every written block against the expected blocks with data, from the
+  // first expected block `from` on; `count` blocks (all when -1).
+  void ExpectBlocks(const std::vector<CardBlock>& got, size_t from = 0, long count = -1) const {
+    const auto written = expected_.Written();
+    const size_t n = count < 0 ? written.size() - from : static_cast<size_t>(count);
+    ASSERT_EQ(got.size(), n);
+    for (size_t w = 0; w < n; ++w) {
+      const e2e::ExpectedBlock& x = *written[from + w];
+      const CardBlock& g = got[w];
+      SCOPED_TRACE("written block " + std::to_string(w) + ", block " + std::to_string(x.number));
+      ASSERT_EQ(g.dataFormat, expected_.dataFormat);
+      ASSERT_EQ(g.blockPixels, expected_.blockPixels);
+      EXPECT_EQ(g.bitsPerPixel, 4u);
+      EXPECT_EQ(g.rowPulses, expected_.plotPulses);
+      EXPECT_EQ(g.advanceSteps, x.steps);
+      if (g.dataFormat == 1) {
+        ASSERT_EQ(g.channels.size(), x.channels.size());
+        for (size_t c = 0; c < x.channels.size(); ++c) {
+          ASSERT_EQ(g.channels[c], x.channels[c]) << "channel " << c << ", first difference at pulse "
+                                                   << FirstDifference(g.channels[c], x.channels[c])
+                                                   << "; the data is that of block(s)" << BlocksWith(g.data);
+        }
+      }
+      ASSERT_EQ(g.data, expected_.Packed(x)) << "first difference at byte " << FirstDifference(g.data, expected_.Packed(x))
+                                             << "; the data is that of block(s)" << BlocksWith(g.data);
+    }
+  }
+
+  // The expected blocks whose bytes these are (where a run went astray).
+  std::string BlocksWith(const Bytes& data) const {
+    std::string out;
+    for (const auto& b : expected_.blocks)
+      if (expected_.Packed(b) == data) out += " " + std::to_string(b.number);
+    return out.empty() ? " none" : out;
+  }
+
+  static size_t FirstDifference(const Bytes& a, const Bytes& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return i;
+  }
+
+  // Each write triggered once before the next; the head's steps before each
+  // write and in the earlier records add up to the steps of the blocks
+  // before it (empty blocks' steps move before the next write).
+  void ExpectWritesTriggeredAndSteps(size_t from = 0) const {
+    std::string order;
+    for (const std::string& c : e2e::BlockCalls())
+      if (c == "W" || c == "T") order += c;
+    std::string alternating;
+    for (size_t i = 0; i < order.size() / 2; ++i) alternating += "WT";
+    EXPECT_EQ(order, alternating);
+    const auto written = expected_.Written();
+    const auto moves = e2e::MovesBeforeWrites();
+    const auto got = e2e::CardBlocks();
+    ASSERT_EQ(moves.size(), got.size());
+    uint64_t head = 0;
+    for (uint32_t b = 0; b < written[from]->number; ++b) head += expected_.blocks[b].steps;
+    uint64_t moved = head;
+    for (size_t w = 0; w < got.size() && from + w < written.size(); ++w) {
+      if (w > 0) moved += moves[w] + got[w - 1].advanceSteps;
+      uint64_t before = 0;
+      for (uint32_t b = 0; b < written[from + w]->number; ++b) before += expected_.blocks[b].steps;
+      EXPECT_EQ(moved - head, before - head) << "written block " << w;
+    }
+  }
+
+  // The rows a valve engraves over the run, in order.
+  std::vector<int64_t> RowsOfValve(size_t k) const {
+    std::vector<int64_t> rows;
+    for (const auto& b : expected_.blocks)
+      if (b.valveRow[k] >= 0) rows.push_back(b.valveRow[k]);
+    return rows;
+  }
+  std::vector<int64_t> Rows(int64_t from, int64_t to) const {
+    std::vector<int64_t> rows;
+    for (int64_t r = from; r < to; ++r) rows.push_back(r);
+    return rows;
+  }
+
+  SENGRAVEINIT init_;
+  HORV file_ = 0;
+  ExpectedRun expected_;
+  Shown shown_;
+};
+
+TEST_F(EngraveE2E, OneBitPictureEqualsTheRulesBothPolarities) {
+  for (const bool lacquer : {false, true}) {
+    SCOPED_TRACE(lacquer ? "lacquer" : "no lacquer");
+    RunSpec spec;
+    spec.lacquer = lacquer;
+    ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+    EXPECT_EQ(expected_.pulsesPerTurn, 800u);
+    EXPECT_EQ(expected_.blockPixels, 804u);
+    EXPECT_EQ(expected_.rowsBetweenValves, 16u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(RowsOfValve(k), Rows(0, 64)) << "valve " << k;
+    ExpectBlocks(e2e::CardBlocks());
+    ExpectWritesTriggeredAndSteps();
+    EXPECT_TRUE(shown_.texts.empty()) << shown_.texts.front();
+    ORVLYXIO_ClearLyxio();
+  }
+}
+
+TEST_F(EngraveE2E, ThreePlanePictureThroughTheBitModeTables) {
+  struct Case {
+    int bitMode, engraveMode;
+    bool lacquer;  // the planes keep their polarity either way
+  };
+  for (const Case c : {Case{1, 0, true}, Case{5, 5, false}}) {
+    SCOPED_TRACE("bit mode " + std::to_string(c.bitMode));
+    RunSpec spec;
+    spec.bitMode = c.bitMode;
+    spec.engraveMode = c.engraveMode;
+    spec.lacquer = c.lacquer;
+    ASSERT_EQ(Engrave(spec, GreyPattern()), TRUE) << e2e::PendingError();
+    EXPECT_EQ(expected_.dataFormat, 0u);
+    ExpectBlocks(e2e::CardBlocks());
+    ExpectWritesTriggeredAndSteps();
+    ORVLYXIO_ClearLyxio();
+  }
+}
+
+TEST_F(EngraveE2E, SingleBeamGreyDoublesChannelTwo) {
+  RunSpec spec;
+  spec.singleBeam8 = true;
+  spec.lacquer = true;
+  ASSERT_EQ(Engrave(spec, GreyPattern()), TRUE) << e2e::PendingError();
+  EXPECT_EQ(expected_.dataFormat, 3u);
+  EXPECT_EQ(RowsOfValve(0), Rows(0, 64));
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+}
+
+TEST_F(EngraveE2E, CorrectionsAndStartYMoveTheValveRows) {
+  RunSpec spec;
+  spec.corrX[0] = 0.05;   // 1.6 rows: 2
+  spec.corrX[1] = -0.03;  // -0.96 rows: -1
+  spec.corrY[1] = 0.5;    // 16 pulses on
+  spec.corrY[2] = -0.25;  // 8 pulses back
+  spec.startYMM = 1.0;
+  ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+  for (size_t k = 0; k < 3; ++k) EXPECT_EQ(RowsOfValve(k), Rows(0, 64)) << "valve " << k;
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+}
+
+TEST_F(EngraveE2E, CorrectionOnTheLeadingValveShiftsItsRows) {
+  RunSpec spec;
+  spec.corrX[2] = 0.0625;  // 2 rows
+  ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+  EXPECT_EQ(RowsOfValve(2), Rows(2, 64));
+  EXPECT_EQ(RowsOfValve(0), Rows(0, 64));
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+}
+
+TEST_F(EngraveE2E, LeadingEmptyRowsMoveTheHeadBeforeTheFirstWrite) {
+  Pattern pattern = SepPattern();
+  for (int r = 0; r < 20; ++r) pattern.rows[r].clear();  // more than the rows between two valves
+  pattern.rows[150].clear();                              // one empty row among others with data
+  RunSpec spec;
+  ASSERT_EQ(Engrave(spec, pattern), TRUE) << e2e::PendingError();
+  const auto written = expected_.Written();
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.front()->number, 16u);
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+  EXPECT_GT(e2e::MovesBeforeWrites().front(), 0u);
+}
+
+TEST_F(EngraveE2E, PauseAndContinueLoseNoBlock) {
+  int running = 0, paused = 0;
+  size_t atPause = 0;
+  InstallPump([&](int round) {
+    const int state = burnjob::GetEngraveState();
+    if (state == ENGRAVESTATE_RUNNING && ++running == 40) ORVLYXIO_UserAction(USERACTION_PAUSE);
+    if (state == ENGRAVESTATE_PAUSED && ++paused == 1) atPause = iocards::sim::Blocks().size();
+    // Nothing reaches the card while paused.
+    if (state == ENGRAVESTATE_PAUSED && paused == 30) {
+      EXPECT_EQ(iocards::sim::Blocks().size(), atPause);
+      ORVLYXIO_UserAction(USERACTION_CONTINUE);
+    }
+    if (round == 100000) ORVLYXIO_UserAction(USERACTION_STOP);  // the test failed; do not hang
+  });
+  ASSERT_EQ(Engrave(RunSpec{}, SepPattern()), TRUE) << e2e::PendingError();
+  EXPECT_EQ(paused, 30);
+  EXPECT_GT(atPause, 0u);
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+}
+
+TEST_F(EngraveE2E, DeviceNotReadyAnsweredByAPauseLosesNoBlock) {
+  int running = 0, paused = 0, errors = 0;
+  InstallPump([&](int round) {
+    const int state = burnjob::GetEngraveState();
+    if (state == ENGRAVESTATE_RUNNING && ++running == 40) {
+      iocards::Faults f;
+      f.deviceNotReady = true;
+      iocards::sim::SetFaults(f);
+      iocards::sim::SetStatusWord(0);
+    }
+    if (state == ENGRAVESTATE_PAUSED && ++paused == 30) ORVLYXIO_UserAction(USERACTION_CONTINUE);
+    if (round == 100000) ORVLYXIO_UserAction(USERACTION_STOP);
+  });
+  // The operator application pauses on the error message.
+  OnCallback() = [&](WORD code, double) {
+    if (code != GUIMSG_ERROR) return;
+    ++errors;
+    iocards::sim::SetFaults(iocards::Faults{});
+    iocards::sim::SetStatusWord(0x0801);
+    ORVLYXIO_UserAction(USERACTION_PAUSE);
+  };
+  ASSERT_EQ(Engrave(RunSpec{}, SepPattern()), TRUE) << e2e::PendingError();
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(paused, 30);
+  ExpectBlocks(e2e::CardBlocks());
+  ExpectWritesTriggeredAndSteps();
+}
+
+TEST_F(EngraveE2E, StopGivesAPrefixAndMovesBackByTheEndOffset) {
+  InstallPump([](int round) {
+    if (round == 60) ORVLYXIO_UserAction(USERACTION_STOP);
+  });
+  RunSpec spec;
+  spec.endOffsetMM = -5.0;
+  EXPECT_EQ(Engrave(spec, SepPattern()), FALSE);
+  EXPECT_EQ(e2e::PendingError(), burnjob::ERR_USER_STOP);
+  const auto got = e2e::CardBlocks();
+  ASSERT_GT(got.size(), 0u);
+  ASSERT_LT(got.size(), expected_.Written().size());
+  ExpectBlocks(got, 0, static_cast<long>(got.size()));
+  const auto back = static_cast<int64_t>(5.0 / ORVDEVIC_GetSpindleAscent() + 0.5);
+  const auto moves = iocards::sim::Moves();
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().axis, "head");
+  EXPECT_EQ(moves.back().from - moves.back().to, back);
+}
+
+TEST_F(EngraveE2E, ResumeWritesNothingBeforeTheDistanceThenTheTail) {
+  RunSpec spec;
+  ASSERT_EQ(Engrave(spec, SepPattern(), 1.0), TRUE) << e2e::PendingError();
+  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
+  const auto got = e2e::CardBlocks();
+  const auto written = expected_.Written();
+  ASSERT_GT(got.size(), 0u);
+  ASSERT_LT(got.size(), written.size());
+  const size_t from = written.size() - got.size();
+  // The first block written lies at or beyond the distance.
+  uint64_t before = 0;
+  for (uint32_t b = 0; b < written[from]->number; ++b) before += expected_.blocks[b].steps;
+  EXPECT_GE(before * ORVDEVIC_GetSpindleAscent(), 1.0 - 1e-9);
+  ExpectBlocks(got, from);
+  // Nothing written or moved before: the block kept while resuming is
+  // triggered first without a write (the card turns an empty revolution for
+  // it), then each write is triggered once.
+  const auto calls = e2e::BlockCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), "T");
+  std::string order;
+  for (size_t i = 1; i < calls.size(); ++i) {
+    if (calls[i] == "W" || calls[i] == "T") order += calls[i];
+    if (calls[i][0] == 'M' && order.empty()) ADD_FAILURE() << "head moved before the first write: " << calls[i];
+  }
+  std::string alternating;
+  for (size_t i = 0; i < got.size(); ++i) alternating += "WT";
+  EXPECT_EQ(order, alternating);
+}
+
+// The three-plane word fields against the words the rules give.
+TEST(ExpectedPicture, BitModeWords) {
+  struct Case {
+    int mode, value;
+    uint32_t word;
+  };
+  for (const Case c : {Case{1, 255, 0xFFFF}, Case{4, 255, 0xFFFF}, Case{5, 255, 0x7FFF}, Case{7, 255, 0x7FFF},
+                       Case{1, 0, 0}, Case{6, 0, 0}, Case{1, 128, 0xFC20}, Case{1, 64, 0xBC00},
+                       Case{1, 200, 0xFD7F}, Case{2, 200, 0xFFF2}, Case{5, 200, 0x7FF2}, Case{7, 128, 0x7F04}}) {
+    const uint32_t w = (e2e::TableHigh(c.mode, c.value) | e2e::TableMid(c.mode, c.value) |
+                        e2e::TableLow(c.mode, c.value)) & 0xFFFF;
+    EXPECT_EQ(w, c.word) << "mode " << c.mode << " value " << c.value;
+  }
+}
+
+}  // namespace
