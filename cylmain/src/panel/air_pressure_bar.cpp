@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "winaidqt/winaidqt.h"
+
 CAirPreassureBar::CAirPreassureBar(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
 }
@@ -31,16 +33,7 @@ void CAirPreassureBar::paintEvent(QPaintEvent*) {
   const int emptyHeight = h * (100 - std::min<int>(m_wValue, 100)) / 100;
   const QColor empty = isEnabled() ? QColor(0xEA, 0xEA, 0xEA) : palette().color(QPalette::Active, QPalette::Dark);
   painter.fillRect(QRect(client.left(), client.top(), client.width(), emptyHeight), empty);
-  // Sunken 3-D frame.
-  const QColor shadow = palette().color(QPalette::Active, QPalette::Dark);
-  const QColor light = palette().color(QPalette::Active, QPalette::Light);
-  const int r = client.right(), b = client.bottom();
-  painter.setPen(shadow);
-  painter.drawLine(0, 0, r, 0);
-  painter.drawLine(0, 0, 0, b);
-  painter.setPen(light);
-  painter.drawLine(r, 0, r, b);
-  painter.drawLine(0, b, r, b);
+  HELPER_Draw3DFrame(painter, client);
   const QRect filled(client.left() + 3, client.top() + emptyHeight, client.width() - 6, h - emptyHeight - 3);
   if (filled.width() > 0 && filled.height() > 0) painter.fillRect(filled, StateColor(m_nState));
 }
