@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTest>
 #include <QListWidget>
 #include <QPushButton>
 #include <string>
@@ -167,6 +169,20 @@ TEST_F(ScreenViewTest, ATypedCircumferenceTakesTheLastSlotAndTheSetupValue) {
   view.OnKillFocusCircumference();
   EXPECT_EQ(combo->currentIndex(), 1);
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 800.0);
+}
+
+TEST_F(ScreenViewTest, LeavingTheComboTakesTheTypedValue) {
+  CScreenView& view = MakeView();
+  view.show();
+  QApplication::setActiveWindow(&view);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  auto* combo = view.Item<QComboBox>(IDC_CIRCUMFERENCE);
+  combo->setFocus();
+  combo->setEditText("700.25");
+  view.Item<QListWidget>(IDC_FILE_LIST)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 700.25);
+  EXPECT_DOUBLE_EQ(doc_->GetRepeat(), 700.25);
 }
 
 TEST_F(ScreenViewTest, AChosenEntryBecomesTheRepeatInInchModeTooAndTheSetupKeepsMillimetres) {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -263,7 +264,10 @@ void CScreenView::OnKillFocusCircumference() {
 }
 
 bool CScreenView::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::FocusOut && watched == Circumference()) OnKillFocusCircumference();
+  // The combo's own list popping up takes the focus without leaving the combo.
+  if (e->type() == QEvent::FocusOut && watched == Circumference() &&
+      static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+    OnKillFocusCircumference();
   return framework::FormView::eventFilter(watched, e);
 }
 
