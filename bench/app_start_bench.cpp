@@ -93,8 +93,9 @@ class RatioReporter : public orvbench::TimesReporter {
       std::printf("  not measured\n");
     } else {
       std::printf("  start to first paint and exit / plain window shown  %.2f\n", *app / *plain);
-      std::printf("  start to first paint and exit: %.0f ms (goal under 1000 ms: %s)\n", *app / 1e6,
-                  *app < 1e9 ? "met" : "NOT met");
+      // Times are in the cases' unit, milliseconds.
+      std::printf("  start to first paint and exit: %.1f ms (goal under 1000 ms: %s)\n", *app,
+                  *app < 1000.0 ? "met" : "NOT met");
     }
     std::fflush(stdout);
   }
