@@ -1,8 +1,8 @@
 #pragma once
 
-// What a test engraving asks of the machine and the pattern it engraves,
-// kept apart from the engine: the fixture writes files from it and the
-// expected picture is computed from it.
+// What a test engraving on the flexo machine asks of it and the pattern it
+// engraves, kept apart from the engine: the fixture writes files from it and
+// the expected picture is computed from it.
 
 #include <cstdint>
 #include <vector>
@@ -44,10 +44,7 @@ struct RunSpec {
   double corrY[4] = {0, 0, 0, 0};
   double startYMM = 0.0;
   double endOffsetMM = 0.0;
-  // Rows handled as the flexo engines do (no stretch to a turn, rotated by
-  // the start Y); false: as the plain multi-valve engine.
-  bool glazing = true;
-  double minVRes = 32.0;  // setup 38, the plain multi-valve zoom's divisor
+  double minVRes = 32.0;  // setup 38, the lowest vertical resolution
 };
 
 }  // namespace e2e

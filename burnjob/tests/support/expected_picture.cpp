@@ -157,17 +157,11 @@ ExpectedRun ComputeExpected(const RunSpec& s, const Pattern& pattern, double asc
       *data = polarity;
       return row;
     }
-    Bytes bits;
-    if (s.glazing) {
-      const double height = pattern.pixels / s.fileResY;
-      const double factor = (s.fileResY / s.res) * (height / s.repeatHeightMM);
-      bits = Repeated(Zoom(stored, static_cast<uint32_t>(s.res * s.repeatHeightMM), factor), s.repeats);
-    } else {
-      const double height = pattern.pixels / s.fileResY;
-      const auto rowPixels = static_cast<uint32_t>(pattern.pixels * (s.res / s.fileResY) * (s.repeatHeightMM / height));
-      bits = Repeated(Zoom(stored, rowPixels, s.res / s.minVRes), s.repeats);
-      if (bits.size() != ppt) bits = Zoom(bits, ppt, static_cast<double>(bits.size()) / ppt);
-    }
+    // Zoomed to one repeat height at the engraving resolution, then repeated;
+    // not stretched to a turn.
+    const double height = pattern.pixels / s.fileResY;
+    const double factor = (s.fileResY / s.res) * (height / s.repeatHeightMM);
+    const Bytes bits = Repeated(Zoom(stored, static_cast<uint32_t>(s.res * s.repeatHeightMM), factor), s.repeats);
     size_t set = 0;
     for (size_t i = 0; i < bits.size(); ++i) {
       set += bits[i] != 0;
@@ -197,7 +191,7 @@ ExpectedRun ComputeExpected(const RunSpec& s, const Pattern& pattern, double asc
       const double ys = s.corrY[channel] * s.res;
       const int64_t whole = static_cast<int64_t>(ys);
       Rotate(row, ppt, static_cast<uint32_t>(ys >= 0 ? whole : whole + ppt));
-      if (s.glazing) Rotate(row, ppt, static_cast<uint32_t>(s.startYMM * s.res) % ppt);
+      Rotate(row, ppt, static_cast<uint32_t>(s.startYMM * s.res) % ppt);
       block.hasData = block.hasData || data;
       block.channels[static_cast<size_t>(channel)] = std::move(row);
     }
