@@ -40,7 +40,7 @@ void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
 }
 
 void LaserControllerSim::WriteStatus(const std::array<int16_t, 11>& words) {
-  {
+  if (recording_) {
     std::lock_guard lock(mutex_);
     sent_.push_back(words);
   }
@@ -74,6 +74,9 @@ void LaserControllerSim::ReadPending(int timeoutMs) {
   if (n <= 0) return;
   std::lock_guard lock(mutex_);
   received_.insert(received_.end(), buffer, buffer + n);
+  const size_t whole = received_.size() / lasers::kCommandBytes * lasers::kCommandBytes;
+  if (!recording_ && whole > 64 * lasers::kCommandBytes)
+    received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(whole - lasers::kCommandBytes));
 }
 
 void LaserControllerSim::Loop() {
@@ -96,7 +99,14 @@ void LaserControllerSim::Loop() {
         for (int i = 0; i < 3; ++i) words[i] = static_cast<int16_t>(last[2 * i] | (last[2 * i + 1] << 8));
       }
     }
-    words[9] = ++number;
+    if (healthy_) {
+      for (int i = 0; i < 3; ++i) {
+        words[3 + i] = words[i];
+        words[6 + i] = 2048;
+      }
+    }
+    ++number;
+    words[9] = temperature_ >= 0 ? static_cast<int16_t>(temperature_.load()) : number;
     WriteStatus(words);
     --echoLeft_;
   }

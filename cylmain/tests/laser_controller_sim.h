@@ -36,6 +36,14 @@ class LaserControllerSim {
   // the set-points of the last command (0 before any) and the frame's number
   // as temperature.
   void StartEcho(int frames);
+  // A fixed temperature word in the echo instead of the frame's number.
+  void SetTemperature(int16_t hundredths) { temperature_ = hundredths; }
+  // Healthy lasers: the echo reports the actual powers at their set-points
+  // and the regulators at half range (else actuals and regulators are 0).
+  void SetHealthy(bool on) { healthy_ = on; }
+  // Off: only the last command is kept and nothing sent is recorded, so a
+  // controller that runs for hours stays the same size.
+  void SetRecording(bool on) { recording_ = on; }
 
   std::vector<lasers::CommandFrame> Commands() const;
   std::vector<std::array<int16_t, 11>> Sent() const;
@@ -51,6 +59,9 @@ class LaserControllerSim {
   std::vector<BYTE> received_;
   std::vector<std::array<int16_t, 11>> sent_;
   std::atomic<int> echoLeft_{0};
+  std::atomic<int> temperature_{-1};
+  std::atomic<bool> recording_{true};
+  std::atomic<bool> healthy_{false};
   std::atomic<bool> quit_{false};
   std::thread thread_;
 };
