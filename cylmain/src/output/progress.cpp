@@ -11,6 +11,8 @@ framework::ControlFactory::Creator CProgress::Creator() {
 
 void CProgress::SetCurrent(DWORD current, bool repaintNow) {
   m_dwCurrent = current;
+  // Most rows change neither the bar's pixels nor the text: nothing to paint.
+  if (m_bPainted && BarWidth(width()) == m_nPaintedBar && Text() == m_PaintedText) return;
   if (repaintNow) repaint();
   else update();
 }
@@ -40,11 +42,13 @@ QString CProgress::Text() const {
 
 void CProgress::paintEvent(QPaintEvent*) {
   const int bar = BarWidth(width());
+  m_nPaintedBar = bar;
   if (bar < 0) return;
+  m_PaintedText = Text();
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   if (bar > 0) painter.fillRect(QRect(0, 0, bar, height()), QColor(0, 0, 255));
   painter.setPen(palette().windowText().color());
-  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, Text());
+  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_PaintedText);
   m_bPainted = 1;
 }

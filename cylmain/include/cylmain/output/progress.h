@@ -42,6 +42,8 @@ class ORV_EXPORT CProgress : public QWidget {
   DWORD m_dwCurrent = 0;
   double m_dbHeadPosition = 0.0;
   BYTE m_bPainted = 0;
+  int m_nPaintedBar = -1;
+  QString m_PaintedText;
   BYTE m_bInch = 0;
   BYTE m_bTwoDecimals = 0;
 };
