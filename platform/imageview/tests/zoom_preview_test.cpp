@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,6 +113,21 @@ TEST_F(ZoomPreviewTest, FittedPreviewIsTheNearestNeighbourScaling) {
     winsys::GlobalFree(part);
   }
   EXPECT_EQ(winsys::LiveObjects().blocks, 0u);
+}
+
+TEST_F(ZoomPreviewTest, OnlyTheShownRowsAreRead) {
+  // The file ends inside row 60 of 100: a part left of it is made, the whole
+  // picture (which shows the last rows) is not.
+  constexpr DWORD kRows = 100, kPixels = 50;
+  const std::string path = WritePattern("A.GRT", kRows, kPixels);
+  const auto size = std::filesystem::file_size(path);
+  std::filesystem::resize_file(path, size - (kRows - 60) * kPixels - 10);
+  ZOOMDIBREQUEST left = Request(path, 100, 50, 400, 200, 0, 0);
+  HGLOBAL part = ORVBMP_ORVToZoomdeDIBStruct(&left);
+  ExpectNearest(part, kRows, kPixels, 400, 200, 0, 0, GreyAt);
+  winsys::GlobalFree(part);
+  ZOOMDIBREQUEST whole = Request(path, 100, 50, 100, 50);
+  EXPECT_EQ(ORVBMP_ORVToZoomdeDIBStruct(&whole), nullptr);
 }
 
 TEST_F(ZoomPreviewTest, SeparationPixelsAreBlackWhenSet) {
