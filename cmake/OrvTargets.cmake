@@ -18,6 +18,8 @@ endfunction()
 function(orv_tests name)
   cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  # tests/e2e/ holds whole-program runs with their own executables.
+  list(FILTER sources EXCLUDE REGEX "/tests/e2e/")
   if(NOT sources)
     return()
   endif()
