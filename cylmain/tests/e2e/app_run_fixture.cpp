@@ -89,11 +89,12 @@ void AppRunTest::Output(const std::function<void(framework::PropertySheet&, CEng
       if (!page) page = dynamic_cast<CEngraveDlg*>(w);
     if (!page) return sheet->PressCancel();
     opened = true;
-    winsys::SetMessagePump([this, page] {
+    winsys::SetMessagePump([this, page, sheet] {
       if (CProgress* drum = page->DrumProgress()) {
         if (progress_.empty() || progress_.back() != drum->Current()) progress_.push_back(drum->Current());
         progressTotal_ = drum->Total();
       }
+      if (duringRun_) duringRun_(*sheet, *page);
     });
     onSheet(*sheet, *page);
     winsys::SetMessagePump(nullptr);

@@ -92,6 +92,8 @@ class AppRunTest : public ::testing::Test {
   e2e::RunSpec spec_;
   e2e::Pattern pattern_;
   std::unique_ptr<CEngrApp> app_;
+  // Called at every pump of a run with the engrave page.
+  std::function<void(framework::PropertySheet&, CEngraveDlg&)> duringRun_;
   std::vector<DWORD> progress_;
   DWORD progressTotal_ = 0;
   bool started_ = false;

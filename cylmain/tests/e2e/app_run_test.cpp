@@ -161,5 +161,87 @@ TEST_F(AppRun, OneJobFromStartToExit) {
       << "no window left";
 }
 
+// Steps 1 and 2 and one full run, the blocks it wrote kept.
+class AppRunVariants : public AppRun {
+ protected:
+  std::vector<e2e::Bytes> FullRun() {
+    iocards::sim::ClearRecords();
+    Output(PressOK);
+    std::vector<e2e::Bytes> data;
+    for (const e2e::CardBlock& block : e2e::CardBlocks()) data.push_back(block.data);
+    return data;
+  }
+  // At the first pump past half the drum, once.
+  void AtHalf(const std::function<void(framework::PropertySheet&, CEngraveDlg&)>& action) {
+    auto done = std::make_shared<bool>(false);
+    duringRun_ = [this, action, done](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (*done || progressTotal_ == 0 || progress_.empty() || progress_.back() < progressTotal_ / 2) return;
+      *done = true;
+      action(sheet, page);
+    };
+  }
+};
+
+TEST_F(AppRunVariants, CancelMidRunStopsWith2002AfterAPrefixAndASecondOutputCompletes) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  iocards::sim::ClearRecords();
+  AtHalf([](framework::PropertySheet& sheet, CEngraveDlg&) { sheet.PressCancel(); });
+  messages_.Expect(2002);
+  Output(PressOK);
+  duringRun_ = nullptr;
+  std::vector<e2e::Bytes> cancelled;
+  for (const e2e::CardBlock& block : e2e::CardBlocks()) cancelled.push_back(block.data);
+  EXPECT_TRUE(Protocols().empty()) << "no protocol of a cancelled run";
+
+  const std::vector<e2e::Bytes> full = FullRun();
+  ASSERT_FALSE(cancelled.empty());
+  ASSERT_LT(cancelled.size(), full.size());
+  EXPECT_TRUE(std::equal(cancelled.begin(), cancelled.end(), full.begin())) << "the cancelled run's blocks are a prefix";
+  EXPECT_EQ(Protocols().size(), 1u);
+  EXPECT_EQ(progress_.back(), progressTotal_);
+}
+
+TEST_F(AppRunVariants, PauseAtHalfThenContinueGivesTheSamePicture) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  const std::vector<e2e::Bytes> plain = FullRun();
+  bool paused = false, continued = false;
+  AtHalf([&](framework::PropertySheet&, CEngraveDlg& page) {
+    page.OnPause();
+    const size_t before = iocards::sim::Blocks().size();
+    PumpUntil([] { return false; }, 3000);
+    paused = iocards::sim::Blocks().size() == before;
+    page.OnContinue();
+    continued = true;
+  });
+  const std::vector<e2e::Bytes> resumed = FullRun();
+  duringRun_ = nullptr;
+  EXPECT_TRUE(paused) << "no block written while paused";
+  EXPECT_TRUE(continued);
+  EXPECT_EQ(resumed, plain);
+}
+
+TEST_F(AppRunVariants, ADamagedFileWithAGoodOneShowsItsErrorAndTheGoodOneIsEngraved) {
+  WritePattern("JOB.SEP");
+  orvtest::WriteFile(home_.File("BAD.SEP"), std::string(300, 'x'));
+  messages_.Expect(1028);  // the separation header is not valid
+  StartWithJob({"BAD.SEP", "JOB.SEP"});
+  ASSERT_EQ(app_->Document()->GetFileCount(), 1);
+  EXPECT_FALSE(FullRun().empty());
+  EXPECT_EQ(Protocols().size(), 1u);
+}
+
+TEST_F(AppRunVariants, CloseWithChangedDataAnsweredCancelKeepsRunning) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  app_->Document()->GetDataManager()->SetModified(1);
+  messages_.Expect(24, IDCANCEL);
+  EXPECT_FALSE(Exit());
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_TRUE(app_->LaserMonitorThread().IsRunning());
+  app_->Document()->GetDataManager()->SetModified(0);
+}
+
 }  // namespace
 }  // namespace e2eapp
