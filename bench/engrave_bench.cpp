@@ -34,8 +34,8 @@ constexpr Case kCases[] = {
     {"ThreePlane60000", true, 100.0},
 };
 
-e2e::RunSpec Spec(const Case& c) {
-  e2e::RunSpec s;
+e2e::RunPlan Plan(const Case& c) {
+  e2e::RunPlan s;
   s.res = s.fileResY = c.res;
   s.circumferenceMM = 600.0;
   s.repeatHeightMM = 540.0;
@@ -45,7 +45,7 @@ e2e::RunSpec Spec(const Case& c) {
   return s;
 }
 
-e2e::Pattern PatternOf(const Case& c, const e2e::RunSpec& s) {
+e2e::Pattern PatternOf(const Case& c, const e2e::RunPlan& s) {
   e2e::Pattern p;
   p.grey = c.grey;
   p.pixels = static_cast<uint32_t>(s.repeatHeightMM * s.res);
@@ -81,9 +81,9 @@ struct Silent : faultbook::MessageSink {
 
 void EngraveBench(benchmark::State& state, int index) {
   const Case& c = kCases[index];
-  const e2e::RunSpec spec = Spec(c);
-  const e2e::Pattern pattern = PatternOf(c, spec);
-  e2e::WriteMachine(spec);
+  const e2e::RunPlan plan = Plan(c);
+  const e2e::Pattern pattern = PatternOf(c, plan);
+  e2e::WriteMachine(plan);
   HDWSETUP_SetSetupValue(SETUP_CIRCUMFERENCE_MAX_MM, 2000.0);
   // No speed cut by the pulse frequency: the drum turns at its highest speed,
   // so the waits for the card are as short as the machine allows.
@@ -98,14 +98,14 @@ void EngraveBench(benchmark::State& state, int index) {
   }
   char folder[260] = {};
   HDWSETUP_GetDefaultPath(folder, sizeof folder);
-  const HORV file = e2e::WritePattern(std::string(folder) + (c.grey ? "bench.grt" : "bench.sep"), pattern, spec, &error);
+  const HORV file = e2e::WritePattern(std::string(folder) + (c.grey ? "bench.grt" : "bench.sep"), pattern, plan, &error);
   if (!file) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const double blocks = spec.widthMM * spec.res + 2 * static_cast<int>(spec.valveDistanceMM * spec.res);
+  const double blocks = plan.widthMM * plan.res + 2 * static_cast<int>(plan.valveDistanceMM * plan.res);
   for (auto _ : state) {
-    CEngraveSetup record = e2e::Record(spec, file);
+    CEngraveSetup record = e2e::Record(plan, file);
     if (!ORVLYXIO_EngraveAllFiles(&record, 0)) {
       state.SkipWithError(("run failed, error " + std::to_string(e2e::PendingError())).c_str());
       break;
@@ -121,7 +121,7 @@ std::vector<uint8_t> g_from, g_to;
 
 void MemcpyBench(benchmark::State& state, int index) {
   const Case& c = kCases[index];
-  const e2e::Pattern pattern = PatternOf(c, Spec(c));
+  const e2e::Pattern pattern = PatternOf(c, Plan(c));
   g_from.assign(static_cast<size_t>(PatternBytes(pattern)), 0x5A);
   g_to.assign(g_from.size(), 0);
   for (auto _ : state) {

@@ -29,7 +29,7 @@ using e2e::Bytes;
 using e2e::CardBlock;
 using e2e::ExpectedRun;
 using e2e::Pattern;
-using e2e::RunSpec;
+using e2e::RunPlan;
 
 // A one-bit pattern of three thirds of 64 rows of 640 pixels: every row
 // holds set and unset pixels, each in its own arrangement.
@@ -96,16 +96,16 @@ class EngraveE2E : public orvtest::HomeTest {
   }
 
   // Writes the files, brings the engine up and engraves; the result of the run.
-  BOOL Engrave(const RunSpec& spec, const Pattern& pattern, double resumeMM = 0.0) {
-    e2e::WriteMachine(spec);
+  BOOL Engrave(const RunPlan& plan, const Pattern& pattern, double resumeMM = 0.0) {
+    e2e::WriteMachine(plan);
     if (resumeMM > 0) e2e::WriteResume(resumeMM);
     std::string error;
     init_.pfnHdwCallback = Callback;
     EXPECT_TRUE(e2e::BringUp(init_, 1 << 18, &error)) << error;
-    file_ = e2e::WritePattern(home_.File(pattern.grey ? "pattern.grt" : "pattern.sep"), pattern, spec, &error);
+    file_ = e2e::WritePattern(home_.File(pattern.grey ? "pattern.grt" : "pattern.sep"), pattern, plan, &error);
     EXPECT_NE(file_, 0u) << error;
-    expected_ = e2e::ComputeExpected(spec, pattern, ORVDEVIC_GetSpindleAscent());
-    CEngraveSetup record = e2e::Record(spec, file_);
+    expected_ = e2e::ComputeExpected(plan, pattern, ORVDEVIC_GetSpindleAscent());
+    CEngraveSetup record = e2e::Record(plan, file_);
     return ORVLYXIO_EngraveAllFiles(&record, 0);
   }
 
@@ -198,9 +198,9 @@ class EngraveE2E : public orvtest::HomeTest {
 TEST_F(EngraveE2E, OneBitPictureEqualsTheRulesBothPolarities) {
   for (const bool lacquer : {false, true}) {
     SCOPED_TRACE(lacquer ? "lacquer" : "no lacquer");
-    RunSpec spec;
-    spec.lacquer = lacquer;
-    ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+    RunPlan plan;
+    plan.lacquer = lacquer;
+    ASSERT_EQ(Engrave(plan, SepPattern()), TRUE) << e2e::PendingError();
     EXPECT_EQ(expected_.pulsesPerTurn, 800u);
     EXPECT_EQ(expected_.blockPixels, 804u);
     EXPECT_EQ(expected_.rowsBetweenValves, 16u);
@@ -219,11 +219,11 @@ TEST_F(EngraveE2E, ThreePlanePictureThroughTheBitModeTables) {
   };
   for (const Case c : {Case{1, 0, true}, Case{5, 5, false}}) {
     SCOPED_TRACE("bit mode " + std::to_string(c.bitMode));
-    RunSpec spec;
-    spec.bitMode = c.bitMode;
-    spec.engraveMode = c.engraveMode;
-    spec.lacquer = c.lacquer;
-    ASSERT_EQ(Engrave(spec, GreyPattern()), TRUE) << e2e::PendingError();
+    RunPlan plan;
+    plan.bitMode = c.bitMode;
+    plan.engraveMode = c.engraveMode;
+    plan.lacquer = c.lacquer;
+    ASSERT_EQ(Engrave(plan, GreyPattern()), TRUE) << e2e::PendingError();
     EXPECT_EQ(expected_.dataFormat, 0u);
     ExpectBlocks(e2e::CardBlocks());
     ExpectWritesTriggeredAndSteps();
@@ -232,10 +232,10 @@ TEST_F(EngraveE2E, ThreePlanePictureThroughTheBitModeTables) {
 }
 
 TEST_F(EngraveE2E, SingleBeamGreyDoublesChannelTwo) {
-  RunSpec spec;
-  spec.singleBeam8 = true;
-  spec.lacquer = true;
-  ASSERT_EQ(Engrave(spec, GreyPattern()), TRUE) << e2e::PendingError();
+  RunPlan plan;
+  plan.singleBeam8 = true;
+  plan.lacquer = true;
+  ASSERT_EQ(Engrave(plan, GreyPattern()), TRUE) << e2e::PendingError();
   EXPECT_EQ(expected_.dataFormat, 3u);
   EXPECT_EQ(RowsOfValve(0), Rows(0, 64));
   ExpectBlocks(e2e::CardBlocks());
@@ -243,22 +243,22 @@ TEST_F(EngraveE2E, SingleBeamGreyDoublesChannelTwo) {
 }
 
 TEST_F(EngraveE2E, CorrectionsAndStartYMoveTheValveRows) {
-  RunSpec spec;
-  spec.corrX[0] = 0.05;   // 1.6 rows: 2
-  spec.corrX[1] = -0.03;  // -0.96 rows: -1
-  spec.corrY[1] = 0.5;    // 16 pulses on
-  spec.corrY[2] = -0.25;  // 8 pulses back
-  spec.startYMM = 1.0;
-  ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+  RunPlan plan;
+  plan.corrX[0] = 0.05;   // 1.6 rows: 2
+  plan.corrX[1] = -0.03;  // -0.96 rows: -1
+  plan.corrY[1] = 0.5;    // 16 pulses on
+  plan.corrY[2] = -0.25;  // 8 pulses back
+  plan.startYMM = 1.0;
+  ASSERT_EQ(Engrave(plan, SepPattern()), TRUE) << e2e::PendingError();
   for (size_t k = 0; k < 3; ++k) EXPECT_EQ(RowsOfValve(k), Rows(0, 64)) << "valve " << k;
   ExpectBlocks(e2e::CardBlocks());
   ExpectWritesTriggeredAndSteps();
 }
 
 TEST_F(EngraveE2E, CorrectionOnTheLeadingValveShiftsItsRows) {
-  RunSpec spec;
-  spec.corrX[2] = 0.0625;  // 2 rows
-  ASSERT_EQ(Engrave(spec, SepPattern()), TRUE) << e2e::PendingError();
+  RunPlan plan;
+  plan.corrX[2] = 0.0625;  // 2 rows
+  ASSERT_EQ(Engrave(plan, SepPattern()), TRUE) << e2e::PendingError();
   EXPECT_EQ(RowsOfValve(2), Rows(2, 64));
   EXPECT_EQ(RowsOfValve(0), Rows(0, 64));
   ExpectBlocks(e2e::CardBlocks());
@@ -269,8 +269,8 @@ TEST_F(EngraveE2E, LeadingEmptyRowsMoveTheHeadBeforeTheFirstWrite) {
   Pattern pattern = SepPattern();
   for (int r = 0; r < 20; ++r) pattern.rows[r].clear();  // more than the rows between two valves
   pattern.rows[150].clear();                              // one empty row among others with data
-  RunSpec spec;
-  ASSERT_EQ(Engrave(spec, pattern), TRUE) << e2e::PendingError();
+  RunPlan plan;
+  ASSERT_EQ(Engrave(plan, pattern), TRUE) << e2e::PendingError();
   const auto written = expected_.Written();
   ASSERT_FALSE(written.empty());
   EXPECT_EQ(written.front()->number, 16u);
@@ -293,7 +293,7 @@ TEST_F(EngraveE2E, PauseAndContinueLoseNoBlock) {
     }
     if (round == 100000) ORVLYXIO_UserAction(USERACTION_STOP);  // the test failed; do not hang
   });
-  ASSERT_EQ(Engrave(RunSpec{}, SepPattern()), TRUE) << e2e::PendingError();
+  ASSERT_EQ(Engrave(RunPlan{}, SepPattern()), TRUE) << e2e::PendingError();
   EXPECT_EQ(paused, 30);
   EXPECT_GT(atPause, 0u);
   ExpectBlocks(e2e::CardBlocks());
@@ -321,7 +321,7 @@ TEST_F(EngraveE2E, DeviceNotReadyAnsweredByAPauseLosesNoBlock) {
     iocards::sim::SetStatusWord(0x0801);
     ORVLYXIO_UserAction(USERACTION_PAUSE);
   };
-  ASSERT_EQ(Engrave(RunSpec{}, SepPattern()), TRUE) << e2e::PendingError();
+  ASSERT_EQ(Engrave(RunPlan{}, SepPattern()), TRUE) << e2e::PendingError();
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(paused, 30);
   ExpectBlocks(e2e::CardBlocks());
@@ -332,9 +332,9 @@ TEST_F(EngraveE2E, StopGivesAPrefixAndMovesBackByTheEndOffset) {
   InstallPump([](int round) {
     if (round == 60) ORVLYXIO_UserAction(USERACTION_STOP);
   });
-  RunSpec spec;
-  spec.endOffsetMM = -5.0;
-  EXPECT_EQ(Engrave(spec, SepPattern()), FALSE);
+  RunPlan plan;
+  plan.endOffsetMM = -5.0;
+  EXPECT_EQ(Engrave(plan, SepPattern()), FALSE);
   EXPECT_EQ(e2e::PendingError(), burnjob::ERR_USER_STOP);
   const auto got = e2e::CardBlocks();
   ASSERT_GT(got.size(), 0u);
@@ -348,8 +348,8 @@ TEST_F(EngraveE2E, StopGivesAPrefixAndMovesBackByTheEndOffset) {
 }
 
 TEST_F(EngraveE2E, ResumeWritesNothingBeforeTheDistanceThenTheTail) {
-  RunSpec spec;
-  ASSERT_EQ(Engrave(spec, SepPattern(), 1.0), TRUE) << e2e::PendingError();
+  RunPlan plan;
+  ASSERT_EQ(Engrave(plan, SepPattern(), 1.0), TRUE) << e2e::PendingError();
   EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
   const auto got = e2e::CardBlocks();
   const auto written = expected_.Written();

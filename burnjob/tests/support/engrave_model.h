@@ -20,7 +20,7 @@ struct Pattern {
 };
 
 // The machine, the engraving values of the one file and the record's values.
-struct RunSpec {
+struct RunPlan {
   double res = 32.0;       // every resolution of the file and the engraving, p/mm
   double fileResY = 32.0;  // the file's own Y resolution (one-bit rows are zoomed by it)
   double valveDistanceMM = 0.5;

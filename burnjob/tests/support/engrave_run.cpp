@@ -26,7 +26,7 @@ bool Fail(std::string* error, const std::string& what) {
 
 DWORD PendingError() { return ORVERROR_IsError() ? ORVERROR_GetLastError() : 0; }
 
-void WriteMachine(const RunSpec& s) {
+void WriteMachine(const RunPlan& s) {
   rigsetup::SetDevice("QUN7702");
   rigsetup::SetOperatorMode(2);  // engrave modes 3 and 4 as they stand
   rigsetup::SetMeasureMM(true);
@@ -57,7 +57,7 @@ void WriteResume(double distanceMM) {
   winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", std::to_string(distanceMM));
 }
 
-HORV WritePattern(const std::string& path, const Pattern& p, const RunSpec& s, std::string* error) {
+HORV WritePattern(const std::string& path, const Pattern& p, const RunPlan& s, std::string* error) {
   const DWORD rows = static_cast<DWORD>(p.rows.size());
   const DWORD pixels = p.pixels;
   HORV w = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, 0, p.grey ? PUB_GREY8 : PUB_1BIT);
@@ -110,7 +110,7 @@ bool BringUp(SENGRAVEINIT& init, size_t records, std::string* error) {
   return true;
 }
 
-CEngraveSetup Record(const RunSpec& s, HORV file) {
+CEngraveSetup Record(const RunPlan& s, HORV file) {
   CEngraveSetup r;
   r.dbUmfang = s.circumferenceMM;
   r.dbStartPosX = 0.0;

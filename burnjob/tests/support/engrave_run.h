@@ -15,20 +15,20 @@ namespace e2e {
 
 // Setup values (valves, distances, corrections, resolutions) and the
 // profile's "Settings" of the run.
-void WriteMachine(const RunSpec& spec);
+void WriteMachine(const RunPlan& plan);
 // The profile's power-failure resume at the given distance in mm.
 void WriteResume(double distanceMM);
 
 // Writes the pattern to path (a .sep or .grt name) and opens it for
 // engraving with the run's values; 0 when a step failed (why in *error).
-HORV WritePattern(const std::string& path, const Pattern& pattern, const RunSpec& spec, std::string* error);
+HORV WritePattern(const std::string& path, const Pattern& pattern, const RunPlan& plan, std::string* error);
 
 // Virtual time, a fresh simulated machine recording `records` entries, then
 // the engine's software (emulation) and hardware initialisation.
 bool BringUp(SENGRAVEINIT& init, size_t records, std::string* error);
 
 // The record of a run of the one file: no centring, start 0, calibrated.
-CEngraveSetup Record(const RunSpec& spec, HORV file);
+CEngraveSetup Record(const RunPlan& plan, HORV file);
 
 // The pending error code, 0 when none.
 DWORD PendingError();

@@ -112,7 +112,7 @@ Bytes ExpectedRun::Packed(const ExpectedBlock& block) const {
   return out;
 }
 
-ExpectedRun ComputeExpected(const RunSpec& s, const Pattern& pattern, double ascent) {
+ExpectedRun ComputeExpected(const RunPlan& s, const Pattern& pattern, double ascent) {
   ExpectedRun run;
   const bool grey = pattern.grey;
   const int valves = s.singleBeam8 ? 1 : s.valves;

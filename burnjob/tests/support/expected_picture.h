@@ -47,6 +47,6 @@ uint32_t TableLow(int bitMode, int value);
 inline size_t PackedBit(uint32_t y, uint32_t channel) { return 16 * (y / 4) + 4 * channel + (y % 4); }
 
 // ascent: mm per head step of the machine.
-ExpectedRun ComputeExpected(const RunSpec& spec, const Pattern& pattern, double ascent);
+ExpectedRun ComputeExpected(const RunPlan& plan, const Pattern& pattern, double ascent);
 
 }  // namespace e2e

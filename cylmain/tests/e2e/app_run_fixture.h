@@ -89,7 +89,7 @@ class AppRunTest : public ::testing::Test {
   StatusLog status_;
   jobtest::ScriptedDialogs dialogs_;
   lasertest::LaserControllerSim controller_;
-  e2e::RunSpec spec_;
+  e2e::RunPlan spec_;
   e2e::Pattern pattern_;
   std::unique_ptr<CEngrApp> app_;
   // Called at every pump of a run with the engrave page.
