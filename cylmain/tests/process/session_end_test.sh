@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The application on a fresh data folder whose laser line leads nowhere: it
+# starts, and a session end (SIGTERM) closes it in order with exit code 0.
+#   session_end_test.sh <program>            the program itself
+#   session_end_test.sh --run-script <path>  scripts/run, which also writes the
+#                                            demo patterns and runs the simulated
+#                                            laser controller for the session
+set -euo pipefail
+run_script=0
+if [ "${1:-}" = "--run-script" ]; then run_script=1; shift; fi
+command="$1"
+data="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+port="$data/no-such-line"
+printf '[Settings]\nLaserPort=%s\n' "$port" >"$data/VeldmarkOrv.ini"
+log="$data/orv.log"
+out="$data/out.txt"
+
+fail() {
+  echo "session_end_test: $*" >&2
+  [ -f "$out" ] && tail -n 20 "$out" >&2
+  [ -f "$log" ] && tail -n 40 "$log" >&2
+  exit 1
+}
+
+# Polls the condition for at most $2 tenths of a second.
+wait_for() {
+  for _ in $(seq 1 "$2"); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" >"$out" 2>&1 &
+pid=$!
+
+# The last line of the start-up before the message loop: the laser set-points.
+# scripts/run may build first, so it gets longer.
+limit=$((run_script ? 3000 : 600))
+wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
+kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+
+kill -TERM "$pid"
+wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after SIGTERM"
+set +e
+wait "$pid"
+status=$?
+set -e
+pid=""
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+
+for line in "CCloseOnSignal: end of session asked for" "INFO 3019: shutting down....." \
+            "ORVLYXIO_ClearLyxio" "RIGCORE_ClearMaschinenType finished"; do
+  grep -qF "$line" "$log" || fail "no \"$line\" in the log"
+done
+grep -qx 'RecoverFromPowerFailure=0' "$data/VeldmarkOrv.ini" || fail "RecoverFromPowerFailure is not 0 after the exit"
+
+if [ "$run_script" = 1 ]; then
+  grep -q "simulated laser controller on" "$out" || fail "no simulated laser controller"
+  [ -s "$data/samples/DEMO_SCREEN.SEP" ] && [ -s "$data/samples/DEMO_GREY.GRT" ] || fail "no demo patterns in samples/"
+  grep -qxF "LaserPort=$port" "$data/VeldmarkOrv.ini" || fail "the laser line was not put back"
+  left="$(grep -lsz "^ORV_HOME=$data\$" /proc/[0-9]*/environ || true)"
+  [ -z "$left" ] || fail "a process of the run is left: $left"
+fi
+echo "session_end_test: started, closed by SIGTERM with exit 0"
