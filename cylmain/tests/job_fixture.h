@@ -16,6 +16,7 @@
 #include "faultbook/faultbook.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
+#include "scripted_dialogs.h"
 #include "test_home.h"
 
 namespace jobtest {
@@ -41,30 +42,6 @@ class ScriptedSink : public faultbook::MessageSink {
   std::vector<DWORD> codes;
   std::vector<std::string> texts;
   std::vector<int> answers;
-};
-
-// The chooser and the graph window as the test scripts them.
-struct ScriptedDialogs {
-  std::function<int(ADDFILESPARAMS*)> chooser = [](ADDFILESPARAMS*) { return IDCANCEL; };
-  std::vector<int> graphModes;
-  bool graphVisible = false;
-  static ScriptedDialogs*& Current() {
-    static ScriptedDialogs* current = nullptr;
-    return current;
-  }
-  static const SPatternDialogs& Table() {
-    static const SPatternDialogs table = {
-        [](ADDFILESPARAMS* p) { return Current()->chooser(p); },
-        [](GRAPHPARAMS*, int mode) {
-          Current()->graphModes.push_back(mode);
-          Current()->graphVisible = mode != GRAPHMODE_HIDE;
-          return 1;
-        },
-        [](GRAPHPARAMS*) { Current()->graphVisible = false; },
-        [](GRAPHPARAMS*) -> BOOL { return Current()->graphVisible ? TRUE : FALSE; },
-    };
-    return table;
-  }
 };
 
 class JobTest : public ::testing::Test {

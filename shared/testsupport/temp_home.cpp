@@ -1,9 +1,10 @@
-#include "test_home.h"
+#include "temp_home.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
