@@ -60,7 +60,18 @@ void WriteResume(double distanceMM) {
 HORV WritePattern(const std::string& path, const Pattern& p, const RunPlan& s, std::string* error) {
   const DWORD rows = static_cast<DWORD>(p.rows.size());
   const DWORD pixels = p.pixels;
-  HORV w = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, 0, p.grey ? PUB_GREY8 : PUB_1BIT);
+  // The header states the file's resolution, as a scanned file's does, so a
+  // program that opens it gets the run's values.
+  CREATEPARAMS create;
+  if (path.size() >= sizeof create.szPath) return Fail(error, "name too long " + path), 0;
+  std::memcpy(create.szPath, path.c_str(), path.size() + 1);
+  create.dwRows = rows;
+  create.dwPixels = pixels;
+  create.dResX = s.res;
+  create.dResY = s.fileResY;
+  create.ePubType = p.grey ? PUB_GREY8 : PUB_1BIT;
+  create.eParameterSet = PARSET_ENGRAVER;
+  HORV w = ORVFILE_CreateORVStruct(&create);
   if (!w) return Fail(error, "create " + path), 0;
   CBuffer b(pixels + 150);
   bool ok = true;
