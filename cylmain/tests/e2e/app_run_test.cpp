@@ -4,12 +4,14 @@
 // exit checked from the outside.
 
 #include <QLineEdit>
+#include <set>
 #include <QMenuBar>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
 #include "app_run_fixture.h"
+#include "cylmain/history/history_dlg.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/lasers/laser_data_log.h"
 #include "cylmain/output/engrave_dlg.h"
@@ -28,13 +30,18 @@
 namespace e2eapp {
 namespace {
 
-// 64 rows of 640 one-bit pixels, each row its own arrangement.
+// 64 rows of 640 one-bit pixels, each row its own arrangement; the first
+// pixels (set, clear, then the row's number) tell every row and its
+// inverse apart.
 e2e::Pattern OneBitPattern() {
   e2e::Pattern p;
   p.pixels = 640;
   for (uint32_t r = 0; r < 64; ++r) {
     e2e::Bytes row(p.pixels);
     for (uint32_t y = 0; y < p.pixels; ++y) row[y] = ((y + 3 * r) / (1 + r % 5)) % 2 == 0 ? 1 : 0;
+    row[0] = 1;
+    row[1] = 0;
+    for (uint32_t bit = 0; bit < 6; ++bit) row[2 + bit] = (r >> bit) & 1;
     p.rows.push_back(row);
   }
   return p;
@@ -46,6 +53,56 @@ T* Find(QWidget* root) {
   for (QWidget* w : root->findChildren<QWidget*>())
     if (auto* t = dynamic_cast<T*>(w)) return t;
   return nullptr;
+}
+
+// The first written block that is not as the rules of the run say, "" when
+// every one is.
+std::string BlocksAgainstRules(const e2e::ExpectedRun& expected, const std::vector<e2e::CardBlock>& got) {
+  const auto written = expected.Written();
+  if (got.size() != written.size())
+    return std::to_string(got.size()) + " blocks written, " + std::to_string(written.size()) + " by the rules";
+  for (size_t w = 0; w < got.size(); ++w) {
+    const e2e::ExpectedBlock& x = *written[w];
+    const e2e::CardBlock& g = got[w];
+    const std::string at = "written block " + std::to_string(w) + " (block " + std::to_string(x.number) + "): ";
+    auto differs = [&at](const char* what, uint32_t is, uint32_t rule) {
+      return at + what + " " + std::to_string(is) + ", " + std::to_string(rule) + " by the rules";
+    };
+    if (g.dataFormat != expected.dataFormat) return differs("data format", g.dataFormat, expected.dataFormat);
+    if (g.blockPixels != expected.blockPixels) return differs("block pixels", g.blockPixels, expected.blockPixels);
+    if (g.rowPulses != expected.plotPulses) return differs("row pulses", g.rowPulses, expected.plotPulses);
+    if (g.advanceSteps != x.steps) return differs("advance steps", g.advanceSteps, x.steps);
+    if (g.data != expected.Packed(x)) return at + "its data";
+  }
+  return "";
+}
+
+// The picture the card got against the file, for a run that engraves the
+// file one to one (its resolution, its height, one repeat, no offsets) on a
+// lacquer screen in a mode below 3, where a set bit on the card is a clear
+// pixel of the file. Each valve's row is blank or a row of the file with
+// nothing beyond the file's height, and every row of the file's three
+// thirds reached the card. "" when so.
+std::string PictureAgainstPattern(const std::vector<e2e::CardBlock>& got, const e2e::Pattern& pattern, int valves) {
+  std::set<size_t> seen;
+  for (size_t b = 0; b < got.size(); ++b) {
+    for (int c = 0; c < valves; ++c) {
+      const e2e::Bytes& channel = got[b].channels.at(static_cast<size_t>(c));
+      const std::string at = "written block " + std::to_string(b) + ", valve " + std::to_string(c) + ": ";
+      if (std::all_of(channel.begin(), channel.end(), [](uint8_t v) { return v == 0; })) continue;
+      if (std::any_of(channel.begin() + pattern.pixels, channel.end(), [](uint8_t v) { return v != 0; }))
+        return at + "engraved beyond the file's height";
+      e2e::Bytes row(pattern.pixels);
+      for (uint32_t y = 0; y < pattern.pixels; ++y) row[y] = channel[y] ? 0 : 1;
+      bool found = false;
+      for (size_t r = 0; r < pattern.rows.size(); ++r)
+        if (pattern.rows[r] == row) found = true, seen.insert(r);
+      if (!found) return at + "not a row of the file";
+    }
+  }
+  for (size_t r = 0; r < pattern.rows.size() / 3 * 3; ++r)
+    if (!seen.count(r)) return "row " + std::to_string(r) + " of the file never reached the card";
+  return "";
 }
 
 int SuctionOffCommands() {
@@ -72,6 +129,23 @@ class AppRun : public AppRunTest {
 
   // Presses OK on the engrave page; the page runs the whole job inside it.
   static void PressOK(framework::PropertySheet& sheet, CEngraveDlg&) { sheet.PressOK(); }
+  // OK with the values the document holds kept in run_.
+  void PressOKKeepingThePlan(framework::PropertySheet& sheet, CEngraveDlg& page) {
+    run_ = session_.RunPlanOfJob();
+    PressOK(sheet, page);
+  }
+
+  // The card's blocks as the rules of the run say, and the picture they hold is the file.
+  void ExpectThePattern(const e2e::RunPlan& run) {
+    const auto blocks = e2e::CardBlocks();
+    EXPECT_EQ(BlocksAgainstRules(e2e::ComputeExpected(run, pattern_, ORVDEVIC_GetSpindleAscent()), blocks), "");
+    ASSERT_TRUE(run.lacquer && run.engraveMode < 3 && run.repeats == 1 && run.startYMM == 0 &&
+                run.fileResY == run.res && run.repeatHeightMM * run.res == pattern_.pixels)
+        << "the document engraves the file one to one";
+    EXPECT_EQ(PictureAgainstPattern(blocks, pattern_, run.valves), "");
+  }
+
+  e2e::RunPlan run_;
 };
 
 TEST_F(AppRun, OneJobFromStartToExit) {
@@ -104,18 +178,21 @@ TEST_F(AppRun, OneJobFromStartToExit) {
   EXPECT_TRUE(shown) << "F4 opened the panel";
   EXPECT_FALSE(panel->isVisible()) << "OK closed it";
 
-  // Step 4: the Output sheet engraves the job.
+  // Step 4: the Output sheet engraves the job with the values the document holds.
   iocards::sim::ClearRecords();
-  Output(PressOK);
+  Output([this](framework::PropertySheet& sheet, CEngraveDlg& page) { PressOKKeepingThePlan(sheet, page); });
+  const e2e::RunPlan run = run_;
   ASSERT_FALSE(progress_.empty()) << "drum progress recorded";
   for (size_t i = 1; i < progress_.size(); ++i) ASSERT_GE(progress_[i], progress_[i - 1]) << "at " << i;
-  EXPECT_GT(progressTotal_, 0u);
+  // Three units per row of the engraving width, one pass.
+  EXPECT_EQ(progressTotal_, 3 * static_cast<DWORD>(run.widthMM * run.res + 0.5));
   EXPECT_EQ(progress_.back(), progressTotal_) << "the drum progress ends at its total";
 
-  // Step 5: the record, the file, the protocol, the suction and the history.
+  // Step 5: the record against the rules and the file, the remark, the protocol, the suction and the history.
   const auto blocks = e2e::CardBlocks();
   ASSERT_FALSE(blocks.empty()) << "blocks reached the laser card";
   for (const e2e::CardBlock& block : blocks) EXPECT_TRUE(block.triggered);
+  ExpectThePattern(run);
   {
     HORV h = ORVFILE_GetHandle(home_.File("JOB.SEP").c_str());
     ASSERT_NE(h, 0u);
@@ -136,13 +213,23 @@ TEST_F(AppRun, OneJobFromStartToExit) {
   const int offBefore = SuctionOffCommands();
   PumpUntil([] { return false; }, uint64_t(delay) * 1000);
   EXPECT_EQ(SuctionOffCommands(), offBefore) << "still on at the delay";
-  ASSERT_TRUE(PumpUntil([&] { return SuctionOffCommands() > offBefore; }, 1100)) << "suction off at delay + 1 s";
+  ASSERT_TRUE(WaitFor("the suction off at delay + 1 s", [&] { return SuctionOffCommands() > offBefore; }, 1100));
 
   ASSERT_TRUE(lasertest::WaitUntil([&] { return controller_.Sent().size() == 40; })) << "the controller's frames";
   EXPECT_TRUE(lasertest::WaitUntil([&] {
     QApplication::processEvents();
     return app_->LaserMonitor().PacketCount() == 40;
   })) << app_->LaserMonitor().PacketCount() << " packets in the history, 40 sent";
+  std::vector<int> points;
+  Activate();
+  QTimer::singleShot(0, Frame(), [&] {
+    auto* dialog = dynamic_cast<CHistoryDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (int n = 1; n <= CHistoryDlg::kCharts; ++n) points.push_back(dialog->Chart(n) ? dialog->Chart(n)->ValueCount() : -1);
+    dialog->EndDialog(IDOK);
+  });
+  ASSERT_TRUE(Frame()->Actions().Trigger(uires::ID_VIEW_LASER_HISTORY));
+  EXPECT_EQ(points, std::vector<int>(CHistoryDlg::kCharts, 40)) << "each chart of the history dialog, a point per packet";
 
   // Step 6: nothing to save, the shutdown in order.
   status_.events.clear();
@@ -166,7 +253,7 @@ class AppRunVariants : public AppRun {
  protected:
   std::vector<e2e::Bytes> FullRun() {
     iocards::sim::ClearRecords();
-    Output(PressOK);
+    Output([this](framework::PropertySheet& sheet, CEngraveDlg& page) { PressOKKeepingThePlan(sheet, page); });
     std::vector<e2e::Bytes> data;
     for (const e2e::CardBlock& block : e2e::CardBlocks()) data.push_back(block.data);
     return data;
@@ -220,6 +307,7 @@ TEST_F(AppRunVariants, PauseAtHalfThenContinueGivesTheSamePicture) {
   EXPECT_TRUE(paused) << "no block written while paused";
   EXPECT_TRUE(continued);
   EXPECT_EQ(resumed, plain);
+  ExpectThePattern(run_);
 }
 
 TEST_F(AppRunVariants, ADamagedFileWithAGoodOneShowsItsErrorAndTheGoodOneIsEngraved) {

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "cylmain/job/data_trans.h"
+#include "cylmain/job/engr_doc.h"
 #include "cylmain/output/engrave_dlg.h"
 #include "cylmain/output/progress.h"
 #include "framework/property_sheet.h"
 #include "framework/timers.h"
 #include "iocards/sim_machine.h"
+#include "patternio/parameter_api.h"
 #include "rigsetup/rigsetup.h"
 #include "support/engrave_run.h"
 #include "winsys/winsys.h"
@@ -143,6 +146,40 @@ bool AppSession::Exit() {
     app->ExitInstance();
   }
   return closed;
+}
+
+e2e::RunPlan AppSession::RunPlanOfJob() {
+  e2e::RunPlan run = plan;
+  CEngraveSetup record;
+  CEngrDataTrans* file = app->Document() ? app->Document()->GetCurrentDataTrans() : nullptr;
+  if (!file || !app->Document()->FillEngraveSetup(&record)) {
+    Fail("no engraving record of the job");
+    return run;
+  }
+  const HORV h = file->GetHandle();
+  auto value = [h](KGVINDEX index) {
+    double v = 0.0;
+    ORVFILE_GetParameter(h, index, v);
+    return v;
+  };
+  run.res = value(KGV_ENG_RES_X);
+  for (KGVINDEX other : {KGV_ENG_RES_Y, KGV_RES_X})
+    if (value(other) != run.res)
+      Fail("resolution " + std::to_string(other) + " is " + std::to_string(value(other)) + ", not " +
+           std::to_string(run.res));
+  run.fileResY = value(KGV_RES_Y);
+  run.repeatWidthMM = value(KGV_ENG_REPEAT_WIDTH);
+  run.repeatHeightMM = value(KGV_ENG_REPEAT_HEIGHT);
+  run.repeats = static_cast<int>(value(KGV_ENG_REPEATS));
+  run.widthMM = value(KGV_ENG_WIDTH);
+  run.beginMM = value(KGV_ENG_BEGIN);
+  run.speed = value(KGV_ENG_SPEED);
+  run.engraveMode = static_cast<int>(value(KGV_ENG_MODE));
+  run.startYMM = value(KGV_START_Y);
+  run.endOffsetMM = value(KGV_END_OFFSET_X);
+  run.circumferenceMM = record.dbUmfang;
+  run.lacquer = record.bLacquerScreen != 0;
+  return run;
 }
 
 std::string AppSession::WritePattern(const std::string& name) {

@@ -99,6 +99,12 @@ class AppSession {
   // boxes announced but never shown. Idempotent.
   void Close();
 
+  // What the job's first file is engraved with: `plan`'s machine values, the
+  // file's engraving values as the document holds them and the record's
+  // circumference and lacquer flag. Values the plan cannot hold (one
+  // resolution for the file and the engraving) are failures.
+  e2e::RunPlan RunPlanOfJob();
+
   // The one-bit `pattern` with the `plan`'s values, written to the data folder.
   std::string WritePattern(const std::string& name);
   std::string ProtocolFolder() const { return home.File("protocols"); }
