@@ -310,6 +310,21 @@ TEST_F(AppRunVariants, PauseAtHalfThenContinueGivesTheSamePicture) {
   ExpectThePattern(run_);
 }
 
+TEST_F(AppRunVariants, ARunPastItsLimitFailsNamingItAndIsCancelled) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  std::vector<std::string> failures;
+  session_.OnFailure([&failures](const std::string& what) { failures.push_back(what); });
+  session_.runLimitMs = 10000;
+  messages_.Expect(2002);
+  Output(PressOK);
+  session_.OnFailure([](const std::string& what) { ADD_FAILURE() << what; });
+  EXPECT_EQ(failures, std::vector<std::string>{"the run did not end within 10000 ms; Cancel pressed"});
+  EXPECT_LT(progress_.back(), progressTotal_);
+  EXPECT_TRUE(Protocols().empty());
+  messages_.Expect(24, IDNO);  // a cancelled run leaves the job unsaved: closing asks
+}
+
 TEST_F(AppRunVariants, ADamagedFileWithAGoodOneShowsItsErrorAndTheGoodOneIsEngraved) {
   WritePattern("JOB.SEP");
   orvtest::WriteFile(home_.File("BAD.SEP"), std::string(300, 'x'));

@@ -110,7 +110,14 @@ bool AppSession::Output(const SheetStep& onSheet) {
       if (!page) page = dynamic_cast<CEngraveDlg*>(w);
     if (!page) return sheet->PressCancel();
     opened = true;
-    winsys::SetMessagePump([this, page, sheet] {
+    const uint64_t deadline = winsys::NowMs() + runLimitMs;
+    bool stopped = false;
+    winsys::SetMessagePump([this, page, sheet, deadline, &stopped] {
+      if (!stopped && winsys::NowMs() > deadline) {
+        stopped = true;
+        Fail("the run did not end within " + std::to_string(runLimitMs) + " ms; Cancel pressed");
+        sheet->PressCancel();
+      }
       if (CProgress* drum = page->DrumProgress()) {
         if (progress.empty() || progress.back() != drum->Current()) progress.push_back(drum->Current());
         progressTotal = drum->Total();

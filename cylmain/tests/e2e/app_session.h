@@ -87,7 +87,8 @@ class AppSession {
   void AddFiles(const std::vector<std::string>& names);
   // Ctrl+F3, then `onSheet` inside the open sheet (it presses OK or Cancel);
   // `duringRun` runs at every pump meanwhile and the drum progress seen there
-  // is kept in `progress`. False when the sheet did not open or stayed open.
+  // is kept in `progress`; a run past `runLimitMs` is a failure and is
+  // cancelled. False when the sheet did not open or stayed open.
   bool Output(const SheetStep& onSheet);
   // Makes the main window active (before scheduling what runs in a modal window).
   void Activate();
@@ -127,6 +128,9 @@ class AppSession {
   std::unique_ptr<CEngrApp> app;
   // Called at every pump of a run with the engrave page.
   SheetStep duringRun;
+  // A run still going after this much virtual time fails and is cancelled
+  // (one job of the tests takes about 100 s).
+  uint64_t runLimitMs = 30 * 60 * 1000;
   // The drum progress of the last Output: each new value seen at a pump, and
   // the total it counts to.
   std::vector<DWORD> progress;
