@@ -5,12 +5,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,13 +15,13 @@
 #include "cylmain/app/engr_app.h"
 #include "cylmain/frame/main_frame.h"
 #include "faultbook/faultbook.h"
+#include "snapshot_folder.h"
 #include "winaidqt/winaidqt.h"
 #include "winsys/winsys.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
+orvtest::SnapshotFolder g_shots;
 
 class QuietSink : public faultbook::MessageSink {
  public:
@@ -34,30 +31,19 @@ class QuietSink : public faultbook::MessageSink {
   }
 };
 
-void Save(QWidget& widget, const QString& name) {
-  QApplication::processEvents();
-  const QString path = QStringLiteral("%1/%2.png").arg(g_folder, name);
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), widget.width(), widget.height());
-}
-
 void Layouts(CEngrApp& app) {
   CMainFrame& frame = *app.MainFrame();
   frame.showNormal();
   frame.setGeometry(0, 0, 1000, 700);
-  Save(frame, QStringLiteral("app_main_window_data_pane"));
+  g_shots.Save(frame, QStringLiteral("app_main_window_data_pane"));
   if (IPaneHost* panes = app.PaneHost()) {
     panes->ShowPane(PANE_GRAPH_VIEW, true);
-    Save(frame, QStringLiteral("app_main_window_graph_pane"));
+    g_shots.Save(frame, QStringLiteral("app_main_window_graph_pane"));
     panes->ShowPane(PANE_DATA_VIEW, false);
-    Save(frame, QStringLiteral("app_main_window_screen_view_only"));
+    g_shots.Save(frame, QStringLiteral("app_main_window_screen_view_only"));
     panes->ShowPane(PANE_DATA_VIEW, true);
     panes->ShowPane(330, false);
-    Save(frame, QStringLiteral("app_main_window_screen_view_hidden"));
+    g_shots.Save(frame, QStringLiteral("app_main_window_screen_view_hidden"));
     panes->ShowPane(330, true);
   }
 }
@@ -68,7 +54,7 @@ void AboutBox() {
   std::memcpy(&info, record.data(), sizeof info);
   std::unique_ptr<QDialog> dialog(winaidqt::CreateAboutDialog(nullptr, info));
   dialog->show();
-  Save(*dialog, QStringLiteral("app_about_box"));
+  g_shots.Save(*dialog, QStringLiteral("app_about_box"));
 }
 
 void Menus(CMainFrame& frame) {
@@ -79,7 +65,7 @@ void Menus(CMainFrame& frame) {
     frame.Actions().UpdateMenu(menu);
     menu->popup(frame.mapToGlobal(frame.menuBar()->actionGeometry(popup).bottomLeft()));
     QString name = popup->text().remove('&').toLower();
-    Save(*menu, QStringLiteral("app_menu_%1_%2").arg(index++).arg(name));
+    g_shots.Save(*menu, QStringLiteral("app_menu_%1_%2").arg(index++).arg(name));
     menu->hide();
   }
 }
@@ -87,26 +73,17 @@ void Menus(CMainFrame& frame) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: app_snapshots <folder>\n");
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QTemporaryDir home;
-  if (!home.isValid()) return 1;
-  ::setenv("ORV_HOME", home.path().toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "app_home")) return failed;
   QApplication qt(argc, argv);
-  g_folder = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(g_folder);
   QuietSink messages;
   faultbook::SetMessageSink(&messages);
-  winsys::WriteProfileString("Settings", "LaserPort", home.filePath("no-laser-line").toStdString());
+  winsys::WriteProfileString("Settings", "LaserPort", g_shots.DataDir() + "no-laser-line");
   winsys::WriteProfileString("STARTUP", "SplashScreen", "0");
   {
     CEngrApp app;
     if (!app.InitInstance() || !app.MainFrame()) {
       std::fprintf(stderr, "start-up failed\n");
-      ++g_failures;
+      g_shots.Fail();
     } else {
       Layouts(app);
       Menus(*app.MainFrame());
@@ -116,5 +93,5 @@ int main(int argc, char** argv) {
     app.ExitInstance();
   }
   faultbook::SetMessageSink(nullptr);
-  return g_failures == 0 ? 0 : 1;
+  return g_shots.ExitCode();
 }

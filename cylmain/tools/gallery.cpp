@@ -3,13 +3,11 @@
 // file, in mm and in inches, into the folder given on the command line.
 
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -31,24 +29,12 @@
 #include "patternio/patternio.h"
 #include "picture_files.h"
 #include "rigsetup/rigsetup.h"
+#include "snapshot_folder.h"
 #include "uires/uires.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
-
-void Save(QWidget& widget, const char* name) {
-  widget.show();
-  QApplication::processEvents();
-  const QString path = QStringLiteral("%1/%2.png").arg(g_folder, QString::fromUtf8(name));
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), widget.width(), widget.height());
-}
+orvtest::SnapshotFolder g_shots;
 
 // A form whose answer the gallery sets.
 class StateForm : public QWidget, public IControlParent {
@@ -76,7 +62,7 @@ void Inputs() {
     layout->addWidget(combo);
     layout->addWidget(list);
     form.resize(160, 100);
-    Save(form, (std::string("inputs_") + name).c_str());
+    g_shots.Save(form, (std::string("inputs_") + name).c_str());
   }
 }
 
@@ -90,7 +76,7 @@ void Leds() {
     button->SetImage(uires::IDB_ENGRAVE_PAGE, 36);
     layout->addWidget(button);
   }
-  Save(row, "led_buttons_states_0_to_3");
+  g_shots.Save(row, "led_buttons_states_0_to_3");
 
   QWidget cells;
   auto* cellLayout = new QHBoxLayout(&cells);
@@ -102,7 +88,7 @@ void Leds() {
     cell->SetDigit(static_cast<uint16_t>(c.unicode() - '0'));
     cellLayout->addWidget(cell);
   }
-  Save(cells, "led_cells_0_to_9");
+  g_shots.Save(cells, "led_cells_0_to_9");
 }
 
 void BitmapButtons() {
@@ -117,7 +103,7 @@ void BitmapButtons() {
     layout->addWidget(button);
   }
   pressed->setDown(true);
-  Save(row, "bitmap_buttons_up_down_pressed_empty");
+  g_shots.Save(row, "bitmap_buttons_up_down_pressed_empty");
 }
 
 void Bars() {
@@ -146,7 +132,7 @@ void Bars() {
     bar.SetPos(b.pos);
     if (b.style & CProgressCtrlX::kSnake)
       for (int i = 0; i < 7; ++i) bar.StepIt();
-    Save(bar, b.name);
+    g_shots.Save(bar, b.name);
   }
 }
 
@@ -169,7 +155,7 @@ void MainFrame(const framework::ResourceSource& resources) {
   frame.show();
   frame.showNormal();
   frame.setGeometry(0, 0, 800, 500);
-  Save(frame, "main_frame");
+  g_shots.Save(frame, "main_frame");
   for (QAction* action : bar->actions()) {
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
     if (!button || !action->isEnabled()) continue;
@@ -177,7 +163,7 @@ void MainFrame(const framework::ResourceSource& resources) {
     QApplication::processEvents();
     break;
   }
-  Save(*bar, "main_frame_toolbar_hot");
+  g_shots.Save(*bar, "main_frame_toolbar_hot");
 }
 
 bool ReplaceLabel(void* window, DWORD controlId, const char* label) {
@@ -191,15 +177,15 @@ std::string MakeFiles(const std::string& folder) {
     HORV h = ORVFILE_CreateORVEx(path.c_str(), 1200, 2400, 0, PUB_GREY8);
     if (!h) {
       std::fprintf(stderr, "cannot create %s\n", path.c_str());
-      ++g_failures;
+      g_shots.Fail();
       continue;
     }
     ORVFILE_SetParameter(h, KGV_REMARK, "Roses, 2 colours", WORD{1});
     ORVFILE_CloseORV(h);
     ORVFILE_DeleteHandle(h);
   }
-  if (!jobtest::WriteGreyTiff(folder + "PHOTO.TIF", 320, 200)) ++g_failures;
-  if (!jobtest::WriteGreyTiffPages(folder + "LAYERS.LYR", 320, 200, {"Composite", "Cyan", "Magenta"})) ++g_failures;
+  if (!jobtest::WriteGreyTiff(folder + "PHOTO.TIF", 320, 200)) g_shots.Fail();
+  if (!jobtest::WriteGreyTiffPages(folder + "LAYERS.LYR", 320, 200, {"Composite", "Cyan", "Magenta"})) g_shots.Fail();
   return folder;
 }
 
@@ -211,7 +197,7 @@ void Snapshot(CEngrDoc& doc, const std::string& folder, const char* file, const 
   if (file) {
     if (doc.AddFile(file, folder.c_str()) < 0) {
       std::fprintf(stderr, "cannot open %s\n", file);
-      ++g_failures;
+      g_shots.Fail();
     }
     int index = 0;
     SFILERECORD record;
@@ -222,20 +208,20 @@ void Snapshot(CEngrDoc& doc, const std::string& folder, const char* file, const 
   doc.UpdateAllViews(nullptr, HINT_PARAMETERS);
   if (!view.IsBuilt()) {
     std::fprintf(stderr, "the data form is missing\n");
-    ++g_failures;
+    g_shots.Fail();
   }
   std::string name = std::string("data_view_") + (file ? file : "no_file") + "_" + unit;
   for (char& c : name)
     if (c == '.') c = '_';
-  Save(view, name.c_str());
+  g_shots.Save(view, name.c_str());
   doc.RemoveView(&view);
 }
 
 // The data view with each kind of file and none, in mm and in inches.
-void DataViews(const QString& home) {
+void DataViews() {
   rigsetup::SetMeasureTextReplacer(&ReplaceLabel);
   rigsetup::SetOperatorMode(2);
-  const std::string folder = MakeFiles(home.toStdString() + "/");
+  const std::string folder = MakeFiles(g_shots.DataDir());
   {
     CEngrApp app;
     CEngrDoc doc;
@@ -252,20 +238,9 @@ void DataViews(const QString& home) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
   // The frame writes its placement when it ends: into the gallery's folder,
   // not the operator's profile.
-  const QString home = g_folder + QStringLiteral("/home");
-  if (!QDir().mkpath(home)) {
-    std::fprintf(stderr, "cannot create %s\n", home.toLocal8Bit().constData());
-    return 1;
-  }
-  ::setenv("ORV_HOME", home.toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "home")) return failed;
   QApplication app(argc, argv);
   framework::UiresResources resources;
   framework::SetResources(&resources);
@@ -274,7 +249,7 @@ int main(int argc, char** argv) {
   BitmapButtons();
   Bars();
   MainFrame(resources);
-  DataViews(home);
+  DataViews();
   framework::SetResources(nullptr);
-  return g_failures ? 1 : 0;
+  return g_shots.ExitCode();
 }

@@ -3,11 +3,9 @@
 // on the command line.
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,21 +14,11 @@
 #include "cylmain/views/graph_view.h"
 #include "framework/uires_resources.h"
 #include "patternio/patternio.h"
+#include "snapshot_folder.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
-
-void Save(QWidget& widget, const char* name) {
-  const QString path = QStringLiteral("%1/%2.png").arg(g_folder, QString::fromUtf8(name));
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), widget.width(), widget.height());
-}
+orvtest::SnapshotFolder g_shots;
 
 // Rings around the middle on a slope, so that zooming shows its pixels.
 bool WritePattern(const std::string& path, DWORD rows, DWORD pixels) {
@@ -59,7 +47,7 @@ void Mouse(QWidget& widget, QEvent::Type type, QPoint at) {
 void GraphViews(const std::string& folder) {
   if (!WritePattern(folder + "RINGS.GRT", 480, 300)) {
     std::fprintf(stderr, "cannot write the pattern\n");
-    ++g_failures;
+    g_shots.Fail();
     return;
   }
   CEngrApp app;
@@ -79,7 +67,7 @@ void GraphViews(const std::string& folder) {
   QApplication::processEvents();
   if (doc.AddFile("RINGS.GRT", folder.c_str()) < 0) {
     std::fprintf(stderr, "cannot open RINGS.GRT\n");
-    ++g_failures;
+    g_shots.Fail();
     return;
   }
   int index = 0;
@@ -89,40 +77,29 @@ void GraphViews(const std::string& folder) {
   doc.UpdateAllViews(nullptr, HINT_PICTURE);
   if (!view.FullPicture()) {
     std::fprintf(stderr, "no preview of RINGS.GRT\n");
-    ++g_failures;
+    g_shots.Fail();
   }
-  Save(view, "graph_view_full");
+  g_shots.Save(view, "graph_view_full");
   Mouse(view, QEvent::MouseButtonPress, {250, 120});
   Mouse(view, QEvent::MouseMove, {350, 170});
-  Save(view, "graph_view_band");
+  g_shots.Save(view, "graph_view_band");
   Mouse(view, QEvent::MouseButtonRelease, {350, 170});
   if (!view.IsZoom()) {
     std::fprintf(stderr, "the band did not zoom\n");
-    ++g_failures;
+    g_shots.Fail();
   }
-  Save(view, "graph_view_zoom");
+  g_shots.Save(view, "graph_view_zoom");
   doc.RemoveView(&view);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
-  const QString home = g_folder + QStringLiteral("/graph_view_home");
-  if (!QDir().mkpath(home)) {
-    std::fprintf(stderr, "cannot create %s\n", home.toLocal8Bit().constData());
-    return 1;
-  }
-  ::setenv("ORV_HOME", home.toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "graph_view_home")) return failed;
   QApplication app(argc, argv);
   framework::UiresResources resources;
   framework::SetResources(&resources);
-  GraphViews(home.toStdString() + "/");
+  GraphViews(g_shots.DataDir());
   framework::SetResources(nullptr);
-  return g_failures ? 1 : 0;
+  return g_shots.ExitCode();
 }

@@ -4,11 +4,8 @@
 //   lasers_snapshots <folder>
 
 #include <QApplication>
-#include <QDir>
 #include <QVBoxLayout>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "cylmain/calibration/calibration_mode.h"
 #include "cylmain/calibration/exposing_head_tools.h"
@@ -19,21 +16,16 @@
 #include "framework/property_sheet.h"
 #include "framework/uires_resources.h"
 #include "rigsetup/rigsetup.h"
+#include "snapshot_folder.h"
 #include "uires/resource_ids.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
+orvtest::SnapshotFolder g_shots;
 
+// Hidden again after, so the next state is shown afresh.
 void Save(QWidget& window, const char* name) {
-  window.show();
-  QApplication::processEvents();
-  const QString path = g_folder + "/" + name;
-  if (!window.grab().save(path)) {
-    std::fprintf(stderr, "lasers_snapshots: cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-  }
+  g_shots.Save(window, name);
   window.hide();
 }
 
@@ -66,21 +58,21 @@ void FillDay(CLaserMonitorBlock& block) {
 void History() {
   CLaserMonitorBlock empty;
   CHistoryDlg emptyDialog(empty);
-  Save(emptyDialog, "history_empty.png");
+  Save(emptyDialog, "history_empty");
   CLaserMonitorBlock day;
   FillDay(day);
   CHistoryDlg dayDialog(day);
-  Save(dayDialog, "history_day.png");
+  Save(dayDialog, "history_day");
   // An hour back: the scroll bar moves all seven charts.
   dayDialog.Chart(1)->OnScroll(day.PacketCount() - 3600);
-  Save(dayDialog, "history_day_scrolled.png");
+  Save(dayDialog, "history_day_scrolled");
 }
 
 void Dialogs() {
   CExposingHeadTools tools;
   tools.InitDialog();
   tools.SetCalibrationSteps(7777, TRUE);
-  Save(tools, "exposing_head_tools.png");
+  Save(tools, "exposing_head_tools");
 
   HDWSETUP_SetSetupValue(SETUP_VALVE_COUNT, 2);
   HDWSETUP_SetSetupValue(SETUP_VALVE_START_OFFSET, 1);
@@ -90,37 +82,26 @@ void Dialogs() {
   framework::PropertySheet sheet("Output");
   sheet.AddPage(new CCalibrationMode);
   sheet.AddPage(new CValveCorrection);
-  Save(sheet, "calibration_page.png");
+  Save(sheet, "calibration_page");
   sheet.SetActivePage(1);
-  Save(sheet, "beam_correction_page.png");
+  Save(sheet, "beam_correction_page");
 
   CMyDialog recovery;
   recovery.InitDialog();
   recovery.SetDlgItemText(uires::IDC_RECOVERY_DISTANCE, "125.5");
-  Save(recovery, "power_recovery.png");
+  Save(recovery, "power_recovery");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
   // The pages write setup values and settings: into a folder of this program.
-  const QString home = g_folder + QStringLiteral("/lasers_home");
-  if (!QDir().mkpath(home)) {
-    std::fprintf(stderr, "cannot create %s\n", home.toLocal8Bit().constData());
-    return 1;
-  }
-  ::setenv("ORV_HOME", home.toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "lasers_home")) return failed;
   QApplication app(argc, argv);
   framework::UiresResources resources;
   framework::SetResources(&resources);
   History();
   Dialogs();
   framework::SetResources(nullptr);
-  return g_failures ? 1 : 0;
+  return g_shots.ExitCode();
 }

@@ -3,9 +3,7 @@
 // progress through the page's callback and is photographed from inside.
 
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,23 +18,12 @@
 #include "framework/uires_resources.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
+#include "snapshot_folder.h"
 #include "winsys/winsys.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
-
-void Save(QWidget& widget, const char* name) {
-  QApplication::processEvents();
-  const QString path = QStringLiteral("%1/%2.png").arg(g_folder, QString::fromUtf8(name));
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), widget.width(), widget.height());
-}
+orvtest::SnapshotFolder g_shots;
 
 // Reports a few rows, then lets the snapshot be taken.
 class PictureEngine : public IOutputEngine {
@@ -76,12 +63,12 @@ void Sheets(CEngrApp& app, CEngrDoc& doc) {
     sheet.show();
     GoodLasers(app);
     page->OnTimer(engrave::kTimerNormal);
-    Save(sheet, "output_sheet_idle");
+    g_shots.Save(sheet, "output_sheet_idle");
     engine.duringRun = [&](DWORD_PTR) {
       page->OnTimer(engrave::kTimerNormal);
-      Save(sheet, "output_sheet_running");
+      g_shots.Save(sheet, "output_sheet_running");
       page->OnPause();
-      Save(sheet, "output_sheet_paused");
+      g_shots.Save(sheet, "output_sheet_paused");
     };
     sheet.PressOK();
   }
@@ -92,7 +79,7 @@ void Sheets(CEngrApp& app, CEngrDoc& doc) {
     sheet.AddPage(page);
     sheet.show();
     page->OnTimer(engrave::kTimerTest);
-    Save(sheet, "output_sheet_test_output");
+    g_shots.Save(sheet, "output_sheet_test_output");
   }
   rigsetup::SetCalibrationMode(false);
 }
@@ -100,34 +87,23 @@ void Sheets(CEngrApp& app, CEngrDoc& doc) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
-  const QString home = g_folder + QStringLiteral("/output_home");
-  if (!QDir().mkpath(home)) {
-    std::fprintf(stderr, "cannot create %s\n", home.toLocal8Bit().constData());
-    return 1;
-  }
-  ::setenv("ORV_HOME", home.toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "output_home")) return failed;
   QApplication qt(argc, argv);
   framework::UiresResources resources;
   framework::SetResources(&resources);
   {
     CEngrApp app;
     CEngrDoc doc;
-    const std::string folder = home.toStdString() + "/";
+    const std::string folder = g_shots.DataDir();
     const std::string path = folder + "SLEEVE_01.SEP";
     if (HORV h = ORVFILE_CreateORVEx(path.c_str(), 400, 800, 0, PUB_GREY8)) ORVFILE_DeleteHandle(h);
     if (doc.AddFile("SLEEVE_01.SEP", folder.c_str()) < 0) {
       std::fprintf(stderr, "cannot open %s\n", path.c_str());
-      ++g_failures;
+      g_shots.Fail();
     }
     ORVERROR_ClearError();
     Sheets(app, doc);
   }
   framework::SetResources(nullptr);
-  return g_failures ? 1 : 0;
+  return g_shots.ExitCode();
 }

@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QListWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "burnjob/burnjob.h"
@@ -23,25 +21,13 @@
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
+#include "snapshot_folder.h"
 #include "uires/resource_ids.h"
 #include "winsys/winsys.h"
 
 namespace {
 
-QString g_folder;
-int g_failures = 0;
-
-void Save(QWidget& widget, const char* name) {
-  widget.show();
-  QApplication::processEvents();
-  const QString path = QStringLiteral("%1/%2.png").arg(g_folder, QString::fromUtf8(name));
-  if (!widget.grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), widget.width(), widget.height());
-}
+orvtest::SnapshotFolder g_shots;
 
 bool ReplaceLabel(void* window, DWORD controlId, const char* label) {
   auto* items = dynamic_cast<framework::DialogItems*>(static_cast<QWidget*>(window));
@@ -54,7 +40,7 @@ void MakeFiles(const std::string& folder) {
     HORV h = ORVFILE_CreateORVEx(path.c_str(), 400, 800, 0, PUB_GREY8);
     if (!h) {
       std::fprintf(stderr, "cannot create %s\n", path.c_str());
-      ++g_failures;
+      g_shots.Fail();
       continue;
     }
     ORVFILE_CloseORV(h);
@@ -64,10 +50,10 @@ void MakeFiles(const std::string& folder) {
 
 void ScreenView(CEngrApp& app, CEngrDoc& doc, const std::string& folder) {
   if (!winsys::WriteFileAtomic(CRepeatTable::DefaultPath(), "640.000 Standard\n800.000 Large\n914.400 36 inch\n"))
-    ++g_failures;
+    g_shots.Fail();
   HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 800.0);
   for (const char* name : {"ROSES_CYAN.SEP", "ROSES_MAGENTA.SEP", "ROSES_YELLOW.SEP"})
-    if (doc.AddFile(name, folder.c_str()) < 0) ++g_failures;
+    if (doc.AddFile(name, folder.c_str()) < 0) g_shots.Fail();
   app.LaserMonitor().m_wSetPoints[0] = 2300;
   app.LaserMonitor().m_wSetPoints[1] = 2300;
   app.LaserMonitor().m_wSetPoints[2] = 4095 + 1800;
@@ -77,7 +63,7 @@ void ScreenView(CEngrApp& app, CEngrDoc& doc, const std::string& folder) {
   view.OnInitialUpdate();
   if (auto* list = view.Item<QListWidget>(uires::IDC_FILE_LIST)) list->setCurrentRow(1);
   view.OnSelChangeFileList();
-  Save(view, "screen_view_job");
+  g_shots.Save(view, "screen_view_job");
   doc.RemoveView(&view);
 }
 
@@ -100,26 +86,14 @@ void Panel(CEngrApp& app) {
   panel.OnTimer(CDispVesk::kTimerId);
   // A known suction reading, the emulated one is random.
   if (auto* bar = panel.SuctionBar()) bar->SetValue(30, 1);
-  Save(panel, "operator_panel");
+  g_shots.Save(panel, "operator_panel");
   panel.hide();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
-  const QString home = g_folder + QStringLiteral("/screen_home");
-  QDir(home).removeRecursively();
-  if (!QDir().mkpath(home)) {
-    std::fprintf(stderr, "cannot create %s\n", home.toLocal8Bit().constData());
-    return 1;
-  }
-  ::setenv("ORV_HOME", home.toLocal8Bit().constData(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "screen_home")) return failed;
   winsys::SetVirtualTime(true);
   QApplication qapp(argc, argv);
   framework::UiresResources resources;
@@ -130,17 +104,17 @@ int main(int argc, char** argv) {
   init.bEmulation = 1;
   if (!ORVLYXIO_InitLyxioSoftware(&init) || !ORVLYXIO_InitLyxioHardware()) {
     std::fprintf(stderr, "the emulated machine does not start\n");
-    ++g_failures;
+    g_shots.Fail();
   }
   {
     CEngrApp app;
     CEngrDoc doc;
-    MakeFiles(home.toStdString() + "/");
-    ScreenView(app, doc, home.toStdString() + "/");
+    MakeFiles(g_shots.DataDir());
+    ScreenView(app, doc, g_shots.DataDir());
     Panel(app);
   }
   ORVLYXIO_ClearLyxio();
   rigsetup::SetMeasureTextReplacer(nullptr);
   framework::SetResources(nullptr);
-  return g_failures ? 1 : 0;
+  return g_shots.ExitCode();
 }

@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "framework/file_dialogs.h"
 #include "orv/text.h"
 #include "pickwin/pickwin.h"
+#include "snapshot_folder.h"
 
 namespace {
 
@@ -25,15 +25,6 @@ QWidget* Control(QWidget* window, int id) {
   for (QWidget* w : window->findChildren<QWidget*>())
     if (framework::ControlId(w) == id) return w;
   return nullptr;
-}
-
-bool Save(QWidget* window, const QString& folder, const char* name) {
-  const QString path = folder + "/" + name;
-  if (!window->grab().save(path)) {
-    std::fprintf(stderr, "graph_snapshots: cannot write %s\n", path.toUtf8().constData());
-    return false;
-  }
-  return true;
 }
 
 GRAPHPARAMS Record(const char* name) {
@@ -48,24 +39,19 @@ GRAPHPARAMS Record(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: graph_snapshots <folder>\n");
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orvtest::SnapshotFolder shots;
+  if (const int failed = shots.Open(argc, argv, "graph_home")) return failed;
   QApplication app(argc, argv);
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  QDir().mkpath(folder);
-  bool ok = true;
+  const QString& folder = shots.Path();
 
   // A gamma-like curve of a pattern.
   GRAPHPARAMS pattern = Record("/data/patterns/rose_04.sep");
   for (int i = 0; i < 256; ++i) pattern.byGraph[i] = static_cast<BYTE>(std::lround(255 * std::pow(i / 255.0, 0.6)));
   ORVDLG_ShowGraph(&pattern, GRAPHMODE_PATTERN);
   auto* window = static_cast<QWidget*>(pattern.pSheetWnd);
-  ok = Save(window, folder, "graph_pattern.png") && ok;
+  shots.Save(*window, "graph_pattern");
   static_cast<QAbstractButton*>(Control(window, 519))->click();
-  ok = Save(window, folder, "graph_masked.png") && ok;
+  shots.Save(*window, "graph_masked");
   ORVDLG_DeleteGraph(&pattern);
 
   // The device graph from its file.
@@ -77,7 +63,7 @@ int main(int argc, char** argv) {
   ORVDLG_ReadGraphData(file.szFileName, file.byGraph, 256);
   ORVDLG_ShowGraph(&file, GRAPHMODE_FILE);
   window = static_cast<QWidget*>(file.pSheetWnd);
-  ok = Save(window, folder, "graph_file.png") && ok;
+  shots.Save(*window, "graph_file");
 
   // Open of a depth list asks for the relief depth.
   const QString depths = folder + "/steps.gpm";
@@ -92,11 +78,11 @@ int main(int argc, char** argv) {
     QWidget* question = QApplication::activeModalWidget();
     if (!question) return;
     if (auto* edit = qobject_cast<QLineEdit*>(Control(question, 2341))) edit->setText("4000");
-    ok = Save(question, folder, "graph_deepness.png") && ok;
+    shots.Save(*question, "graph_deepness", false);
     static_cast<QAbstractButton*>(Control(question, 1))->click();
   });
   static_cast<QAbstractButton*>(Control(window, 2557))->click();
-  ok = Save(window, folder, "graph_file_depths.png") && ok;
+  shots.Save(*window, "graph_file_depths");
   framework::SetFileDialogSink(nullptr);
   ORVDLG_DeleteGraph(&file);
   QDir().remove(device);
@@ -108,7 +94,7 @@ int main(int argc, char** argv) {
   twoLevel.wThresholdPercent = 50;
   for (int i = 0; i < 256; ++i) twoLevel.byGraph[i] = static_cast<BYTE>(i);
   ORVDLG_ShowGraph(&twoLevel, GRAPHMODE_PATTERN);
-  ok = Save(static_cast<QWidget*>(twoLevel.pSheetWnd), folder, "graph_two_level.png") && ok;
+  shots.Save(*static_cast<QWidget*>(twoLevel.pSheetWnd), "graph_two_level");
   ORVDLG_DeleteGraph(&twoLevel);
-  return ok ? 0 : 1;
+  return shots.ExitCode();
 }

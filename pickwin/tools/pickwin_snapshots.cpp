@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -18,6 +17,7 @@
 #include "framework/dialog_items.h"
 #include "patternio/patternio.h"
 #include "pickwin/pickwin.h"
+#include "snapshot_folder.h"
 
 namespace {
 
@@ -36,26 +36,14 @@ void Click(QWidget* dialog, int id) {
   if (auto* button = qobject_cast<QPushButton*>(Control(dialog, id))) button->click();
 }
 
-int g_failures = 0;
-QString g_folder;
-
-void Save(QWidget* window, const char* name) {
-  QApplication::processEvents();
-  const QString path = g_folder + "/" + name;
-  if (!window->grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    ++g_failures;
-    return;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), window->width(), window->height());
-}
+orvtest::SnapshotFolder g_shots;
 
 // A pattern of rings around its centre, so the overview shows something.
 void MakePattern(const std::string& path, DWORD rows, DWORD pixels) {
   HORV h = ORVFILE_CreateORVEx(path.c_str(), rows, pixels, 0, PUB_16BIT);
   if (!h) {
     std::fprintf(stderr, "cannot make %s\n", path.c_str());
-    ++g_failures;
+    g_shots.Fail();
     return;
   }
   CBuffer row(pixels);
@@ -121,16 +109,16 @@ void ChoosePattern(const std::string& files) {
     select(d, "Rose garden.GRT");
     Click(d, kAddFile);
     Click(d, kGenerateOverview);
-    Save(d, "pickwin_add_files.png");
+    g_shots.Save(*d, "pickwin_add_files");
     Click(d, kSearchPaths);
     if (auto* filter = qobject_cast<QLineEdit*>(Control(d, kNameFilter))) filter->setText("Rose");
     select(d, "Rose garden old.GRT");
     Click(d, kGenerateOverview);
-    Save(d, "pickwin_add_files_filtered.png");
+    g_shots.Save(*d, "pickwin_add_files_filtered");
   };
   g_scripts[kSeekPath] = [&](QDialog* d) {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(d, kPathEdit))) edit->setText("/media/patterns/new");
-    Save(d, "pickwin_seek_path.png");
+    g_shots.Save(*d, "pickwin_seek_path");
   };
   ORVDLG_GetAddFilesDialog(&record);
 }
@@ -138,20 +126,9 @@ void ChoosePattern(const std::string& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  g_folder = QString::fromLocal8Bit(argv[1]);
-  const std::string files = std::string(argv[1]) + "/pickwin_files";
   // The pattern library's data folder goes beside the pictures, not into the user's.
-  ::setenv("ORV_HOME", (files + "/home").c_str(), 1);
+  if (const int failed = g_shots.Open(argc, argv, "pickwin_files/home")) return failed;
   QApplication app(argc, argv);
-  if (!QDir().mkpath(g_folder) || !QDir().mkpath(QString::fromStdString(files + "/home"))) {
-    std::fprintf(stderr, "cannot create %s\n", argv[1]);
-    return 1;
-  }
-  ChoosePattern(files);
-  return g_failures ? 1 : 0;
+  ChoosePattern(g_shots.Path().toStdString() + "/pickwin_files");
+  return g_shots.ExitCode();
 }

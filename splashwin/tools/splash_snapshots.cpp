@@ -3,14 +3,12 @@
 // file, and one of the template's own size with every line filled.
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
-#include <QPixmap>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "snapshot_folder.h"
 #include "splashwin/splashwin.h"
 
 namespace {
@@ -20,18 +18,13 @@ void Put(char (&field)[N], const char* text) {
   std::snprintf(field, N, "%s", text);
 }
 
-bool Save(QWidget* window, const QString& path) {
+void Save(orvtest::SnapshotFolder& shots, QWidget* window, const char* name) {
   if (window == nullptr) {
-    std::fprintf(stderr, "no window for %s\n", path.toLocal8Bit().constData());
-    return false;
+    std::fprintf(stderr, "no window for %s\n", name);
+    shots.Fail();
+    return;
   }
-  QApplication::processEvents();
-  if (!window->grab().save(path)) {
-    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
-    return false;
-  }
-  std::printf("%s %dx%d\n", path.toLocal8Bit().constData(), window->width(), window->height());
-  return true;
+  shots.Save(*window, name);
 }
 
 // An 8-bit picture with a palette ramp: diagonal bands over a dark ground.
@@ -47,23 +40,13 @@ QImage BandPicture(int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  orvtest::SnapshotFolder shots;
+  if (const int failed = shots.Open(argc, argv, "splash_home")) return failed;
   QApplication app(argc, argv);
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  if (!QDir().mkpath(folder)) {
-    std::fprintf(stderr, "cannot create %s\n", argv[1]);
-    return 1;
-  }
-  int failures = 0;
 
-  failures += !Save(STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2"),
-                    folder + "/splash_default.png");
+  Save(shots, STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2"), "splash_default");
 
-  const QString picturePath = folder + "/splash_picture.bmp";
+  const QString picturePath = shots.Path() + "/splash_picture.bmp";
   STARTUPPARAMS fitted;
   STARTUP_InitDLL(&fitted);
   fitted.bFitToBitmap = 1;
@@ -73,15 +56,15 @@ int main(int argc, char** argv) {
   Put(fitted.szRights, "Copyright notice line");
   if (!BandPicture(320, 200).save(picturePath, "BMP")) {
     std::fprintf(stderr, "cannot write %s\n", picturePath.toLocal8Bit().constData());
-    ++failures;
+    shots.Fail();
   }
   Put(fitted.szBitmapFile, picturePath.toLocal8Bit().constData());
   if (STARTUP_WithPictureName(&fitted, 0)) {
     for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && window->width() == 320) failures += !Save(window, folder + "/splash_fitted.png");
+      if (window->isVisible() && window->width() == 320) Save(shots, window, "splash_fitted");
   } else {
     std::fprintf(stderr, "the fitted picture splash was refused\n");
-    ++failures;
+    shots.Fail();
   }
 
   STARTUPPARAMS full;
@@ -95,8 +78,8 @@ int main(int argc, char** argv) {
   Put(full.szRights, "Rights line, right");
   Put(full.szInfo4, "Info line 4, right");
   Put(full.szInfo5, "Info line 5, right");
-  failures += !Save(STARTUP_ShowStartup(&full), folder + "/splash_template.png");
+  Save(shots, STARTUP_ShowStartup(&full), "splash_template");
 
   STARTUP_HideStartup();
-  return failures ? 1 : 0;
+  return shots.ExitCode();
 }
