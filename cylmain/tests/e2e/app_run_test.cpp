@@ -83,12 +83,16 @@ std::string BlocksAgainstRules(const e2e::ExpectedRun& expected, const std::vect
 // pixel of the file. Each valve's row is blank or a row of the file with
 // nothing beyond the file's height, and every row of the file's three
 // thirds reached the card. "" when so.
-std::string PictureAgainstPattern(const std::vector<e2e::CardBlock>& got, const e2e::Pattern& pattern, int valves) {
+std::string PictureAgainstPattern(const std::vector<e2e::CardBlock>& got, const e2e::Pattern& pattern,
+                                  const e2e::RunPlan& run) {
   std::set<size_t> seen;
   for (size_t b = 0; b < got.size(); ++b) {
-    for (int c = 0; c < valves; ++c) {
-      const e2e::Bytes& channel = got[b].channels.at(static_cast<size_t>(c));
-      const std::string at = "written block " + std::to_string(b) + ", valve " + std::to_string(c) + ": ";
+    for (int k = 0; k < run.valves; ++k) {
+      const size_t c = static_cast<size_t>(run.valveOffset + k);
+      const std::string at = "written block " + std::to_string(b) + ", valve " + std::to_string(k) + ": ";
+      if (c >= got[b].channels.size() || got[b].channels[c].size() < pattern.pixels)
+        return at + "no row of the file's height";
+      const e2e::Bytes& channel = got[b].channels[c];
       if (std::all_of(channel.begin(), channel.end(), [](uint8_t v) { return v == 0; })) continue;
       if (std::any_of(channel.begin() + pattern.pixels, channel.end(), [](uint8_t v) { return v != 0; }))
         return at + "engraved beyond the file's height";
@@ -142,7 +146,7 @@ class AppRun : public AppRunTest {
     ASSERT_TRUE(run.lacquer && run.engraveMode < 3 && run.repeats == 1 && run.startYMM == 0 &&
                 run.fileResY == run.res && run.repeatHeightMM * run.res == pattern_.pixels)
         << "the document engraves the file one to one";
-    EXPECT_EQ(PictureAgainstPattern(blocks, pattern_, run.valves), "");
+    EXPECT_EQ(PictureAgainstPattern(blocks, pattern_, run), "");
   }
 
   e2e::RunPlan run_;
@@ -225,11 +229,13 @@ TEST_F(AppRun, OneJobFromStartToExit) {
   QTimer::singleShot(0, Frame(), [&] {
     auto* dialog = dynamic_cast<CHistoryDlg*>(QApplication::activeModalWidget());
     if (!dialog) return;
-    for (int n = 1; n <= CHistoryDlg::kCharts; ++n) points.push_back(dialog->Chart(n) ? dialog->Chart(n)->ValueCount() : -1);
+    for (int n = 1; n <= CHistoryDlg::kCharts; ++n)
+      points.push_back(dialog->Chart(n) ? dialog->Chart(n)->ValueCount() : -1);
     dialog->EndDialog(IDOK);
   });
   ASSERT_TRUE(Frame()->Actions().Trigger(uires::ID_VIEW_LASER_HISTORY));
-  EXPECT_EQ(points, std::vector<int>(CHistoryDlg::kCharts, 40)) << "each chart of the history dialog, a point per packet";
+  EXPECT_EQ(points, std::vector<int>(CHistoryDlg::kCharts, 40))
+      << "each chart of the history dialog, a point per packet";
 
   // Step 6: nothing to save, the shutdown in order.
   status_.events.clear();
