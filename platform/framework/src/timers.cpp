@@ -64,6 +64,14 @@ void TimerSet::DeliverDue() {
 }
 
 void TimerSet::DeliverAllDue() {
+  // The engine pumps about once per millisecond of its waits and nearly
+  // every pump finds nothing due: look before copying anything.
+  const uint64_t now = winsys::NowMs();
+  const auto due = [now](const TimerSet* set) {
+    return std::any_of(set->timers_.begin(), set->timers_.end(),
+                       [now](const auto& timer) { return !timer.second.timer && timer.second.dueMs <= now; });
+  };
+  if (std::none_of(LiveSets().begin(), LiveSets().end(), due)) return;
   // A handler may create or destroy sets; walk a copy and check each is live.
   const std::vector<TimerSet*> sets = LiveSets();
   for (TimerSet* set : sets)
