@@ -184,7 +184,14 @@ TEST_F(AppRun, OneJobFromStartToExit) {
 
   // Step 4: the Output sheet engraves the job with the values the document holds.
   iocards::sim::ClearRecords();
+  // The page's supervision timer reads the suction while the engine runs.
+  WORD suctionSeen = 0;
+  duringRun_ = [this, &suctionSeen](framework::PropertySheet&, CEngraveDlg&) {
+    suctionSeen = std::max<WORD>(suctionSeen, app_->m_wSuction);
+  };
   Output([this](framework::PropertySheet& sheet, CEngraveDlg& page) { PressOKKeepingThePlan(sheet, page); });
+  duringRun_ = nullptr;
+  EXPECT_GT(suctionSeen, 0) << "the page's timer ran during the run";
   const e2e::RunPlan run = run_;
   ASSERT_FALSE(progress_.empty()) << "drum progress recorded";
   for (size_t i = 1; i < progress_.size(); ++i) ASSERT_GE(progress_[i], progress_[i - 1]) << "at " << i;

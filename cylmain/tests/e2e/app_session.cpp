@@ -77,6 +77,9 @@ bool AppSession::Start() {
   HDWSETUP_SetSetupValue(SETUP_PRINT_PROTOCOL, 1.0);
   winsys::WriteProfileString("Settings", "LaserPort", controller.SlavePath());
   started_ = true;
+  // As the program's main does: the engine's waits pump Qt and the timers.
+  app->InstallMessagePump();
+  app->InstallIdleProcessing();
   if (!app->InitInstance()) return false;
   QApplication::processEvents();
   return true;
@@ -112,7 +115,11 @@ bool AppSession::Output(const SheetStep& onSheet) {
     opened = true;
     const uint64_t deadline = winsys::NowMs() + runLimitMs;
     bool stopped = false;
-    winsys::SetMessagePump([this, page, sheet, deadline, &stopped] {
+    // The application's own pump keeps running, so the page's timers and the
+    // window's events go on during the run as on the machine.
+    const winsys::MessagePump appPump = winsys::CurrentMessagePump();
+    winsys::SetMessagePump([this, page, sheet, deadline, &stopped, appPump] {
+      if (appPump) appPump();
       if (!stopped && winsys::NowMs() > deadline) {
         stopped = true;
         Fail("the run did not end within " + std::to_string(runLimitMs) + " ms; Cancel pressed");
@@ -125,7 +132,7 @@ bool AppSession::Output(const SheetStep& onSheet) {
       if (duringRun) duringRun(*sheet, *page);
     });
     onSheet(*sheet, *page);
-    winsys::SetMessagePump(nullptr);
+    winsys::SetMessagePump(appPump);
     if (sheet->isVisible()) sheet->PressCancel();
   });
   Key(Qt::Key_F3, Qt::ControlModifier);

@@ -27,13 +27,13 @@ void SetMessagePump(MessagePump pump) {
   g_pump = std::move(pump);
 }
 
+MessagePump CurrentMessagePump() {
+  std::lock_guard lock(g_pumpMutex);
+  return g_pump;
+}
+
 void PumpMessages() {
-  MessagePump pump;
-  {
-    std::lock_guard lock(g_pumpMutex);
-    pump = g_pump;
-  }
-  if (pump) pump();
+  if (const MessagePump pump = CurrentMessagePump()) pump();
 }
 
 bool RequestProcessPriority(Priority priority) {

@@ -130,6 +130,8 @@ ORV_EXPORT std::string LocalTimeText(const char* strftimeFormat);
 // nothing. A test may install a scripted pump.
 using MessagePump = std::function<void()>;
 ORV_EXPORT void SetMessagePump(MessagePump pump);
+// The pump installed now (empty when none), so a caller can chain to it.
+ORV_EXPORT MessagePump CurrentMessagePump();
 ORV_EXPORT void PumpMessages();
 
 // ---- Process priority ---------------------------------------------------
