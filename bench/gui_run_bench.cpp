@@ -205,9 +205,6 @@ class RunningJob {
       return;
     }
     session_.WritePattern("JOB.SEP");
-    // As the program's main does: the engine's waits pump Qt and the timers.
-    session_.app->InstallMessagePump();
-    session_.app->InstallIdleProcessing();
     if (session_.Start()) session_.AddFiles({"JOB.SEP"});
     if (failure_.empty() && (!session_.Started() || session_.app->Document()->GetFileCount() != 1))
       failure_ = "start-up with the job failed";
@@ -242,8 +239,8 @@ class RunningJob {
   }
 
  private:
-  // The session puts its progress hook in place of the pump while the sheet
-  // is open; the runs are measured with the pump they name.
+  // The session puts its progress hook before the application's pump while
+  // the sheet is open; the runs are measured with the pump they name alone.
   void UsePump(const winsys::MessagePump& pump) {
     if (pump)
       winsys::SetMessagePump(pump);
