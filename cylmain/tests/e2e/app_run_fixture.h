@@ -46,7 +46,6 @@ class AppRunTest : public ::testing::Test {
   StrictSink& messages_ = session_.messages;
   StatusLog& status_ = session_.status;
   lasertest::LaserControllerSim& controller_ = session_.controller;
-  e2e::RunPlan& spec_ = session_.plan;
   e2e::Pattern& pattern_ = session_.pattern;
   std::unique_ptr<CEngrApp>& app_ = session_.app;
   SheetStep& duringRun_ = session_.duringRun;
