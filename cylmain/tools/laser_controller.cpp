@@ -30,6 +30,20 @@ int main() {
     std::fprintf(stderr, "laser_controller: the setup values are not in emulation, no controller started\n");
     return 3;
   }
+  // A stop is held back until the wait at the end, in this thread only (the
+  // controller's threads inherit the mask): one that comes early is neither
+  // lost before the wait nor a plain kill that skips putting the line back.
+  sigset_t stopSignals, waitMask;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+  struct sigaction sa {};
+  sa.sa_handler = Stop;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+
   lasertest::LaserControllerSim controller;
   if (!controller.Ok()) {
     std::fprintf(stderr, "laser_controller: no pseudo-terminal available\n");
@@ -48,16 +62,7 @@ int main() {
   std::printf("laser line: %s\n", controller.SlavePath().c_str());
   std::fflush(stdout);
 
-  struct sigaction sa {};
-  sa.sa_handler = Stop;
-  sigemptyset(&sa.sa_mask);
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
-  while (!g_stop) {
-    // An endless echo may still run down after years; keep it going.
-    controller.StartEcho(INT_MAX);
-    ::pause();
-  }
+  while (!g_stop) ::sigsuspend(&waitMask);
 
   const std::string restored = before == kNone ? std::string("/dev/ttyS0") : before;
   if (!winsys::WriteProfileString("Settings", "LaserPort", restored)) {

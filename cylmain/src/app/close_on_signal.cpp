@@ -19,7 +19,10 @@ void OnSignal(int) {
   const int saved = errno;
   const char byte = 1;
   // A full pipe already holds a wake-up: losing this byte loses nothing.
-  if (g_writeEnd >= 0 && ::write(g_writeEnd, &byte, 1) < 0) errno = saved;
+  if (g_writeEnd >= 0) {
+    const ssize_t written = ::write(g_writeEnd, &byte, 1);
+    (void)written;
+  }
   errno = saved;
 }
 }  // namespace
