@@ -90,6 +90,7 @@ class EngraveE2E : public orvtest::HomeTest {
     winsys::SetMessagePump(nullptr);
     OnCallback() = nullptr;
     if (file_) ORVFILE_DeleteHandle(file_);
+    if (second_) ORVFILE_DeleteHandle(second_);
     ORVLYXIO_ClearLyxio();
     ORVLYXIO_SetHost(nullptr, nullptr);
     faultbook::SetMessageSink(nullptr);
@@ -191,6 +192,7 @@ class EngraveE2E : public orvtest::HomeTest {
 
   SENGRAVEINIT init_;
   HORV file_ = 0;
+  HORV second_ = 0;
   ExpectedRun expected_;
   Shown shown_;
 };
@@ -375,6 +377,57 @@ TEST_F(EngraveE2E, ResumeWritesNothingBeforeTheDistanceThenTheTail) {
   std::string alternating;
   for (size_t i = 0; i < got.size(); ++i) alternating += "WT";
   EXPECT_EQ(order, alternating);
+}
+
+// A valve that reads past the pattern's last row engraves nothing, also
+// with the polarity set: with four valves on a one-bit file laid out in
+// thirds, the first valve's rows all lie beyond the file.
+TEST_F(EngraveE2E, AValvePastTheFilesEndStaysIdleWithEitherPolarity) {
+  for (const bool lacquer : {true, false}) {
+    SCOPED_TRACE(lacquer ? "polarity set" : "polarity clear");
+    RunPlan plan;
+    plan.valves = 4;
+    plan.lacquer = lacquer;
+    ASSERT_EQ(Engrave(plan, SepPattern()), TRUE) << e2e::PendingError();
+    const auto got = e2e::CardBlocks();
+    ASSERT_FALSE(got.empty());
+    for (const CardBlock& b : got)
+      for (uint32_t y = 0; y < b.blockPixels; ++y) ASSERT_EQ(b.channels[0][y], 0) << "pulse " << y;
+    ExpectBlocks(got);
+    ORVLYXIO_ClearLyxio();
+  }
+}
+
+// A job of a one-bit file with rows longer than the next file's: the second
+// file's valve rows carry its own bytes only, nothing beyond its plot.
+TEST_F(EngraveE2E, AThreePlaneFileAfterALongerOneBitFileCarriesNothingBeyondItsPlot) {
+  RunPlan bits;
+  bits.repeatHeightMM = 24.0;  // 768 pulses of the 800 of a turn
+  bits.lacquer = true;
+  RunPlan planes;
+  planes.lacquer = true;  // 640 pulses
+  e2e::WriteMachine(planes);
+  std::string error;
+  init_.pfnHdwCallback = Callback;
+  ASSERT_TRUE(e2e::BringUp(init_, 1 << 18, &error)) << error;
+  file_ = e2e::WritePattern(home_.File("first.sep"), SepPattern(768), bits, &error);
+  ASSERT_NE(file_, 0u) << error;
+  second_ = e2e::WritePattern(home_.File("second.grt"), GreyPattern(), planes, &error);
+  ASSERT_NE(second_, 0u) << error;
+  CEngraveSetup record = e2e::Record(bits, file_);
+  record.wFileCount = 2;
+  record.ahFiles[1] = second_;
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&record, 0), TRUE) << e2e::PendingError();
+
+  std::vector<CardBlock> second;
+  for (CardBlock& b : e2e::CardBlocks())
+    if (b.dataFormat == 0) second.push_back(std::move(b));
+  ASSERT_FALSE(second.empty());
+  for (const CardBlock& b : second)
+    for (uint32_t y = 640; y < b.blockPixels; ++y)
+      ASSERT_EQ(b.data[2 * y] | b.data[2 * y + 1] << 8, 0) << "word at pulse " << y;
+  expected_ = e2e::ComputeExpected(planes, GreyPattern(), ORVDEVIC_GetSpindleAscent());
+  ExpectBlocks(second);
 }
 
 // The three-plane word fields against the words the rules give.

@@ -98,10 +98,14 @@ TEST_F(ValveRowTest, RowsOutsideThePatternReadNothing) {
   EXPECT_EQ(e.m_adwRowLen[2], 20u);
   EXPECT_EQ(Row(e, 2, TRUE, &data), Valve({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));  // stored empty
   EXPECT_EQ(data, FALSE);
-  for (DWORD beyond : {4u, 5u, 4000000000u}) {
-    EXPECT_EQ(Row(e, beyond, TRUE, &data), Valve({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})) << beyond;
-    EXPECT_EQ(data, FALSE);
-  }
+  // A row at or past the file's end is out of range whatever the polarity.
+  for (const DWORD polarity : {0u, 1u})
+    for (DWORD beyond : {4u, 5u, 4000000000u}) {
+      e.m_dwModeFlagB = polarity;
+      EXPECT_EQ(Row(e, beyond, TRUE, &data), Bytes(20, 0)) << beyond << " polarity " << polarity;
+      EXPECT_EQ(data, FALSE);
+      EXPECT_EQ(e.m_adwRowLen[2], 20u);
+    }
   EXPECT_FALSE(ORVERROR_IsError());
 }
 

@@ -133,7 +133,13 @@ double CAdvanceSpirBlockmove::GetResXForAdvance() {
 BOOL CAdvanceSpirBlockmove::CreateFullPatternRow(BYTE* dst, DWORD length, BOOL inRange) {
   CMultibeamTheFiles& e = *m_pEngine;
   DWORD n = 0;
-  if (!inRange) {
+  // A row at or past the file's end is no pattern row: nothing to invert.
+  const bool pastEnd = e.m_adwRow[2] >= e.m_dwPixelX;
+  if (pastEnd && inRange) {
+    if (!e.m_bRowBeyondFileLogged) ORVERROR_WriteToLOGFile("ReadOneRow wrong RowNr \n");
+    e.m_bRowBeyondFileLogged = 1;
+  }
+  if (!inRange || pastEnd) {
     e.m_adwRowLen[2] = e.GetBlockPixels();
     std::memset(dst, 0, std::min(e.m_adwRowLen[2], length));
     return FALSE;
@@ -160,7 +166,11 @@ BOOL CAdvanceSpirBlockmove::CreateFullPatternRow(BYTE* dst, DWORD length, BOOL i
                                e.m_adwRow[2], GetFileRow(), &n))
         return FALSE;
       if (e.IsThreePlaneFile()) n = l;
-      std::memcpy(dst, raster, l);
+      // The raster row holds the screener's pixels only; what lies behind
+      // them is left from an earlier row, maybe of another file.
+      const DWORD rastered = std::min(e.m_OnFlyData.dwOutputPixels, l);
+      std::memcpy(dst, raster, rastered);
+      std::memset(dst + rastered, 0, l - rastered);
     }
   } else if (!ok) {
     l = std::min(l, length);
