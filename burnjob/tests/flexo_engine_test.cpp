@@ -74,12 +74,13 @@ class FlexoTest : public ValveTest {
   std::unique_ptr<FlexoEngine> flexo_;
 };
 
-TEST_F(FlexoTest, BitModesOutsideOneToSevenAreRefusedWhenTheEngineIsMade) {
+// Only a three-plane file needs the tables of a bit mode.
+TEST_F(FlexoTest, BitModesOutsideOneToSevenAreRefusedForThreePlaneFiles) {
   struct Case {
     const char* singleBeam;
     int bits;
     DWORD mode;   // after normalisation
-    DWORD error;  // of the construction
+    DWORD error;  // of the check for a three-plane file
   } cases[] = {
       {"0", 0, 1, 0},    {"0", 7, 7, 0},    {"0", 8, 8, 2109}, {"0", -1, 0xFFFFFFFF, 2109},
       {"1", 9, 0, 0},    {"1", 0, 0, 0},
@@ -88,8 +89,13 @@ TEST_F(FlexoTest, BitModesOutsideOneToSevenAreRefusedWhenTheEngineIsMade) {
     SCOPED_TRACE(std::string(c.singleBeam) + " " + std::to_string(c.bits));
     FlexoEngine& e = MakeFlexo(c.singleBeam, c.bits);
     EXPECT_EQ(e.m_dwBitMode, c.mode);
-    EXPECT_EQ(ORVERROR_IsError() ? ORVERROR_GetLastError() : 0u, c.error);
+    EXPECT_FALSE(ORVERROR_IsError()) << "made";
     EXPECT_EQ(e.m_dwChannels, 4u);
+    e.m_wFileType = FT_SEP;
+    EXPECT_EQ(e.CheckBitMode(), TRUE);
+    e.m_wFileType = FT_GRT;
+    EXPECT_EQ(e.CheckBitMode(), c.error == 0 ? TRUE : FALSE);
+    EXPECT_EQ(ORVERROR_IsError() ? ORVERROR_GetLastError() : 0u, c.error);
   }
 }
 

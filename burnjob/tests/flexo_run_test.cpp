@@ -133,6 +133,19 @@ TEST_F(FlexoRunTest, TheHeadGoesBackByTheEndOffset) {
   EXPECT_NEAR(std::fabs(static_cast<double>(last[1]) / last[0]), 25.4 / 5.0, 0.02) << last[0] << " " << last[1];
 }
 
+// A bit mode without tables concerns only three-plane files: a one-bit file
+// engraves with it as with any other.
+TEST_F(FlexoRunTest, AnUnknownBitModeLeavesOneBitFilesAlone) {
+  winsys::WriteProfileInt("Settings", "664Bits", 8);
+  iocards::sim::ClearRecords();
+  CEngraveSetup setup = Setup(MakePattern(0.0));
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), TRUE);
+  EXPECT_FALSE(ORVERROR_IsError()) << ORVERROR_GetLastError();
+  const auto blocks = iocards::sim::Blocks();
+  ASSERT_FALSE(blocks.empty());
+  for (const auto& b : blocks) EXPECT_EQ(b.dataFormat, 1u);
+}
+
 // A three-plane file goes out as 16-bit words of the bit mode; with the
 // polarity set it would engrave nothing and is refused before any block.
 TEST_F(FlexoRunTest, ThreePlaneFilesGoOutAsWordsOfTheBitMode) {
@@ -143,7 +156,8 @@ TEST_F(FlexoRunTest, ThreePlaneFilesGoOutAsWordsOfTheBitMode) {
     BOOL lacquer;
     DWORD error;
     int high, mid, low;
-  } cases[] = {{1, 1, 0, 0xFC00, 0x003F, 0x03C0}, {5, 1, 0, 0x7F00, 0x00F0, 0x000F}, {1, 0, 2135, 0, 0, 0}};
+  } cases[] = {{1, 1, 0, 0xFC00, 0x003F, 0x03C0}, {5, 1, 0, 0x7F00, 0x00F0, 0x000F}, {1, 0, 2135, 0, 0, 0},
+               {8, 1, 2109, 0, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bits) + " " + std::to_string(c.lacquer));
     winsys::WriteProfileInt("Settings", "664Bits", c.bits);

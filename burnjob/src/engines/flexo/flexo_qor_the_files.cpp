@@ -16,14 +16,19 @@ using namespace burnjob;
 CFlexoQORTheFiles::CFlexoQORTheFiles() {
   ORVERROR_WriteToLOGFile("Konstruktor CFlexoQORTheFiles  \n");
   m_dwChannels = 4;
-  // Checked here, before any block: a mode without tables would expose words of 0.
+}
+
+// Before any block of a three-plane file: a mode without tables would expose
+// words of 0. Packed bits do not use the bit mode.
+BOOL CFlexoQORTheFiles::CheckBitMode() {
+  if (!IsThreePlaneFile()) return TRUE;
   const bool known = m_b8BitSingleBeamMode ? m_dwBitMode <= kBitModeLast
                                            : m_dwBitMode >= kBitModeFirst && m_dwBitMode <= kBitModeLast;
-  if (!known) {
-    ORVERROR_WriteToLOGFile("CFlexoQORTheFiles: bit mode %u (\"664Bits\") is not 1 to 7 \n",
-                            static_cast<unsigned>(m_dwBitMode));
-    RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
-  }
+  if (known) return TRUE;
+  ORVERROR_WriteToLOGFile("CFlexoQORTheFiles: bit mode %u (\"664Bits\") is not 1 to 7 \n",
+                          static_cast<unsigned>(m_dwBitMode));
+  RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  return FALSE;
 }
 
 CFlexoQORTheFiles::~CFlexoQORTheFiles() {

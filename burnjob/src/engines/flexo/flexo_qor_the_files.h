@@ -22,6 +22,7 @@ class ORV_EXPORT CFlexoQORTheFiles : public CFlexoWEMTheFiles {
   DWORD GetReadCacheRows() override;
   BOOL ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD channels, DWORD pixels) override;
   double GetScreenStartPos() override;
+  BOOL CheckBitMode() override;
 
  protected:
   BYTE m_bTablesBuilt = 0;

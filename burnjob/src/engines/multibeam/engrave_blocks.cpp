@@ -139,7 +139,7 @@ BOOL CMultibeamTheFiles::EngraveOneFile() {
     }
     return FALSE;
   }
-  if (!CheckPlanePolarity()) return fail();
+  if (!CheckPlanePolarity() || !CheckBitMode()) return fail();
   const double loadSeconds = HostState()->m_dbSecondsPerTurn * 0.75;
   ORVERROR_WriteToLOGFile("Zeit zum Laden ......%3.3fms\n", loadSeconds);
   // With one advance mode there is never a change of mode to move for.

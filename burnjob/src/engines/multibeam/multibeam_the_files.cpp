@@ -111,6 +111,7 @@ BOOL CMultibeamTheFiles::InitHardwareCounter(WORD, BOOL) { return TRUE; }
 void CMultibeamTheFiles::BlockHook() {}
 void CMultibeamTheFiles::ShiftRowByStartY(BYTE*) {}
 HORV CMultibeamTheFiles::GetFileHandle() { return m_hCurrentFile; }
+BOOL CMultibeamTheFiles::CheckBitMode() { return TRUE; }
 
 BOOL CMultibeamTheFiles::CalcNextRowPosition() {
   return m_pCAdvance ? m_pCAdvance->CalcNextRowPosition() : FALSE;

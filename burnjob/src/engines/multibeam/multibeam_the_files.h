@@ -80,6 +80,8 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   virtual double GetScreenStartPos();
   virtual HORV GetFileHandle();
   virtual DWORD GetBlockPixels();
+  // The file's words can be made in the engine's bit mode: 0 with 2109 when not.
+  virtual BOOL CheckBitMode();
 
   // ---- Set-up of a file ------------------------------------------------------------
   void InitMultibeam();
