@@ -68,6 +68,9 @@ Fault Inspect(const uint8_t* data, size_t size, Header* header, uint32_t* colour
   if (rowsAt > size) return Fault::NoDib;
   if (h.compression == BI_RGB) {
     if (rowsAt + Stride(h.width, bpp) * static_cast<uint64_t>(h.height) > size) return Fault::NoDib;
+    // A row of width 0 holds no byte, yet every operation passes over it:
+    // no more rows than the block has bytes.
+    if (static_cast<uint64_t>(h.height) > size) return Fault::NoDib;
     return Fault::None;
   }
   // Only run-length coding of the matching depth is known; bit-field masks are not.

@@ -60,7 +60,7 @@ class Locked {
 
 // The entry checks: header 40, a known depth, biClrUsed within 1 << bits
 // (256 above 8 bits), no negative size, and header, colour table and rows
-// inside the block. A run-length DIB of its depth (header and table inside)
+// inside the block, no more rows than it has bytes. A run-length DIB of its depth (header and table inside)
 // is Compressed; a 12-byte header is Os2.
 enum class Fault { None, NoDib, Os2, Compressed };
 Fault Inspect(const uint8_t* data, size_t size, Header* header, uint32_t* colours);

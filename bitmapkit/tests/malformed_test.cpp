@@ -26,6 +26,8 @@ std::vector<std::pair<const char*, Bytes>> BadDibs() {
   bad.emplace_back("negative height (top-down)", PackDib({2, -2, 24}, {}, Bytes(16, 0)));
   bad.emplace_back("negative width", PackDib({-2, 2, 24}, {}, Bytes(16, 0)));
   bad.emplace_back("rows past 4 GiB", PackDib({0x7FFFFFFF, 0x7FFFFFFF, 24}, {}, Bytes(64, 0)));
+  // No pixel bytes at all, yet a pass per row.
+  bad.emplace_back("no width, 2^31-1 rows", PackDib({0, 0x7FFFFFFF, 24}, {}, {}));
   bad.emplace_back("unknown depth", PackDib({2, 2, 7}, {}, Bytes(64, 0)));
   bad.emplace_back("bit-field masks", PackDib({2, 2, 16, BI_BITFIELDS}, {0xF800, 0x07E0, 0x001F}, Bytes(8, 0)));
   bad.emplace_back("run-length at 24 bits", PackDib({2, 2, 24, BI_RLE8}, {}, Bytes(8, 0)));
@@ -97,7 +99,8 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
       {"delta past the image", 8, {0, 2, 0, 9, 0, 1}, false},
       {"delta cut short", 8, {0, 2, 1}, false},
       {"rows past the last", 8, {0, 0, 0, 0, 0, 0, 1, 1}, false},
-      {"nibble run past the row", 4, {5, 0x11, 0, 1}, false},
+      {"nibble run past the padded row", 4, {9, 0x11, 0, 1}, false},
+      {"nibble run into the row padding", 4, {8, 0x11, 0, 1}, true},
       {"data ends without end of image", 8, {2, 7, 0, 0, 4, 8}, true},
       {"delta to the very end", 8, {0, 2, 4, 2, 0, 1}, true},
   };
@@ -117,6 +120,23 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
   Dib flat(RLEtoDIB(rle.Get()));
   const Bytes out = flat.Content();
   EXPECT_EQ(Bytes(out.begin() + 40 + 64, out.end()), (Bytes{7, 7, 0, 0, 8, 8, 8, 8}));
+}
+
+// Another writer fills the padding of odd widths with runs (encoded and
+// absolute): the pixels past the width are dropped, the padding stays 0.
+TEST_F(MalformedTest, RunsIntoTheRowPaddingAreClipped) {
+  std::vector<uint32_t> table(16, 0x808080);
+  Dib rle8(PackDib({5, 2, 8, BI_RLE8, 16}, table, {5, 1, 3, 2, 0, 0, 0, 7, 9, 8, 7, 6, 5, 4, 3, 0, 0, 1}));
+  Dib flat8(RLEtoDIB(rle8.Get()));
+  ASSERT_TRUE(flat8);
+  const Bytes out8 = flat8.Content();
+  EXPECT_EQ(Bytes(out8.begin() + 40 + 64, out8.end()), (Bytes{1, 1, 1, 1, 1, 0, 0, 0, 9, 8, 7, 6, 5, 0, 0, 0}));
+  Dib rle4(PackDib({3, 1, 4, BI_RLE4, 16}, table, {0, 5, 0x12, 0x34, 0x50, 0, 0, 0, 0, 1}));
+  Dib flat4(RLEtoDIB(rle4.Get()));
+  ASSERT_TRUE(flat4);
+  const Bytes out4 = flat4.Content();
+  EXPECT_EQ(Bytes(out4.begin() + 40 + 64, out4.end()), (Bytes{0x12, 0x30, 0, 0}));
+  EXPECT_TRUE(sink_.shown.empty());
 }
 
 }  // namespace
