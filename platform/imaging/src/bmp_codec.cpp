@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "codecs.h"
+#include "orv/bmp_runs.h"
 
 namespace imaging {
 
@@ -11,11 +12,17 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40;
+constexpr uint32_t kRle8 = 1, kRle4 = 2;
+// A run of two bytes codes at most 255 pixels; deltas and an early end of the
+// image code more, but no more than this many per byte of runs is believed
+// (beyond a first MiB), so that a few bytes cannot claim gigabytes.
+constexpr uint64_t kRunPixelsPerByte = 1024;
+constexpr uint64_t kRunPixelsFree = uint64_t{1} << 20;
 
 }  // namespace
 
-// Uncompressed BMP with a 40-byte or longer info header: 1, 4, 8 bits with a
-// palette, 24 bits, and 32 bits loaded as 24.
+// BMP with a 40-byte or longer info header: 1, 4, 8 bits with a palette
+// (4 and 8 also run-length coded), 24 bits, and 32 bits loaded as 24.
 int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') return Damaged("bmp: no BMP header");
   const uint32_t offset = U32(data + 10), headerSize = U32(data + 14);
@@ -24,7 +31,8 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   const int32_t rawHeight = static_cast<int32_t>(U32(data + 22));
   const uint16_t bits = U16(data + 28);
   const uint32_t compression = U32(data + 30);
-  if (compression != 0) return kErrUnsupported;
+  const bool runs = (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
+  if (compression != 0 && !runs) return kErrUnsupported;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return kErrUnsupported;
   if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return Damaged("bmp: bad image size");
   const bool topDown = rawHeight < 0;
@@ -57,8 +65,15 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
     if (white0 && black1) image.grey = kGreyReversed;
   }
   const uint64_t fileStride = ((uint64_t{static_cast<uint32_t>(width)} * bits + 31) / 32) * 4;
+  if (offset > size) return Damaged("bmp: the pixels are cut off");
   // Divided, not multiplied: a huge width times a huge height wraps round.
-  if (offset > size || height > (size - offset) / fileStride) return Damaged("bmp: the pixels are cut off");
+  if (runs) {
+    if (topDown) return Damaged("bmp: run-length rows are bottom-up only");
+    const uint64_t believed = kRunPixelsFree + (size - offset) * kRunPixelsPerByte;
+    if (height > believed / static_cast<uint32_t>(width)) return Damaged("bmp: the runs are too short for the image size");
+  } else if (height > (size - offset) / fileStride) {
+    return Damaged("bmp: the pixels are cut off");
+  }
   if (infoOnly) {
     image.width = static_cast<uint32_t>(width);
     image.height = height;
@@ -67,6 +82,16 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   }
   if (int r = AllocatePixels(image, static_cast<uint32_t>(width), height, bpp); r != kSuccess) return r;
   image.palette = std::move(palette);
+  if (runs) {
+    // Stored bottom-up: the file's first row is the image's last.
+    const auto stride = static_cast<ptrdiff_t>(image.stride);
+    if (!orv::ExpandBmpRuns(data + offset, size - offset, bits == 4, static_cast<uint32_t>(width), height,
+                            image.pixels.data() + (height - 1) * image.stride, -stride)) {
+      image.pixels.clear();
+      return Damaged("bmp: a run leaves the image");
+    }
+    return kSuccess;
+  }
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* in = data + offset + fileStride * (topDown ? y : height - 1 - y);
     uint8_t* out = image.pixels.data() + y * image.stride;
