@@ -99,6 +99,34 @@ TEST_F(DataViewTest, InchModeShowsAndTakesInches) {
   EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "0.200");
 }
 
+TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGap) {
+  rigsetup::SetMeasureMM(false);
+  MakePattern("A.GRT");
+  MakePattern("B.GRT");
+  Open("A.GRT");
+  Open("B.GRT");
+  view_->OnInitialUpdate();
+  for (int unit : {IDC_THICKNESS_UNIT, IDC_OFFSET_Y_UNIT, IDC_GAP_AFTER_FILE_UNIT})
+    EXPECT_EQ(Text(unit), Text(IDC_ENGRAVE_WIDTH_UNIT)) << unit << ": a length label";
+  for (int index : {0, 1}) {
+    File(index)->SetParameter(307, 25.4);
+    File(index)->SetParameter(335, 12.7);
+  }
+  File(1)->SetParameter(332, 2.54);
+  File(1)->SetParameter(333, 5.08);
+  view_->RefreshFromData();
+  EXPECT_EQ(Text(IDC_THICKNESS), "0.100");
+  EXPECT_EQ(Text(IDC_OFFSET_Y), "0.200");
+  EXPECT_EQ(Text(IDC_GAP_AFTER_FILE), "0.500");
+  EXPECT_EQ(Text(IDC_TOTAL_WIDTH), "3.000") << "2 x (1 inch + 0.5 inch)";
+  EXPECT_NEAR(doc_->GetParameterSum(307), 3.0, 1e-9) << "the engrave page's sum";
+
+  view_->SetDlgItemText(IDC_GAP_AFTER_FILE, "1");
+  view_->OnEditFinished(335, view_->GetDlgItem(IDC_GAP_AFTER_FILE));
+  EXPECT_NEAR(File(1)->GetParameterDouble(335), 25.4, 1e-9);
+  EXPECT_EQ(Text(IDC_TOTAL_WIDTH), "3.500");
+}
+
 TEST_F(DataViewTest, RemarksAreCutAtTheirLimitWithTheCaretAtTheEnd) {
   auto* remark = view_->Item<QLineEdit>(IDC_REMARK);
   remark->setText(QString(26, 'r'));

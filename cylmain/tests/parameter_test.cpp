@@ -46,6 +46,9 @@ TEST_F(ParameterTest, ConversionTableOverUnitsAndKinds) {
       {"speed m/s", 309, true, RESOLUTION_PIXEL_PER_MM, true, 3.0, 3.0},
       {"speed cm/s", 309, true, RESOLUTION_PIXEL_PER_MM, false, 3.0, 300.0},
       {"no unit, inch", 330, false, RESOLUTION_DPI, false, 80.0, 80.0},
+      {"thickness inch", 332, false, RESOLUTION_PIXEL_PER_MM, true, 2.54, 0.1},
+      {"offset Y inch", 333, false, RESOLUTION_PIXEL_PER_MM, true, 50.8, 2.0},
+      {"gap inch", 335, false, RESOLUTION_PIXEL_PER_MM, true, -12.7, -0.5},
   };
   for (const Case& c : cases) {
     rigsetup::SetMeasureMM(c.mm);

@@ -35,8 +35,11 @@ WORD AppParameterIndex(WORD id) {
 }
 
 UnitKind UnitKindOf(WORD index) {
-  static constexpr WORD kLengths[] = {7,  8,  9,  16, 17, 18, 22, 23, 34, 35, 36, 39,
-                                      40, 41, 43, 44, 54, 55, 56, 59, 60, 86, 87, 89};
+  // Thickness, offset Y and the gap after the file (95, 96, 98) are lengths
+  // too: their labels take the length unit and the total width adds the gap
+  // to the engrave width.
+  static constexpr WORD kLengths[] = {7,  8,  9,  16, 17, 18, 22, 23, 34, 35, 36, 39, 40,
+                                      41, 43, 44, 54, 55, 56, 59, 60, 86, 87, 89, 95, 96, 98};
   static constexpr WORD kResolutions[] = {5, 6, 20, 21, 37, 38, 57, 58};
   if (std::find(std::begin(kLengths), std::end(kLengths), index) != std::end(kLengths)) return UnitKind::Length;
   if (std::find(std::begin(kResolutions), std::end(kResolutions), index) != std::end(kResolutions))
