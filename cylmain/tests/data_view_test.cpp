@@ -127,6 +127,44 @@ TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGa
   EXPECT_EQ(Text(IDC_TOTAL_WIDTH), "3.500");
 }
 
+TEST_F(DataViewTest, ARestoredOrUntouchedFieldAndEndlessStoreNothingElse) {
+  MakePattern("A.GRT");
+  Open("A.GRT");
+  CEngrDataTrans* file = File(0);
+  file->SetParameter(300, 123.45678);
+  file->SetParameter(307, 55.55555);
+  const double width = file->GetParameterDouble(300), engraveWidth = file->GetParameterDouble(307);
+  view_->RefreshFromData();
+  view_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  doc_->GetDataManager()->SetModified(0);
+
+  auto* edit = view_->Item<QLineEdit>(IDC_FILE_WIDTH);
+  edit->setFocus();
+  QTest::keyClicks(edit, "9");
+  QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
+  view_->GetDlgItem(IDC_SPEED)->setFocus();
+  QApplication::processEvents();
+  edit->setFocus();
+  view_->GetDlgItem(IDC_SPEED)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(file->GetParameterDouble(300), width) << "restored, then passed through";
+  EXPECT_FALSE(doc_->GetDataManager()->IsModified());
+
+  // A notice for a text that is the value as shown stores nothing either.
+  view_->OnEditFinished(300, edit);
+  EXPECT_EQ(file->GetParameterDouble(300), width);
+  EXPECT_FALSE(doc_->GetDataManager()->IsModified());
+
+  const double endless = file->GetParameterDouble(334);
+  QTest::mouseClick(view_->Item<QAbstractButton>(IDC_ENDLESS), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_NE(file->GetParameterDouble(334), endless);
+  EXPECT_EQ(file->GetParameterDouble(300), width) << "Endless takes the check box only";
+  EXPECT_EQ(file->GetParameterDouble(307), engraveWidth);
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified());
+}
+
 TEST_F(DataViewTest, RemarksAreCutAtTheirLimitWithTheCaretAtTheEnd) {
   auto* remark = view_->Item<QLineEdit>(IDC_REMARK);
   remark->setText(QString(26, 'r'));

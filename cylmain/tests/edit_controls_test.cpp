@@ -35,6 +35,11 @@ TEST_F(EditControlsTest, CommaBecomesAPointAndCtrlBackspaceBringsTheTextBack) {
   QTest::keyClick(edit, Qt::Key_Backspace, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), "1.5");
   EXPECT_EQ(edit->selectedText(), "1.5");
+  QApplication::processEvents();
+  fixture_.form->notices.clear();
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(fixture_.form->notices.empty()) << "the text brought back is no edit";
 }
 
 TEST_F(EditControlsTest, FocusLeavingReportsAChangeOnceAfterTheFocusMoved) {

@@ -55,5 +55,6 @@ void EditKeys::FocusIn(QLineEdit& edit, CControlBase& state, QFocusEvent* event)
 
 void EditKeys::FocusOut(QLineEdit& edit, CControlBase& state, QFocusEvent* event) {
   if (event->reason() == Qt::PopupFocusReason) return;
-  if (state.IsChanged()) state.PostEditFinished(&edit);
+  // A text brought back (Ctrl+Backspace) or typed as it was is no edit.
+  if (state.IsChanged() && edit.text() != saved_) state.PostEditFinished(&edit);
 }

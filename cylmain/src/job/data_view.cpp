@@ -78,12 +78,8 @@ CDataView::CDataView(QWidget* parent)
     QObject::connect(remark, &QLineEdit::textChanged, remark, [this] { LimitText(IDC_REMARK_LONG, 1024); });
   if (auto* box = Item<QComboBox>(IDC_SCREEN_INDEX))
     QObject::connect(box, &QComboBox::activated, box, [this] { OnScreenIndexChosen(); });
-  if (auto* endless = Item<QAbstractButton>(IDC_ENDLESS)) {
-    QObject::connect(endless, &QAbstractButton::clicked, endless, [this] {
-      UpdateData(true);
-      UpdateData(false);
-    });
-  }
+  if (auto* endless = Item<QAbstractButton>(IDC_ENDLESS))
+    QObject::connect(endless, &QAbstractButton::clicked, endless, [this] { OnEndlessClicked(); });
 }
 
 CDataView::~CDataView() {
@@ -251,8 +247,29 @@ void CDataView::OnEditFinished(uint16_t paramId, QWidget* control) {
   CDataTrans* file = CurrentDataTrans();
   if (!file || !control) return;
   try {
+    CParameter* parameter = file->GetParameterObject(paramId);
     const std::string text = framework::ControlText(control).toStdString();
-    file->GetParameterObject(paramId)->SetFromText(text.c_str());
+    // The value as shown is the value as stored: taking its rounded text
+    // back would change the file.
+    std::string shown;
+    parameter->GetText(shown);
+    if (text == shown) return;
+    parameter->SetFromText(text.c_str());
+  } catch (const DataError& error) {
+    ORVERROR_ShowErrorEx(error.code, nullptr);
+  }
+  UpdateData(false);
+  if (CEngrDoc* doc = Document()) doc->MarkDataModified();
+}
+
+void CDataView::OnEndlessClicked() {
+  CDataTrans* file = CurrentDataTrans();
+  if (!file) return;
+  // Only the check box: the other fields keep their values as they are.
+  try {
+    CParameter* endless = file->GetParameterObject(334);
+    endless->Attach(GetDlgItem(IDC_ENDLESS));
+    endless->SetValue(IsDlgButtonChecked(IDC_ENDLESS) == 1 ? 1.0 : 0.0);
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }

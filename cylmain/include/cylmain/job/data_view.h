@@ -52,5 +52,6 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   void ShowHideButtons(const int* ids, int count, int command);
   void LimitText(int controlId, int limit);
   void OnScreenIndexChosen();
+  void OnEndlessClicked();
   CDataTrans* CurrentDataTrans() const;
 };
