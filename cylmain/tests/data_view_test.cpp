@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/ddx_api.h"
+#include "cylmain/views/screen_view.h"
 #include "framework/uires_resources.h"
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
@@ -97,6 +100,51 @@ TEST_F(DataViewTest, InchModeShowsAndTakesInches) {
   view_->OnEditFinished(307, view_->GetDlgItem(IDC_ENGRAVE_WIDTH));
   EXPECT_NEAR(File(0)->GetParameterDouble(307), 5.08, 1e-9);
   EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "0.200");
+}
+
+TEST_F(DataViewTest, AValueTypedBeforeAnotherFileIsClickedGoesToItsOwnFile) {
+  MakePattern("A.GRT");
+  MakePattern("B.GRT");
+  Open("A.GRT");
+  Open("B.GRT");
+  File(0)->SetParameter(307, 30.0);
+  File(1)->SetParameter(307, 40.0);
+  CScreenView screen;
+  doc_->AddView(&screen);
+  screen.OnInitialUpdate();
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  QWidget window;
+  auto* layout = new QHBoxLayout(&window);
+  layout->addWidget(&screen);
+  layout->addWidget(view_.get());
+  // Both views leave the window before it goes.
+  struct Release {
+    QWidget* a;
+    QWidget* b;
+    ~Release() {
+      a->setParent(nullptr);
+      b->setParent(nullptr);
+    }
+  } release{&screen, view_.get()};
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* list = screen.Item<QListWidget>(IDC_FILE_LIST);
+  ASSERT_EQ(list->currentRow(), 0);
+  EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "30.000");
+
+  auto* edit = view_->Item<QLineEdit>(IDC_ENGRAVE_WIDTH);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "77");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QApplication::processEvents();
+  ASSERT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(File(0)->GetParameterDouble(307), 77.0) << "the file the value was typed for";
+  EXPECT_EQ(File(1)->GetParameterDouble(307), 40.0);
+  EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "40.000");
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified());
+  doc_->RemoveView(&screen);
 }
 
 TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGap) {

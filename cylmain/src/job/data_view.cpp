@@ -8,6 +8,7 @@
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/controls/combo_box_ex.h"
 #include "cylmain/controls/edit_ex.h"
+#include "cylmain/job/data_manager.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/job/engr_doc.h"
 #include "faultbook/faultbook.h"
@@ -99,6 +100,13 @@ CDataTrans* CDataView::CurrentDataTrans() const {
   return doc ? doc->GetCurrentDataTrans() : nullptr;
 }
 
+CDataTrans* CDataView::ShownDataTrans() const {
+  CEngrDoc* doc = Document();
+  CDataManager* manager = doc ? doc->DataManagerIfAny() : nullptr;
+  if (!manager || m_wShownFileID == FILEID_NOT_ASSIGNED) return nullptr;
+  return manager->FindFile(m_wShownFileID);
+}
+
 void CDataView::OnInitialUpdate() {
   if (CEngrDoc* doc = Document()) doc->SetDataView(this);
   if (auto* mode = Item<CORVComboBoxEx>(IDC_ENGRAVE_MODE)) {
@@ -184,12 +192,45 @@ void CDataView::OnScreenIndexChosen() {
 }
 
 void CDataView::UpdateData(bool saveAndValidate) {
+  if (!saveAndValidate) EndEdits();
   try {
     framework::DataExchange dx(*this, saveAndValidate);
     DoDataExchange(dx);
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }
+  if (saveAndValidate) return;
+  CDataTrans* current = CurrentDataTrans();
+  m_wShownFileID = current ? current->GetFileID() : FILEID_NOT_ASSIGNED;
+}
+
+void CDataView::EndEdits() {
+  // The focus may have left an edit (its notice still queued) or not.
+  bool stored = false;
+  for (const EditBinding& edit : kEdits) {
+    auto* control = Item<CEditEx>(edit.controlId);
+    if (control && control->IsChanged()) stored = StoreEdit(control->ParamId(), control) || stored;
+  }
+  if (CEngrDoc* doc = Document(); doc && stored) doc->MarkDataModified();
+}
+
+bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
+  if (auto* state = dynamic_cast<CControlBase*>(control)) state->SetChanged(false);
+  CDataTrans* file = ShownDataTrans();
+  if (!file || !control) return false;
+  try {
+    CParameter* parameter = file->GetParameterObject(paramId);
+    const std::string text = framework::ControlText(control).toStdString();
+    // The value as shown is the value as stored: taking its rounded text
+    // back would change the file.
+    std::string shown;
+    parameter->GetText(shown);
+    if (text == shown) return false;
+    parameter->SetFromText(text.c_str());
+  } catch (const DataError& error) {
+    ORVERROR_ShowErrorEx(error.code, nullptr);
+  }
+  return true;
 }
 
 void CDataView::DoDataExchange(framework::DataExchange& dx) {
@@ -244,26 +285,16 @@ void CDataView::DoDataExchange(framework::DataExchange& dx) {
 }
 
 void CDataView::OnEditFinished(uint16_t paramId, QWidget* control) {
-  CDataTrans* file = CurrentDataTrans();
-  if (!file || !control) return;
-  try {
-    CParameter* parameter = file->GetParameterObject(paramId);
-    const std::string text = framework::ControlText(control).toStdString();
-    // The value as shown is the value as stored: taking its rounded text
-    // back would change the file.
-    std::string shown;
-    parameter->GetText(shown);
-    if (text == shown) return;
-    parameter->SetFromText(text.c_str());
-  } catch (const DataError& error) {
-    ORVERROR_ShowErrorEx(error.code, nullptr);
-  }
+  // The notice arrives queued: the form may show another file by now, and
+  // then the edit was already stored before the controls were filled.
+  if (!StoreEdit(paramId, control)) return;
   UpdateData(false);
   if (CEngrDoc* doc = Document()) doc->MarkDataModified();
 }
 
 void CDataView::OnEndlessClicked() {
-  CDataTrans* file = CurrentDataTrans();
+  EndEdits();
+  CDataTrans* file = ShownDataTrans();
   if (!file) return;
   // Only the check box: the other fields keep their values as they are.
   try {

@@ -321,9 +321,14 @@ void CEngrDoc::SetCurrentFile(const SFILERECORD* record) {
 }
 
 void CEngrDoc::CloseAllFiles() {
+  // A typed value is stored before the question whether to save the job.
+  if (m_pDataView) m_pDataView->EndEdits();
   m_CurrentFile.Clear();
   m_pDataManager.reset();
-  if (m_pDataView) m_pDataView->SetDlgItemText(uires::IDC_TOTAL_WIDTH, QString());
+  if (m_pDataView) {
+    m_pDataView->ForgetShownFile();
+    m_pDataView->SetDlgItemText(uires::IDC_TOTAL_WIDTH, QString());
+  }
 }
 
 void CEngrDoc::MarkDataModified() {

@@ -12,6 +12,7 @@
 #include "framework/data_exchange.h"
 #include "framework/document.h"
 #include "orv/export.h"
+#include "orv/filename.h"
 #include "orv/pickwin_records.h"
 #include "rigsetup/rigsetup.h"
 
@@ -27,8 +28,14 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   void OnUpdate(framework::View* sender, int hint) override;
 
   // Controls to the data (TRUE) or the data to the controls.
+  // Filling the controls first stores every edit the operator changed and
+  // has not yet finished into the file the form showed.
   void UpdateData(bool saveAndValidate);
   void RefreshFromData() { UpdateData(false); }
+  // Stores the changed edits into the file they show.
+  void EndEdits();
+  // The files are gone (the job is replaced): nothing is shown any more.
+  void ForgetShownFile() { m_wShownFileID = FILEID_NOT_ASSIGNED; }
 
   void OnGraphOK(GRAPHPARAMS* record);
   void OnGraphCancel();
@@ -54,4 +61,11 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   void OnScreenIndexChosen();
   void OnEndlessClicked();
   CDataTrans* CurrentDataTrans() const;
+  // The file whose values the controls hold; it is the current file except
+  // between a change of the current file and the next filling.
+  CDataTrans* ShownDataTrans() const;
+  // The control's text into the shown file's parameter; false when nothing was stored.
+  bool StoreEdit(uint16_t paramId, QWidget* control);
+
+  WORD m_wShownFileID = FILEID_NOT_ASSIGNED;
 };
