@@ -220,7 +220,45 @@ TEST_F(DataViewTest, RemarksAreCutAtTheirLimitWithTheCaretAtTheEnd) {
   EXPECT_EQ(remark->cursorPosition(), 25);
   auto* longRemark = view_->Item<QLineEdit>(IDC_REMARK_LONG);
   longRemark->setText(QString(1030, 'l'));
-  EXPECT_EQ(longRemark->text().size(), 1024);
+  EXPECT_EQ(longRemark->text().size(), 1023) << "a text parameter keeps 1023 bytes";
+
+  // The separation header keeps 27 bytes of remark, the parameter 1023:
+  // cut there, between characters.
+  remark->setText(QString::fromUtf8("Größe: Ø 12 µm, Kunde Müller"));
+  EXPECT_EQ(remark->text(), QString::fromUtf8("Größe: Ø 12 µm, Kunde M"));
+  EXPECT_EQ(remark->text().toUtf8().size(), 27);
+  EXPECT_EQ(remark->cursorPosition(), remark->text().size());
+  remark->setText(QString::fromUtf8("12345678901234567890123456Ø"));
+  EXPECT_EQ(remark->text(), QString::fromUtf8("1234567890123456789012345")) << "25 characters still";
+  longRemark->setText(QString(600, QChar(0xFC)));
+  EXPECT_EQ(longRemark->text(), QString(511, QChar(0xFC)));
+}
+
+TEST_F(DataViewTest, ARemarkKeepsItsCommasAndItsCharactersThroughASave) {
+  const std::string path = MakePattern("A.SEP");
+  Open("A.SEP");
+  view_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  auto* remark = view_->Item<QLineEdit>(IDC_REMARK);
+  remark->setFocus();
+  remark->setText(QString::fromUtf8("Größe "));
+  QTest::keyClicks(remark, "1,5 mm");
+  EXPECT_EQ(remark->text(), QString::fromUtf8("Größe 1,5 mm"));
+  auto* speed = view_->Item<QLineEdit>(IDC_SPEED);
+  speed->setFocus();
+  QApplication::processEvents();
+  speed->selectAll();
+  QTest::keyClicks(speed, "7,5");
+  EXPECT_EQ(speed->text(), "7.5") << "numbers take a point";
+  remark->setFocus();
+  QApplication::processEvents();
+  doc_->SaveAll();
+  HORV h = ORVFILE_GetHandle(path.c_str());
+  char text[1024] = {};
+  ASSERT_TRUE(h && ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER));
+  ORVFILE_GetParameter(h, KGV_REMARK, text);
+  ORVFILE_DeleteHandle(h);
+  EXPECT_STREQ(text, "Größe 1,5 mm");
 }
 
 TEST_F(DataViewTest, ControlsByFileType) {

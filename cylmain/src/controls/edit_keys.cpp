@@ -36,7 +36,7 @@ bool EditKeys::KeyPress(QLineEdit& edit, CControlBase& state, QKeyEvent* event) 
   }
   // Numbers are typed with a decimal comma on many keyboards; the values
   // need a point.
-  if (event->text() == QStringLiteral(",")) {
+  if (state.IsNumeric() && event->text() == QStringLiteral(",")) {
     QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, event->modifiers(), QStringLiteral("."));
     QCoreApplication::sendEvent(&edit, &point);
     return true;

@@ -39,6 +39,13 @@ constexpr EditBinding kEdits[] = {
     {IDC_THICKNESS, 332},    {IDC_OFFSET_Y, 333},       {IDC_GAP_AFTER_FILE, 335},
 };
 
+// The form's limits in characters, and the bytes that the files keep: the
+// separation header's remark field holds 27, a text parameter 1023.
+constexpr int kRemarkCharacters = 25;
+constexpr int kRemarkBytes = 27;
+constexpr int kLongRemarkCharacters = 1024;
+constexpr int kLongRemarkBytes = 1023;
+
 constexpr SMEASUREITEM kUnitLabels[] = {
     {438, 0, 0}, {440, 0, 0}, {431, 1, 0}, {433, 1, 0}, {442, 1, 0}, {444, 1, 0},
     {588, 1, 0}, {447, 1, 1}, {448, 1, 0}, {449, 1, 0}, {788, 1, 0},
@@ -65,6 +72,15 @@ framework::BuildOptions DataFormOptions() {
   return options;
 }
 
+// The longest start of text with at most that many characters and UTF-8
+// bytes that ends between two characters.
+QString LimitedText(const QString& text, int characters, int bytes) {
+  QString limited = text.left(characters);
+  if (!limited.isEmpty() && limited.back().isHighSurrogate()) limited.chop(1);
+  while (limited.toUtf8().size() > bytes) limited.chop(limited.size() >= 2 && limited.back().isLowSurrogate() ? 2 : 1);
+  return limited;
+}
+
 bool HasExtension(const SFILERECORD& record, const char* extension) {
   return CFileName(record.szName, TRUE).HasExtension(extension);
 }
@@ -74,9 +90,11 @@ bool HasExtension(const SFILERECORD& record, const char* extension) {
 CDataView::CDataView(QWidget* parent)
     : framework::FormView(IDD_DATA_FORM, parent, DataFormOptions()), CFormBase(IDD_DATA_FORM) {
   if (auto* remark = Item<QLineEdit>(IDC_REMARK))
-    QObject::connect(remark, &QLineEdit::textChanged, remark, [this] { LimitText(IDC_REMARK, 25); });
+    QObject::connect(remark, &QLineEdit::textChanged, remark,
+                     [this] { LimitText(IDC_REMARK, kRemarkCharacters, kRemarkBytes); });
   if (auto* remark = Item<QLineEdit>(IDC_REMARK_LONG))
-    QObject::connect(remark, &QLineEdit::textChanged, remark, [this] { LimitText(IDC_REMARK_LONG, 1024); });
+    QObject::connect(remark, &QLineEdit::textChanged, remark,
+                     [this] { LimitText(IDC_REMARK_LONG, kLongRemarkCharacters, kLongRemarkBytes); });
   if (auto* box = Item<QComboBox>(IDC_SCREEN_INDEX))
     QObject::connect(box, &QComboBox::activated, box, [this] { OnScreenIndexChosen(); });
   if (auto* endless = Item<QAbstractButton>(IDC_ENDLESS))
@@ -118,8 +136,12 @@ void CDataView::OnInitialUpdate() {
     mark->setEnabled(true);
     mark->hide();
   }
-  for (const EditBinding& edit : kEdits)
-    if (auto* control = Item<CEditEx>(edit.controlId)) control->SetParamId(edit.paramId);
+  for (const EditBinding& edit : kEdits) {
+    if (auto* control = Item<CEditEx>(edit.controlId)) {
+      control->SetParamId(edit.paramId);
+      control->SetNumeric(edit.paramId != KGV_REMARK && edit.paramId != KGV_LONG_REMARK);
+    }
+  }
   OnUpdate(nullptr, HINT_FILES_CHOSEN);
   HDWSETUP_ReplaceMeasureItemText(static_cast<QWidget*>(this), UnitLabels().data(),
                                   static_cast<int>(UnitLabels().size()));
@@ -176,11 +198,14 @@ void CDataView::ShowHideButtons(const int* ids, int count, int command) {
   for (int i = 0; i < count; ++i) ShowWindow(ids[i], command == SW_SHOW);
 }
 
-void CDataView::LimitText(int controlId, int limit) {
+void CDataView::LimitText(int controlId, int characters, int bytes) {
   auto* edit = Item<QLineEdit>(controlId);
-  if (!edit || edit->text().size() <= limit) return;
-  edit->setText(edit->text().left(limit));
-  edit->setCursorPosition(limit);
+  if (!edit) return;
+  const QString text = edit->text();
+  const QString limited = LimitedText(text, characters, bytes);
+  if (limited.size() == text.size()) return;
+  edit->setText(limited);
+  edit->setCursorPosition(static_cast<int>(limited.size()));
 }
 
 void CDataView::OnScreenIndexChosen() {

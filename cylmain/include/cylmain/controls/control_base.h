@@ -33,6 +33,10 @@ class ORV_EXPORT CControlBase {
   void SetChanged(bool changed) { changed_ = changed ? 1 : 0; }
   bool EnterMovesOn() const { return enterMovesOn_ != 0; }
   void SetEnterMovesOn(bool on) { enterMovesOn_ = on ? 1 : 0; }
+  // A number field reads a typed decimal comma as a point; a text field
+  // (a remark) keeps its commas.
+  bool IsNumeric() const { return numeric_; }
+  void SetNumeric(bool numeric) { numeric_ = numeric; }
 
   // The first yes of: parent error, parent warning, grandparent error,
   // grandparent warning.
@@ -50,6 +54,7 @@ class ORV_EXPORT CControlBase {
   uint16_t paramId_ = 0;
   int changed_ = 0;
   int enterMovesOn_ = 0;
+  bool numeric_ = true;
 };
 
 ORV_EXPORT QColor StateFrameColor(ControlState state);

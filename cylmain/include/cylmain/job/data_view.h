@@ -57,7 +57,8 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   void ShowFileTypeControls();
   // show: 5 shown, 0 hidden; any other command changes nothing.
   void ShowHideButtons(const int* ids, int count, int command);
-  void LimitText(int controlId, int limit);
+  // At most that many characters and UTF-8 bytes, cut between characters.
+  void LimitText(int controlId, int characters, int bytes);
   void OnScreenIndexChosen();
   void OnEndlessClicked();
   CDataTrans* CurrentDataTrans() const;
