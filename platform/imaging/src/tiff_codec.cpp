@@ -69,6 +69,10 @@ double Dpi(TIFF* tif, uint16_t tag) {
   return unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
 }
 
+// A colour map entry scaled as libtiff's own readers do: a writer's value is
+// not always a multiple of 257, and the top byte alone can be one too high.
+uint8_t Eight(uint16_t v) { return static_cast<uint8_t>(uint32_t{v} * 255 / 65535); }
+
 // Pixels that the native path reads as they are stored.
 bool NativeLayout(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t planar) {
   if (planar != PLANARCONFIG_CONTIG) return spp == 1 && (bps == 1 || bps == 2 || bps == 4 || bps == 8 || bps == 16);
@@ -185,9 +189,9 @@ int LoadTiff(const std::string& path, Image& image, bool infoOnly, int* format) 
     const size_t entries = size_t{1} << bps;
     image.palette.resize(entries * 3);
     for (size_t i = 0; i < entries; ++i) {
-      image.palette[3 * i] = static_cast<uint8_t>(red[i] >> 8);
-      image.palette[3 * i + 1] = static_cast<uint8_t>(green[i] >> 8);
-      image.palette[3 * i + 2] = static_cast<uint8_t>(blue[i] >> 8);
+      image.palette[3 * i] = Eight(red[i]);
+      image.palette[3 * i + 1] = Eight(green[i]);
+      image.palette[3 * i + 2] = Eight(blue[i]);
     }
   }
   return native ? ReadNative(tif.get(), image) : ReadAsRgb(tif.get(), image);
