@@ -1,3 +1,4 @@
+#include <bit>
 #include <cstring>
 
 #include "codecs.h"
@@ -12,17 +13,42 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40;
-constexpr uint32_t kRle8 = 1, kRle4 = 2;
+constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
 // A run of two bytes codes at most 255 pixels; deltas and an early end of the
 // image code more, but no more than this many per byte of runs is believed
 // (beyond a first MiB), so that a few bytes cannot claim gigabytes.
 constexpr uint64_t kRunPixelsPerByte = 1024;
 constexpr uint64_t kRunPixelsFree = uint64_t{1} << 20;
 
+// One colour of a 16- or 32-bit pixel: its bits by their mask, widened to 8
+// by repeating them (5 bits abcde give abcdeabc), narrowed by their top 8.
+class Channel {
+ public:
+  explicit Channel(uint32_t mask)
+      : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), bits_(std::popcount(mask)) {}
+  // Masks of separate bits are no format anyone writes.
+  bool Contiguous() const { return !mask_ || std::has_single_bit((uint64_t{mask_} >> shift_) + 1); }
+  uint8_t Of(uint32_t pixel) const {
+    if (!bits_) return 0;
+    const uint64_t v = (pixel & mask_) >> shift_;
+    if (bits_ >= 8) return static_cast<uint8_t>(v >> (bits_ - 8));
+    uint64_t out = 0;
+    int filled = 0;
+    for (; filled < 8; filled += bits_) out = out << bits_ | v;
+    return static_cast<uint8_t>(out >> (filled - 8));
+  }
+
+ private:
+  uint32_t mask_;
+  int shift_;
+  int bits_;
+};
+
 }  // namespace
 
 // BMP with a 40-byte or longer info header: 1, 4, 8 bits with a palette
-// (4 and 8 also run-length coded), 24 bits, and 32 bits loaded as 24.
+// (4 and 8 also run-length coded), 24 bits, and 16 and 32 bits (5-5-5 and
+// 8-8-8 or the masks of bit fields) loaded as 24.
 int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') return Damaged("bmp: no BMP header");
   const uint32_t offset = U32(data + 10), headerSize = U32(data + 14);
@@ -32,12 +58,22 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   const uint16_t bits = U16(data + 28);
   const uint32_t compression = U32(data + 30);
   const bool runs = (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
-  if (compression != 0 && !runs) return kErrUnsupported;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return kErrUnsupported;
+  const bool fields = compression == kBitFields && (bits == 16 || bits == 32);
+  if (compression != 0 && !runs && !fields) return kErrUnsupported;
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return kErrUnsupported;
+  uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+  if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+  // Behind a 40-byte header or inside a longer one: the same place.
+  if (fields) {
+    if (size < kFileHeader + kInfoHeader + 12) return Damaged("bmp: the bit fields are cut off");
+    for (int i = 0; i < 3; ++i) masks[i] = U32(data + kFileHeader + kInfoHeader + 4 * i);
+  }
+  const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+  if (!red.Contiguous() || !green.Contiguous() || !blue.Contiguous()) return kErrUnsupported;
   if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return Damaged("bmp: bad image size");
   const bool topDown = rawHeight < 0;
   const uint32_t height = static_cast<uint32_t>(topDown ? -int64_t{rawHeight} : rawHeight);
-  const int bpp = bits == 32 ? 24 : bits;
+  const int bpp = bits == 16 || bits == 32 ? 24 : bits;
   image.xdpi = static_cast<int32_t>(U32(data + 38)) > 0 ? static_cast<int32_t>(U32(data + 38)) * 0.0254 : 0;
   image.ydpi = static_cast<int32_t>(U32(data + 42)) > 0 ? static_cast<int32_t>(U32(data + 42)) * 0.0254 : 0;
 
@@ -97,12 +133,18 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
     uint8_t* out = image.pixels.data() + y * image.stride;
     if (bits <= 8) {
       std::memcpy(out, in, image.stride);
-    } else {
-      const int step = bits / 8;
+    } else if (bits == 24) {
       for (uint32_t x = 0; x < image.width; ++x) {
-        out[3 * x] = in[step * x + 2];
-        out[3 * x + 1] = in[step * x + 1];
-        out[3 * x + 2] = in[step * x];
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+      }
+    } else {
+      for (uint32_t x = 0; x < image.width; ++x) {
+        const uint32_t pixel = bits == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
+        out[3 * x] = red.Of(pixel);
+        out[3 * x + 1] = green.Of(pixel);
+        out[3 * x + 2] = blue.Of(pixel);
       }
     }
   }

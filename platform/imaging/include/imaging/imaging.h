@@ -96,6 +96,8 @@ class ORV_EXPORT Bitmap {
   int BitsPerPixel() const { return m_bpp; }
   size_t Stride() const { return m_stride; }
   const uint8_t* Row(uint32_t row) const { return m_pixels.data() + row * m_stride; }
+  // RGB triples of a palette image; empty for grey and colour.
+  const std::vector<uint8_t>& Palette() const { return m_palette; }
   // Dots per inch as the file gives them, 0 when it gives none.
   double XResolution() const { return m_xdpi; }
   double YResolution() const { return m_ydpi; }
