@@ -197,7 +197,6 @@ void CStartupDlg::Start() {
 
 void CStartupDlg::OnTimer(int id) {
   if (id == IDT_STARTUP_REPAINT) {
-    show();
     repaint();
     if (++repaints_ >= 2) KillTimer(IDT_STARTUP_REPAINT);
   } else if (id == IDT_STARTUP_CLOSE) {
@@ -205,6 +204,13 @@ void CStartupDlg::OnTimer(int id) {
     ForgetKeptWindow(this);
     close();
   }
+}
+
+// A hidden splash is done: a later tick must not map it over the host's windows.
+void CStartupDlg::hideEvent(QHideEvent* event) {
+  KillTimer(IDT_STARTUP_REPAINT);
+  KillTimer(IDT_STARTUP_CLOSE);
+  QWidget::hideEvent(event);
 }
 
 void CStartupDlg::paintEvent(QPaintEvent*) {

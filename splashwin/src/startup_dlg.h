@@ -53,6 +53,7 @@ class ORV_EXPORT CStartupDlg : public QWidget, public framework::TimerHost {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   Item* Find(int id);

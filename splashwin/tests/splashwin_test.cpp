@@ -124,6 +124,34 @@ TEST_F(SplashTest, HideDestroysTheKeptWindowOnce) {
   EXPECT_TRUE(Windows().empty());
 }
 
+// Before the event loop runs, the closed window is not deleted yet: a later
+// tick must not map it again over the application's windows.
+TEST_F(SplashTest, HiddenWindowStaysHiddenAndItsTimersStop) {
+  QPointer<CStartupDlg> kept = dynamic_cast<CStartupDlg*>(STARTUP_ShowStartupWithDefaultBitmap("T", "1"));
+  ASSERT_FALSE(kept.isNull());
+  STARTUP_HideStartup();
+  for (int tick = 0; tick < 20 && kept; ++tick) {
+    winsys::AdvanceVirtualTime(10);
+    framework::TimerSet::DeliverAllDue();
+    EXPECT_FALSE(kept->isVisible()) << "shown again at tick " << tick;
+  }
+  ASSERT_FALSE(kept.isNull());
+  EXPECT_FALSE(kept->Timers().IsRunning(splashwin::IDT_STARTUP_REPAINT));
+
+  STARTUPPARAMS params;
+  STARTUP_InitDLL(&params);
+  params.nBitmapID = 405;
+  STARTUP_WithPictureID(&params, 3);
+  QPointer<CStartupDlg> timed = OnlyWindow();
+  ASSERT_FALSE(timed.isNull());
+  timed->hide();
+  EXPECT_FALSE(timed->Timers().IsRunning(splashwin::IDT_STARTUP_REPAINT));
+  EXPECT_FALSE(timed->Timers().IsRunning(splashwin::IDT_STARTUP_CLOSE));
+  Advance(200);
+  EXPECT_FALSE(timed->isVisible());
+  delete timed.data();
+}
+
 TEST_F(SplashTest, PictureIdClosesByItsTimerOnly) {
   STARTUPPARAMS params;
   STARTUP_InitDLL(&params);

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include "framework/dialog_items.h"
 #include "framework/message_box.h"
+#include "framework/shown_window.h"
 #include "rigsetup/rigsetup.h"
 
 namespace framework {
@@ -81,11 +83,19 @@ void RunOnGuiThread(QObject& context, F f) {
 
 QLabel* TextOf(QWidget* window) { return window->findChild<QLabel*>(QStringLiteral("text")); }
 
+// Centred over the owner (the screen's centre without one), not at the
+// screen's corner over the menu.
+void Centre(QWidget* window) {
+  const QWidget* owner = window->parentWidget();
+  const QRect area = owner ? owner->frameGeometry() : window->screen()->availableGeometry();
+  window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
 void ShowText(QWidget* window, const std::string& text) {
   TextOf(window)->setText(QString::fromStdString(text));
   window->adjustSize();
-  window->show();
-  window->repaint();
+  if (!window->isVisible()) Centre(window);
+  ShowPainted(window);
 }
 
 // The unit labels of a form: the control of that id among the window's children.
@@ -114,10 +124,8 @@ int QtMessageSink::Show(const faultbook::MessageRequest& request) {
 
 int QtMessageSink::ShowOnGuiThread(const faultbook::MessageRequest& request) {
   const ButtonSet set = ButtonsFor(request.buttons);
-  const QString caption = request.caption.empty() ? QApplication::applicationDisplayName()
-                                                  : QString::fromStdString(request.caption);
-  QMessageBox box(IconOf(request.kind), caption,
-                  QString::fromStdString(request.text), set.buttons, QApplication::activeWindow());
+  const QString caption = request.caption.empty() ? ApplicationTitle() : QString::fromStdString(request.caption);
+  QMessageBox box(IconOf(request.kind), caption, QString::fromStdString(request.text), set.buttons, OwnerWindow());
   const QMessageBox::StandardButton preferred = ButtonOf(request.defaultAnswer);
   if (set.buttons.testFlag(preferred)) box.setDefaultButton(preferred);
   box.setEscapeButton(set.escape);
@@ -132,7 +140,7 @@ QtStatusSink::~QtStatusSink() {
 }
 
 QWidget* QtStatusSink::MakeWindow(const QString& title) {
-  auto* window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint);
+  auto* window = new QWidget(OwnerWindow(), Qt::Tool | Qt::WindowStaysOnTopHint);
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->setWindowTitle(title);
   auto* layout = new QVBoxLayout(window);
@@ -145,7 +153,7 @@ QWidget* QtStatusSink::MakeWindow(const QString& title) {
 }
 
 void QtStatusSink::Open(DWORD handle) {
-  if (!windows_.count(handle)) windows_[handle] = MakeWindow(QApplication::applicationDisplayName());
+  if (!windows_[handle]) windows_[handle] = MakeWindow(ApplicationTitle());
 }
 
 void QtStatusSink::InfoOpened(DWORD handle) {
@@ -164,7 +172,7 @@ void QtStatusSink::InfoHidden(DWORD handle) {
   RunOnGuiThread(guiThread_, [this, handle] {
     auto it = windows_.find(handle);
     if (it == windows_.end()) return;
-    delete it->second;
+    delete it->second.data();
     windows_.erase(it);
   });
 }
@@ -172,7 +180,7 @@ void QtStatusSink::InfoHidden(DWORD handle) {
 void QtStatusSink::InfoFinished() {}
 
 void QtStatusSink::RemoveAll() {
-  for (auto& [handle, window] : windows_) delete window;
+  for (auto& [handle, window] : windows_) delete window.data();
   windows_.clear();
 }
 
@@ -183,14 +191,13 @@ void QtStatusSink::AllRemoved() {
 void QtStatusSink::StatusBoxShown(DWORD messageCode, const std::string& text) {
   (void)messageCode;
   RunOnGuiThread(guiThread_, [this, text] {
-    if (!statusBox_) statusBox_ = MakeWindow(QApplication::applicationDisplayName());
+    if (!statusBox_) statusBox_ = MakeWindow(ApplicationTitle());
     ShowText(statusBox_, text);
   });
 }
 
 void QtStatusSink::HideStatusBox() {
-  delete statusBox_;
-  statusBox_ = nullptr;
+  delete statusBox_.data();
 }
 
 void QtStatusSink::StatusBoxHidden() {
@@ -199,7 +206,7 @@ void QtStatusSink::StatusBoxHidden() {
 
 QWidget* QtStatusSink::InfoWindow(DWORD handle) const {
   auto it = windows_.find(handle);
-  return it == windows_.end() ? nullptr : it->second;
+  return it == windows_.end() ? nullptr : it->second.data();
 }
 
 QtProgressSink::QtProgressSink() = default;
@@ -207,7 +214,7 @@ QtProgressSink::~QtProgressSink() { End(); }
 
 void QtProgressSink::Begin(const std::string& title, const std::string& text, int lower, int upper) {
   if (!dialog_) {
-    dialog_ = new QProgressDialog(QApplication::activeWindow());
+    dialog_ = new QProgressDialog(OwnerWindow());
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);
     dialog_->setMinimumDuration(0);

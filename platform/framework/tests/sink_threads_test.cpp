@@ -57,11 +57,16 @@ TEST(SinkThreadsTest, AStatusWindowShownFromAWorkerThreadIsMadeOnTheGuiThread) {
   EXPECT_EQ(sinks->Status().StatusBox(), nullptr);
 }
 
+// The window waits for its exposure, which runs window-system and posted
+// events, but neither a timer nor operator input.
 TEST(SinkThreadsTest, AShownStatusIsPaintedWithoutRunningGuiTimers) {
   orvtest::TempHome home;
   auto sinks = framework::InstallQtSinks();
   bool fired = false;
-  QTimer::singleShot(0, [&] { fired = true; });
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] { fired = true; });
+  timer.start(0);
   const DWORD handle = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, 0, nullptr);
   HDWGUI_ShowHDWInfo(handle, 3000, nullptr);
   HDWGUI_ShowStatusBox(4519);

@@ -62,6 +62,15 @@ int OpenWindowCount() {
 
 }  // namespace rigstatus
 
+namespace {
+void ShowInfo(rigstatus::StatusSink* sink, DWORD handle, DWORD infoId, const char* extraText) {
+  std::string text = rigstatus::InfoText(infoId);
+  if (extraText && *extraText) text += (text.empty() ? "" : " ") + std::string(extraText);
+  ORVERROR_WriteToLOGFile("INFO %u: %s\n", infoId, text.c_str());
+  if (sink) sink->InfoShown(handle, infoId, text);
+}
+}  // namespace
+
 DWORD HDWGUI_ShowHDWInfo(DWORD handleOrControl, DWORD infoId, const char* extraText) {
   rigstatus::StatusSink* sink = g_sink.load();
   if (handleOrControl == INFO_WINDOW_OPEN) {
@@ -72,6 +81,8 @@ DWORD HDWGUI_ShowHDWInfo(DWORD handleOrControl, DWORD infoId, const char* extraT
       g_open.insert(h);
     }
     if (sink) sink->InfoOpened(h);
+    // An id given at the opening is the window's first message.
+    if (infoId != 0) ShowInfo(sink, h, infoId, extraText);
     return h;
   }
   if (handleOrControl == INFO_WINDOW_FINISH) {
@@ -82,10 +93,7 @@ DWORD HDWGUI_ShowHDWInfo(DWORD handleOrControl, DWORD infoId, const char* extraT
     std::lock_guard lock(g_mutex);
     if (!g_open.count(handleOrControl)) return 0;
   }
-  std::string text = rigstatus::InfoText(infoId);
-  if (extraText && *extraText) text += (text.empty() ? "" : " ") + std::string(extraText);
-  ORVERROR_WriteToLOGFile("INFO %u: %s\n", infoId, text.c_str());
-  if (sink) sink->InfoShown(handleOrControl, infoId, text);
+  ShowInfo(sink, handleOrControl, infoId, extraText);
   return handleOrControl;
 }
 

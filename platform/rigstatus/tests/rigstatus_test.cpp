@@ -47,6 +47,16 @@ TEST_F(RigstatusTest, InfoWindowPatternReachesTheSink) {
   EXPECT_EQ(rigstatus::OpenWindowCount(), 0);
 }
 
+TEST_F(RigstatusTest, AnIdGivenAtTheOpeningIsShownAtOnce) {
+  const DWORD h = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, 3002, nullptr);
+  const DWORD t = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, 3019, "shutting down");
+  const std::string hs = std::to_string(h);
+  const std::string ts = std::to_string(t);
+  const std::vector<std::string> expected = {"open " + hs, "show " + hs + " 3002 " + rigstatus::InfoText(3002),
+                                             "open " + ts, "show " + ts + " 3019 shutting down"};
+  EXPECT_EQ(rec_.events, expected);
+}
+
 TEST_F(RigstatusTest, UnknownHandlesAreHarmless) {
   EXPECT_EQ(HDWGUI_ShowHDWInfo(77, 3000, nullptr), 0u);
   HDWGUI_HideHDWInfo(77);

@@ -40,10 +40,11 @@ class ORV_EXPORT QtMessageSink : public faultbook::MessageSink {
   QObject guiThread_;
 };
 
-// Each info window and the status box is a small window with one text. Made
-// on the GUI thread; calls from another thread are queued to it. A shown text
-// is painted at once without running the event loop, so nothing else (a GUI
-// timer) runs inside the caller's machine call.
+// Each info window and the status box is a small window with one text, owned
+// by the window the operator looks at and centred over it. Made on the GUI
+// thread; calls from another thread are queued to it. A shown text is on the
+// screen when the call returns (the caller may wait next without pumping);
+// meanwhile only window-system and posted events run, no input, no timer.
 class ORV_EXPORT QtStatusSink : public rigstatus::StatusSink {
  public:
   QtStatusSink();
@@ -65,8 +66,9 @@ class ORV_EXPORT QtStatusSink : public rigstatus::StatusSink {
   void Open(DWORD handle);
   void RemoveAll();
   void HideStatusBox();
-  std::map<DWORD, QWidget*> windows_;
-  QWidget* statusBox_ = nullptr;
+  // Guarded: each goes with its owner.
+  std::map<DWORD, QPointer<QWidget>> windows_;
+  QPointer<QWidget> statusBox_;
   QObject guiThread_;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+// Where the windows the operator must see go: boxes and info windows belong
+// to the window being looked at, carry the application's title and are on
+// the screen, painted, before the caller goes on (it may wait next).
+
+#include <QString>
+
+#include "orv/export.h"
+
+class QWidget;
+
+namespace framework {
+
+// The open modal dialog, else the application's main window while it is
+// shown, else the active window; nullptr when there is none.
+ORV_EXPORT QWidget* OwnerWindow();
+
+// The application's title from its resources; the program's display name
+// when the resources hold none.
+ORV_EXPORT QString ApplicationTitle();
+
+// Shows the window above its owner and returns once the window system has
+// exposed it and its contents are painted (bounded). Only window-system
+// events and posted events run meanwhile: no operator input, no timer.
+ORV_EXPORT void ShowPainted(QWidget* window);
+
+}  // namespace framework
