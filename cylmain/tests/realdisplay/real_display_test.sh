@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The application on its own X server, as the operator sees it, taken from the
+# server itself (window tree, stacking, screenshots):
+#   - after start-up only the main window is mapped (no splash left over it);
+#   - a message box (Help, F1) is mapped above the main window, owned by it and
+#     titled with the application's title;
+#   - one SIGTERM ends the program with exit code 0;
+#   - the engine's timed info text is painted before its wait ends.
+# The screenshots stay in the output folder for review.
+#   real_display_test.sh <program> <engine_info_probe> <output folder>
+set -euo pipefail
+program="$1"
+probe="$2"
+out="$3"
+mkdir -p "$out"
+rm -f "$out"/*.png
+work="$(mktemp -d)"
+data="$work/data"
+mkdir -p "$data"
+xvfb_pid=""
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "real_display_test: $*" >&2
+  for f in "$work/out.txt" "$work/probe.txt"; do [ -f "$f" ] && tail -n 20 "$f" >&2; done
+  [ -f "$data/orv.log" ] && tail -n 30 "$data/orv.log" >&2
+  exit 1
+}
+
+# Polls the condition for at most $2 tenths of a second.
+wait_for() {
+  for _ in $(seq 1 "$2"); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+for tool in Xvfb xwininfo xprop xdotool import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
+done
+
+# A display number of its own: the server picks a free one and names it.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.txt" 2>&1 &
+xvfb_pid=$!
+wait_for '[ -s "$work/display" ]' 100 || fail "Xvfb named no display"
+export DISPLAY=":$(head -n 1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+# The mapped top-level windows, top of the stack first (as xwininfo lists them): id and name.
+mapped() {
+  xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\): (.*/\1 \2/p' | while read -r id name; do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then echo "$id $name"; fi
+  done
+}
+shot() { import -window root "$out/$1.png"; }
+
+printf '[Settings]\nLaserPort=%s\n' "$data/no-such-line" >"$data/VeldmarkOrv.ini"
+ORV_HOME="$data" "$program" >"$work/out.txt" 2>&1 &
+pid=$!
+wait_for 'grep -q "Sollwerte für AnalogRack" "$data/orv.log" 2>/dev/null' 600 || fail "no start-up within 60 s"
+kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+# The event loop runs by now; give the server a moment to show its result.
+wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 30 || true
+sleep 0.5
+shot startup
+mapped >"$work/startup.txt"
+[ "$(wc -l <"$work/startup.txt")" -eq 1 ] || fail "after start-up these windows are mapped, not the main window alone: $(cat "$work/startup.txt")"
+read -r main_id main_name <"$work/startup.txt"
+case "$main_name" in \"QUN*) ;; *) fail "the window mapped after start-up is $main_name, not the main window" ;; esac
+
+# Help (F1) says there is no help viewer, in a box.
+xdotool windowfocus --sync "$main_id" key F1
+wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "no box mapped after F1"
+sleep 0.5
+shot message_box
+mapped >"$work/box.txt"
+top="$(head -n 1 "$work/box.txt")"
+read -r box_id box_name <<<"$top"
+[ "$box_id" != "$main_id" ] || fail "the main window is above the box: $(cat "$work/box.txt")"
+[ "$box_name" = '"LYX Windows Application"' ] || fail "the box is titled $box_name, not with the application's title"
+owner="$(xprop -id "$box_id" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
+[ "$((owner))" -eq "$((main_id))" ] || fail "the box belongs to $owner, not to the main window $main_id"
+xdotool windowfocus --sync "$box_id" key Return
+wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the box did not close on Enter"
+
+kill -TERM "$pid"
+wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after one SIGTERM"
+set +e
+wait "$pid"
+status=$?
+set -e
+pid=""
+[ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+
+# The engine's timed info text over a plain window: while its wait runs, the
+# window on the screen holds dark text pixels (unpainted, it shows the plain
+# grey underneath or nothing).
+ORV_HOME="$data" "$probe" >"$work/probe.txt" 2>&1 &
+pid=$!
+wait_for 'grep -q "wait begins" "$work/probe.txt"' 100 || fail "the probe did not reach the wait"
+info_id=""
+find_info() {
+  info_id="$(mapped | awk '$2 == "\"LYX" {print $1}' | head -n 1)"
+  [ -n "$info_id" ]
+}
+wait_for find_info 20 || fail "no info window mapped during the engine's wait"
+sleep 0.3
+import -window "$info_id" "$out/info_window.png"
+shot info_over_window
+grep -q "wait ended" "$work/probe.txt" && fail "the wait ended before the info window could be looked at"
+dark="$(convert "$out/info_window.png" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:)"
+awk -v d="$dark" 'BEGIN { exit !(d > 0.002) }' || fail "the info window holds no text during the wait (dark share $dark)"
+wait_for 'grep -q "wait ended" "$work/probe.txt"' 100 || fail "the probe's wait did not end"
+wait "$pid" || fail "the probe failed"
+pid=""
+echo "real_display_test: main window alone after start-up, box above it, info text painted in the wait, SIGTERM exit 0"
