@@ -166,11 +166,6 @@ void MainFrame(const framework::ResourceSource& resources) {
   g_shots.Save(*bar, "main_frame_toolbar_hot");
 }
 
-bool ReplaceLabel(void* window, DWORD controlId, const char* label) {
-  auto* view = static_cast<CDataView*>(window);
-  return view->SetDlgItemText(static_cast<int>(controlId), QString::fromUtf8(label));
-}
-
 std::string MakeFiles(const std::string& folder) {
   for (const char* name : {"SCREEN.SEP", "GREY.GRT"}) {
     const std::string path = folder + name;
@@ -219,7 +214,6 @@ void Snapshot(CEngrDoc& doc, const std::string& folder, const char* file, const 
 
 // The data view with each kind of file and none, in mm and in inches.
 void DataViews() {
-  rigsetup::SetMeasureTextReplacer(&ReplaceLabel);
   rigsetup::SetOperatorMode(2);
   const std::string folder = MakeFiles(g_shots.DataDir());
   {
@@ -232,7 +226,6 @@ void DataViews() {
     }
     rigsetup::SetMeasureMM(true);
   }
-  rigsetup::SetMeasureTextReplacer(nullptr);
 }
 
 }  // namespace

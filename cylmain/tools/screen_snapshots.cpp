@@ -29,11 +29,6 @@ namespace {
 
 orvtest::SnapshotFolder g_shots;
 
-bool ReplaceLabel(void* window, DWORD controlId, const char* label) {
-  auto* items = dynamic_cast<framework::DialogItems*>(static_cast<QWidget*>(window));
-  return items && items->SetDlgItemText(static_cast<int>(controlId), QString::fromUtf8(label));
-}
-
 void MakeFiles(const std::string& folder) {
   for (const char* name : {"ROSES_CYAN.SEP", "ROSES_MAGENTA.SEP", "ROSES_YELLOW.SEP"}) {
     const std::string path = folder + name;
@@ -98,7 +93,6 @@ int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
   framework::UiresResources resources;
   framework::SetResources(&resources);
-  rigsetup::SetMeasureTextReplacer(&ReplaceLabel);
   rigsetup::SetDevice("QUN7702");
   SENGRAVEINIT init;
   init.bEmulation = 1;
@@ -114,7 +108,6 @@ int main(int argc, char** argv) {
     Panel(app);
   }
   ORVLYXIO_ClearLyxio();
-  rigsetup::SetMeasureTextReplacer(nullptr);
   framework::SetResources(nullptr);
   return g_shots.ExitCode();
 }

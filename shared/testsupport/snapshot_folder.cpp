@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/qt_sinks.h"
+#include "rigsetup/rigsetup.h"
+
 namespace orvtest {
 
 int SnapshotFolder::Open(int argc, char** argv, const QString& dataFolder) {
@@ -14,6 +17,7 @@ int SnapshotFolder::Open(int argc, char** argv, const QString& dataFolder) {
     return 2;
   }
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  rigsetup::SetMeasureTextReplacer(&framework::ReplaceMeasureText);
   path_ = QString::fromLocal8Bit(argv[1]);
   if (dataFolder.isEmpty()) {
     if (QDir().mkpath(path_)) return 0;

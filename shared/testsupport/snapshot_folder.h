@@ -14,7 +14,9 @@ namespace orvtest {
 class SnapshotFolder {
  public:
   // Before the QApplication: reads `<program> <folder>`, puts Qt offscreen,
-  // makes both folders and points ORV_HOME at `<folder>/<dataFolder>`; an
+  // installs the program's writer of unit labels (so the pictures show the
+  // labels the operator sees), makes both folders and points ORV_HOME at
+  // `<folder>/<dataFolder>`; an
   // empty `dataFolder` leaves ORV_HOME to a program that brings its own.
   // Returns 0, or the exit code after saying what failed (2 usage, 1 folder).
   int Open(int argc, char** argv, const QString& dataFolder);

@@ -98,7 +98,8 @@ void ShowText(QWidget* window, const std::string& text) {
   ShowPainted(window);
 }
 
-// The unit labels of a form: the control of that id among the window's children.
+}  // namespace
+
 bool ReplaceMeasureText(void* window, DWORD controlId, const char* label) {
   auto* widget = static_cast<QWidget*>(window);
   if (!widget) return false;
@@ -106,8 +107,6 @@ bool ReplaceMeasureText(void* window, DWORD controlId, const char* label) {
     if (ControlId(child) == static_cast<int>(controlId)) return SetControlText(child, QString::fromUtf8(label));
   return false;
 }
-
-}  // namespace
 
 int QtMessageSink::Show(const faultbook::MessageRequest& request) {
   if (!QCoreApplication::instance()) return request.defaultAnswer;

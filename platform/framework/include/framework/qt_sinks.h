@@ -109,6 +109,11 @@ class ORV_EXPORT QtSinks {
   QtProgressSink progress_;
 };
 
+// The writer of the setup library's unit labels ("p/mm", "m/s"): the control
+// of that id among the form's children (the window is the form's QWidget*).
+// InstallQtSinks installs it; so does every snapshot program.
+ORV_EXPORT bool ReplaceMeasureText(void* window, DWORD controlId, const char* label);
+
 // The start-up call: installs all Qt sinks for as long as the result lives,
 // and the writer of the setup library's unit labels (its window is the
 // form's QWidget*).
