@@ -12,6 +12,7 @@
 #include "bitmapkit/bitmapkit.h"
 #include "fastbits/fastbits.h"
 #include "fuzz_home.h"
+#include "image_fixture.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "layer_fixture.h"
@@ -340,6 +341,90 @@ int main(int argc, char** argv) {
     keep("card_answers", "usual" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\0' + usual);
     keep("card_answers", "garbled" + std::to_string(kind), std::string(1, static_cast<char>(kind)) + '\x01' + garbled);
   }
+  // The selector byte of the foreign harness: bits 0 and 1 the extension
+  // (tif, png, jpg, bmp), bits 2 and 3 the turn, bit 4 grey, bit 5 a second
+  // turn. The pictures come from the tests' writers.
+  {
+    using imagefix::Pattern;
+    using imagefix::TiffPage;
+    const std::string path = orvfuzz::Home() + "/seed.img";
+    auto image = [&](const std::string& name, char selector) {
+      const auto bytes = winsys::ReadWholeFile(path);
+      fs::remove(path);
+      keep("foreign_image", name, bytes ? std::string(1, selector) + *bytes : std::string());
+    };
+    std::vector<uint8_t> ramp(768);
+    for (int i = 0; i < 768; ++i) ramp[i] = static_cast<uint8_t>(255 - i / 3);
+    imagefix::WriteTiff(path, {TiffPage{Pattern(13, 9, 1), 0}});
+    image("white.tif", 0);
+    TiffPage packed{Pattern(13, 9, 1), 1};
+    packed.compression = 32773;
+    imagefix::WriteTiff(path, {packed});
+    image("packbits.tif", 1 << 2);
+    TiffPage lzw{Pattern(9, 7, 8), 1, 300, 300, 3};
+    lzw.compression = 5;
+    imagefix::WriteTiff(path, {lzw, TiffPage{Pattern(5, 4, 24), 2}});
+    image("lzw-pages.tif", 0x10 | (2 << 2));
+    imagefix::WriteTiff(path, {TiffPage{Pattern(6, 5, 8), 3}});
+    image("palette.tif", 0x20);
+    imagefix::WriteTiff(path, {TiffPage{Pattern(5, 4, 24), 2}});
+    image("rgb.tif", 3 << 2);
+    imagefix::WritePng(path, Pattern(9, 6, 8), 3937);
+    image("grey.png", 1);
+    imagefix::WriteJpeg(path, Pattern(16, 8, 8), 1, 300);
+    image("grey.jpg", 2 | 0x20);
+    imagefix::WriteBmp(path, Pattern(7, 5, 8), ramp, true);
+    image("top.bmp", 3 | 0x10);
+  }
+
+  // Graph files: 256 levels; a depth list that rises, one that falls back.
+  {
+    std::string levels;
+    for (int i = 0; i < 256; ++i) levels += std::to_string(1000 + (i * 7) % 256).substr(1) + "\r\n";
+    keep("graph_file", "levels.gph", levels);
+    std::string depths;
+    for (int step = 0; step < 4096; step += 16) depths += std::to_string(step * 7) + "\n";
+    keep("graph_file", "rising.gpm", depths);
+    keep("graph_file", "short.gpm", "0\n10\n30\n20\n300\n-5\n70000\n");
+  }
+
+  keep("repeat_list", "QUN_Repeats.txt", "640 standard\n914.4 large\r\n\n-1 below\n0 zero\n1e400 huge\nnone\n 320.5\n");
+  keep("repeat_list", "long.txt", std::string(300, '7') + " long\n" + "12,5 comma\n0x1A hex\nnan\ninf\n");
+
+  // Threshold tiles: plain and binary grey maps with comments.
+  {
+    std::string plain = "P2\n# cell\n4 4\n15\n";
+    for (int i = 0; i < 16; ++i) plain += std::to_string((i * 7) % 16) + (i % 4 == 3 ? "\n" : " ");
+    keep("threshold_tile", "plain.pgm", plain);
+    std::string binary = "P5 8 8 254\n";
+    for (int i = 0; i < 64; ++i) binary += static_cast<char>((i * 37) % 255);
+    keep("threshold_tile", "binary.pgm", binary);
+    keep("threshold_tile", "wide.pgm", "P5\n256 1\n255\n" + std::string(256, '\x80'));
+  }
+
+  // Status frames of the laser controller: three that its checksum closes,
+  // one that it does not, and a cut one.
+  {
+    auto frame = [](std::initializer_list<int> words) {
+      std::string out;
+      unsigned sum = 7849;
+      for (int w : words) {
+        out += static_cast<char>(w & 0xFF);
+        out += static_cast<char>((w >> 8) & 0xFF);
+        sum += static_cast<unsigned>(w) & 0xFFFF;
+      }
+      out += static_cast<char>(sum & 0xFF);
+      out += static_cast<char>((sum >> 8) & 0xFF);
+      return out;
+    };
+    const std::string good = frame({1000, 2000, 3000, 990, 2010, 2995, 40, 50, 60, 215, 0x80}) +
+                             frame({0, 0, 0, 0, 0, 0, 0, 0, 0, -40, 0}) +
+                             frame({4095, 4095, 4095, -1, -32768, 32767, 0, 0, 0, 0, 0x7F});
+    std::string bad = frame({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    bad[22] = static_cast<char>(bad[22] ^ 1);
+    keep("laser_status", "frames", good + bad + good.substr(0, 10));
+  }
+
   for (const auto& [name, bytes] : BitmapFiles()) keep("bmp_file", name, bytes);
   // The imaging library reads the same files with a codec of its own.
   for (const auto& [name, bytes] : BitmapFiles()) keep("imaging_bmp", name, bytes);
