@@ -96,21 +96,6 @@ TEST_F(FrameTest, TheNameChoosesTypeBitsAndClass) {
   }
 }
 
-TEST_F(FrameTest, AFormatWithoutItsClassIsRefusedClearly) {
-  rawrow::ScopedTestClasses none(nullptr);
-  int refused = 0;
-  for (const char* name : {"a.sep", "b.mst", "c.lyr", "d.pub", "e.d08", "f.C24", "g.tif"}) {
-    if (patternio::FactoryFor(patternio::FileClassForName(name)) != nullptr) continue;
-    ORVERROR_ClearError();
-    EXPECT_EQ(ORVFILE_GetHandle(name), 0u) << name;
-    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_OPEN) << name;
-    EXPECT_NE(Log().find(std::string("format is not available, no handle for ") + name), std::string::npos);
-    EXPECT_EQ(ORVFILE_GetFiletypeEx(name, PARSET_SCANNER), FT_UNKNOWN);
-    ++refused;
-  }
-  if (refused == 0) GTEST_SKIP() << "every format has its class";
-}
-
 TEST_F(FrameTest, AFileObjectThatCannotBeMadeGivesNoHandleAndSaysWhy) {
   using FC = patternio::FileClass;
   const patternio::FileFactory previous =

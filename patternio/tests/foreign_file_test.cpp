@@ -13,8 +13,11 @@
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "progressbox/progressbox.h"
+#include "orv/machine_records.h"
 #include "rigsetup/rigsetup.h"
+#include "rigswitch/rigswitch.h"
 #include "test_home.h"
+#include "units/speed_conversions.h"
 
 namespace {
 
@@ -221,6 +224,40 @@ TEST_F(ForeignTest, WrittenTagKeepsPixelsAndPagesAndReadsBack) {
   EXPECT_EQ(Param(again, KGV_RASTER_THRESHOLD), 77);
   EXPECT_DOUBLE_EQ(Param(again, KGV_ENG_SPEED), Param(h, KGV_ENG_SPEED));
   EXPECT_EQ(Param(again, KGV_PIXEL_X), pixelX);
+}
+
+TEST_F(ForeignTest, APlotterTakesThePlotTimeOfTheTagsValues) {
+  static SMASCHINENTYPE plotter{2, 0, MASCHINENGRUPPE_PLOTTER, 37};
+  ORVDEVIC_OverrideMaschinenTypeForTests(&plotter);
+  std::vector<uint8_t> tag(704, 0);
+  const auto put = [&tag](size_t at, double value) { std::memcpy(tag.data() + at, &value, 8); };
+  put(112, 2.0);    // speed
+  put(56, 600.0);   // circumference
+  put(72, 100.0);   // width
+  put(24, 10.0);    // X resolution: 1000 pixels; mode 0
+  TiffPage page{imagefix::Pattern(8, 4, 8), 1};
+  page.tag = tag;
+  const std::string path = home_.File("plot.tif");
+  imagefix::WriteTiff(path, {page});
+  HORV h = Open(path);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_PLOT_TIME), patternio::PlotTime(2.0, 600.0, 1000, 0));
+  ORVDEVIC_OverrideMaschinenTypeForTests(nullptr);
+}
+
+TEST_F(ForeignTest, AGreyedPaletteImageOfFewBitsHasRowsOfAByteAPixel) {
+  const std::string path = home_.File("palette4.tif");
+  Picture fourBits{9, 3, 4, std::vector<uint8_t>(15)};
+  for (size_t i = 0; i < fourBits.pixels.size(); ++i) fourBits.pixels[i] = static_cast<uint8_t>(i * 37);
+  imagefix::WriteTiff(path, {TiffPage{fourBits, 3}});
+  rigsetup::SetExternalRotationAngle(0);
+  HORV h = Open(path);
+  EXPECT_EQ(ORVFILE_GetRowlen(h, 0), 5u);
+  ASSERT_EQ(ORVFILE_LoadImage(h, 0, true, false), 1);
+  EXPECT_EQ(ORVFILE_GetRowlen(h, 0), 9u);
+  CBuffer buffer(ORVFILE_GetRowlen(h, 0));
+  DWORD length = 0;
+  EXPECT_EQ(ORVFILE_ReadRowEx(h, 0, buffer, length, ROW_RAW), 1);
+  EXPECT_EQ(length, 9u);
 }
 
 TEST_F(ForeignTest, ABmpIsNeverWrittenAndNothingForeignIsCreated) {

@@ -1,5 +1,8 @@
 #include "foreign/foreign_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -11,6 +14,7 @@
 #include "orv/machine_records.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
+#include "units/speed_conversions.h"
 
 namespace {
 
@@ -85,6 +89,15 @@ int CForeign::CreateORV(const DWORD&, const DWORD&, WORD, PUBTYPE) {
 }
 
 int CForeign::OpenORV(int readOnly) {
+  // Nothing is read yet, but a FIFO or device would block or act on the
+  // first read: refused now, as the other formats refuse it.
+  struct stat st {};
+  if (::stat(m_strName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    ORVERROR_WriteToLOGFile("Error in OpenORV File: %s (not a regular file)\n", m_strName.c_str());
+    ORVERROR_SetLastDebugError(ERR_FILE_OPEN, 0, kSource, __LINE__);
+    m_bOpen = FALSE;
+    return 0;
+  }
   m_bitmap.SetFileName(m_strName);
   m_bReadOnly = readOnly ? TRUE : FALSE;
   m_bOpen = TRUE;
@@ -133,6 +146,7 @@ int CForeign::LoadImage(int angle, bool grey, bool rotate) {
     ShowInfo(" Image load %s \n", m_strName);
     const int loaded = m_bitmap.Load(m_strName);
     HdwInfoFinish();
+    m_eLoad = loaded == imaging::kSuccess ? Load::Good : Load::Failed;
     if (!Imaging(loaded)) {
       ORVERROR_WriteToLOGFile("CForeign::LoadImage could not load the bitmap \n");
       return 0;
@@ -199,12 +213,12 @@ int CForeign::HeaderToKGV(PARAMETERSET set) {
     const SPubParams& p = *m_pParams;
     PubParamsToKGV(p, kgv, Column());
     const DWORD pixels = orv::ToInt<DWORD>(p.dWidth * p.dResX);
-    const double time = kgv.EngravingTime(context.machineGroup, p.dSpeed, p.dCircumference, pixels, p.wMode);
     if (Column() == PubColumn::Plotter) {
-      kgv.SetParameter(KGV_PLOT_TIME, time, kValid);
+      kgv.SetParameter(KGV_PLOT_TIME, PlotTime(p.dSpeed, p.dCircumference, pixels, p.wMode), kValid);
       kgv.SetParameter(KGV_PLOT_CIRCUMFERENCE, p.dPlotCircumference, kValid);
     } else {
-      kgv.SetParameter(KGV_ENG_TIME, time, kValid);
+      kgv.SetParameter(KGV_ENG_TIME,
+                       kgv.EngravingTime(context.machineGroup, p.dSpeed, p.dCircumference, pixels, p.wMode), kValid);
       kgv.SetParameter(KGV_CIRCUMFERENCE, p.dCircumference, kValid);
     }
     if (MultipleOf180(m_nAngle)) ExchangePairs(kgv);
@@ -235,6 +249,11 @@ int CForeign::WriteHeader() {
   if (!SetupOn(SETUP_WRITE_FOREIGN_FILE) || !CarriesTag()) return 1;
   imaging::FileInfo info;
   if (imaging::GetInfo(m_strName, info) != imaging::kSuccess || !m_pParams) return 1;
+  if (!PictureLoads()) {
+    ORVERROR_WriteToLOGFile("CForeign::WriteHeader %s: the picture does not load, its parameters are not written \n",
+                            m_strName.c_str());
+    return 1;
+  }
   BYTE block[SPubParams::kSize];
   m_pParams->Encode(block);
   ShowInfo(" Image save %s \n", m_strName);
@@ -249,9 +268,21 @@ int CForeign::WriteHeader() {
   return 1;
 }
 
+bool CForeign::PictureLoads() {
+  if (m_eLoad == Load::NotTried) {
+    // As the picture is loaded anew before it is saved with the tag: a
+    // damaged one is left as it is.
+    imaging::Bitmap check;
+    m_eLoad = check.Load(m_strName) == imaging::kSuccess ? Load::Good : Load::Failed;
+  }
+  return m_eLoad == Load::Good;
+}
+
 DWORD CForeign::GetRowlen(DWORD) {
   const uint64_t width = m_bitmap.IsAllocated() ? m_bitmap.Width() : m_info.width;
-  return static_cast<DWORD>((width * static_cast<uint64_t>(m_info.bitsPerPixel) + 7) / 8);
+  // A picture of fewer bits than a byte that was greyed has rows of a byte a pixel.
+  const int bits = std::max(m_info.bitsPerPixel, m_bitmap.IsAllocated() ? m_bitmap.BitsPerPixel() : 0);
+  return static_cast<DWORD>((width * static_cast<uint64_t>(bits) + 7) / 8);
 }
 
 int CForeign::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType) {

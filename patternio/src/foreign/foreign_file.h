@@ -43,6 +43,8 @@ class ORV_EXPORT CForeign : public CFileIO {
   // Reports the imaging result when it is not success; true on success.
   static bool Imaging(int result);
   PubColumn Column() const;
+  // Whether the picture decodes, loading it once to see when it was not yet.
+  bool PictureLoads();
 
   LORVBitmapBase m_bitmap;
   imaging::FileInfo m_info;
@@ -52,6 +54,8 @@ class ORV_EXPORT CForeign : public CFileIO {
   int m_nAngle = 90;
   // The angle the image in memory is turned by.
   int m_nAppliedAngle = 0;
+  enum class Load { NotTried, Good, Failed };
+  Load m_eLoad = Load::NotTried;
 };
 
 // The factory the handle table uses for every name of no own format.

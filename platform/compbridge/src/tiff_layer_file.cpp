@@ -1,6 +1,7 @@
 #include "tiff_layer_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +9,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 
 #include "faultbook/faultbook.h"
 #include "ifd_entry.h"
+#include "winsys/file_update.h"
 
 namespace compbridge {
 
@@ -48,24 +48,32 @@ int OnError(TIFF*, void* self, const char* module, const char* format, va_list a
 
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-TIFF* OpenTiff(const std::string& path, const char* mode, TiffLayerFile* self) {
+// libtiff on a descriptor of a regular file opened without waiting: its own
+// open would block on a FIFO. nullptr with why.
+TIFF* OpenTiff(const std::string& path, const char* mode, TiffLayerFile* self, std::string& why) {
   RegisterRecordTag();
+  const int fd = winsys::OpenRegularFile(path, std::strchr(mode, '+') ? O_RDWR : O_RDONLY);
+  if (fd < 0) return why = std::string("cannot be opened: ") + std::strerror(errno), nullptr;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) return nullptr;
-  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, self);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, self);
-  TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxStripBytes));
-  TIFF* tif = TIFFOpenExt(path.c_str(), mode, options);
-  TIFFOpenOptionsFree(options);
+  TIFF* tif = nullptr;
+  if (options) {
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, self);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, self);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kMaxStripBytes));
+    tif = TIFFFdOpenExt(fd, path.c_str(), mode, options);
+    TIFFOpenOptionsFree(options);
+  }
+  // The library owns the descriptor only once it opened.
+  if (!tif) {
+    ::close(fd);
+    why = "cannot be opened as TIFF";
+  }
   return tif;
 }
 
-bool SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+std::string WriteFailure(const char* what, int error) {
+  if (error == ENOSPC || error == EDQUOT) return std::string("the disk is full: ") + what;
+  return std::string(what) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -139,8 +147,9 @@ bool TiffLayerFile::ScanPage(Page& page, std::string& why) {
 
 bool TiffLayerFile::OpenFile(const std::string& path, bool readOnly) {
   m_message.clear();
-  m_tif = OpenTiff(path, "r", this);
-  if (!m_tif) return Fail("LayerOpen", "cannot be opened as TIFF"), false;
+  std::string opened;
+  m_tif = OpenTiff(path, "r", this, opened);
+  if (!m_tif) return Fail("LayerOpen", opened), false;
   std::vector<Page> pages;
   for (;;) {
     if (pages.size() == static_cast<size_t>(kMaxScreens)) {
@@ -165,7 +174,7 @@ bool TiffLayerFile::OpenFile(const std::string& path, bool readOnly) {
     }
   }
   if (!readOnly) {
-    m_fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    m_fd = winsys::OpenRegularFile(path, O_RDWR);
     if (m_fd < 0) {
       const std::string why = std::string("cannot be opened for writing: ") + std::strerror(errno);
       CloseFile();
@@ -333,7 +342,16 @@ int TiffLayerFile::LayerReadHeader(int screen, BYTE* record, BYTE* overview) {
   return 1;
 }
 
+bool TiffLayerFile::StillNamed(std::string& why) const {
+  struct stat open {}, named {};
+  if (::fstat(m_fd, &open) != 0 || open.st_nlink == 0 || ::stat(m_path.c_str(), &named) != 0 ||
+      named.st_dev != open.st_dev || named.st_ino != open.st_ino)
+    return why = "the file was removed or replaced while it was open", false;
+  return true;
+}
+
 bool TiffLayerFile::WriteInPlace(const Page& page, int set, const BYTE* record, std::string& why) {
+  if (!StillNamed(why)) return false;
   const auto entry = FindIfdEntry(m_fd, page.dirOffset, TIFFIsBigEndian(m_tif) != 0, TIFFIsBigTIFF(m_tif) != 0,
                                   kLayerRecordTag);
   const off_t end = ::lseek(m_fd, 0, SEEK_END);
@@ -345,35 +363,36 @@ bool TiffLayerFile::WriteInPlace(const Page& page, int set, const BYTE* record, 
   size_t done = 0;
   while (done < kLayerRecordBytes) {
     const ssize_t put = ::pwrite(m_fd, record + done, kLayerRecordBytes - done, static_cast<off_t>(at + done));
-    if (put <= 0) return why = std::string("cannot be written: ") + std::strerror(errno), false;
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return why = WriteFailure("cannot be written", put == 0 ? ENOSPC : errno), false;
     done += static_cast<size_t>(put);
   }
-  if (::fsync(m_fd) != 0) return why = std::string("cannot be synced: ") + std::strerror(errno), false;
+  if (::fsync(m_fd) != 0) return why = WriteFailure("cannot be synced", errno), false;
   return true;
 }
 
 bool TiffLayerFile::WriteThroughCopy(int screen, const std::array<BYTE, kLayerRecordBytes * kLayerRecordSets>& records,
                                      std::string& why) {
-  namespace fs = std::filesystem;
-  const std::string copy = m_path + ".lyrtmp";
-  std::error_code ec;
-  fs::copy_file(m_path, copy, fs::copy_options::overwrite_existing, ec);
-  if (ec) return why = "cannot copy the file: " + ec.message(), false;
-  bool ok = false;
-  if (TIFF* tif = OpenTiff(copy, "r+", this)) {
-    ok = TIFFSetDirectory(tif, static_cast<tdir_t>(screen - 1)) &&
-         TIFFSetField(tif, kLayerRecordTag, static_cast<uint32_t>(kRecordsBytes), records.data()) &&
-         TIFFRewriteDirectory(tif);
-    TIFFClose(tif);
+  std::string gone;
+  if (!StillNamed(gone)) return why = gone, false;
+  winsys::ReplacementCopy copy;
+  if (!copy.Make(m_path)) return why = copy.Error(), false;
+  std::string opened;
+  TIFF* tif = OpenTiff(copy.Path(), "r+", this, opened);
+  if (!tif) return why = "the copy " + opened, false;
+  errno = 0;
+  const bool written = TIFFSetDirectory(tif, static_cast<tdir_t>(screen - 1)) &&
+                       TIFFSetField(tif, kLayerRecordTag, static_cast<uint32_t>(kRecordsBytes), records.data()) &&
+                       TIFFRewriteDirectory(tif) && TIFFFlush(tif);
+  const int error = errno;
+  TIFFClose(tif);
+  if (!written) {
+    errno = error != 0 ? error : EIO;
+    copy.Fail("the records cannot be added to the copy " + copy.Path());
+    return why = copy.Error(), false;
   }
-  if (!ok) why = "the records cannot be added to a copy";
-  if (ok && !SyncFile(copy)) ok = false, why = "the copy cannot be synced";
-  if (ok) {
-    fs::rename(copy, m_path, ec);
-    if (ec) ok = false, why = "cannot rename the copy: " + ec.message();
-  }
-  if (!ok) fs::remove(copy, ec);
-  return ok;
+  if (!copy.Commit()) return why = copy.Error(), false;
+  return true;
 }
 
 int TiffLayerFile::LayerWriteHeader(int screen, const BYTE* record) {

@@ -3,7 +3,7 @@
 // The layer-file object: the pages of a multi-page 8-bit grey TIFF as
 // screens. Records are kept in memory from the open on; a write goes to the
 // file at once (in place when the page has its record tag, else through a
-// copy that is renamed over the file) and is synced.
+// copy that replaces the file a link names) and is synced.
 
 #include <tiffio.h>
 
@@ -54,6 +54,8 @@ class TiffLayerFile final : public ILayerFile {
   Page* PageOf(int screen);
   bool ReadPageRow(int screen, uint32_t row, BYTE* out, std::string& why);
   void MakeOverview(int screen, BYTE* overview);
+  // False with why when the open file no longer has its name.
+  bool StillNamed(std::string& why) const;
   bool WriteInPlace(const Page& page, int set, const BYTE* record, std::string& why);
   bool WriteThroughCopy(int screen, const std::array<BYTE, kLayerRecordBytes * kLayerRecordSets>& records,
                         std::string& why);

@@ -1,7 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "codecs.h"
@@ -12,29 +14,20 @@ namespace {
 
 enum class Kind { Tiff, Png, Jpeg, Bmp, Other };
 
-Kind Sniff(const std::string& path, int& result) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    result = kErrNotFound;
-    return Kind::Other;
-  }
+Kind Sniff(const ImageFile& file) {
   uint8_t m[8] = {};
-  in.read(reinterpret_cast<char*>(m), sizeof m);
-  result = kSuccess;
+  if (::pread(file.Fd(), m, sizeof m, 0) < 0) return Kind::Other;
   if ((m[0] == 'I' && m[1] == 'I' && (m[2] == 42 || m[2] == 43) && m[3] == 0) ||
       (m[0] == 'M' && m[1] == 'M' && m[2] == 0 && (m[3] == 42 || m[3] == 43)))
     return Kind::Tiff;
   if (std::memcmp(m, "\x89PNG\r\n\x1a\n", 8) == 0) return Kind::Png;
   if (m[0] == 0xFF && m[1] == 0xD8) return Kind::Jpeg;
   if (m[0] == 'B' && m[1] == 'M') return Kind::Bmp;
-  result = kErrUnsupported;
   return Kind::Other;
 }
 
-int LoadBmp(const std::string& path, Image& image, bool infoOnly) {
-  std::error_code ec;
-  const uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec) return kErrNotFound;
+int LoadBmp(const ImageFile& file, Image& image, bool infoOnly) {
+  const uint64_t size = file.Size();
   if (size > kMaxImageBytes) return kErrTooLarge;
   std::vector<uint8_t> bytes;
   try {
@@ -42,24 +35,29 @@ int LoadBmp(const std::string& path, Image& image, bool infoOnly) {
   } catch (const std::bad_alloc&) {
     return kErrNoMemory;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-    return Damaged("bmp: cannot be read");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(file.Fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Damaged("bmp: cannot be read");
+    done += static_cast<size_t>(got);
+  }
   return DecodeBmp(bytes.data(), bytes.size(), image, infoOnly);
 }
 
 int Decode(const std::string& path, Image& image, bool infoOnly, int* format) {
   Initialise();
   SetDetail("");
-  int result = kSuccess;
-  switch (Sniff(path, result)) {
-    case Kind::Tiff: return LoadTiff(path, image, infoOnly, format);
-    case Kind::Png: *format = kFormatPng; return LoadPng(path, image, infoOnly);
-    case Kind::Jpeg: *format = kFormatJpeg; return LoadJpeg(path, image, infoOnly);
-    case Kind::Bmp: *format = kFormatBmp; return LoadBmp(path, image, infoOnly);
+  ImageFile file;
+  if (int r = file.Open(path, O_RDONLY); r != kSuccess) return r;
+  switch (Sniff(file)) {
+    case Kind::Tiff: return LoadTiff(file, path, image, infoOnly, format);
+    case Kind::Png: *format = kFormatPng; return LoadPng(file, image, infoOnly);
+    case Kind::Jpeg: *format = kFormatJpeg; return LoadJpeg(file, image, infoOnly);
+    case Kind::Bmp: *format = kFormatBmp; return LoadBmp(file, image, infoOnly);
     case Kind::Other: break;
   }
-  return result;
+  return kErrUnsupported;
 }
 
 }  // namespace

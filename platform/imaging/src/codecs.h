@@ -3,6 +3,7 @@
 // The decoders behind Bitmap::Load and GetInfo. Each fills the image (only the
 // sizes and depth with infoOnly) and answers a result code.
 
+#include <cstdio>
 #include <string>
 
 #include "imaging/imaging.h"
@@ -11,9 +12,32 @@ namespace imaging {
 
 using Image = Bitmap::Image;
 
-int LoadTiff(const std::string& path, Image& image, bool infoOnly, int* format);
-int LoadPng(const std::string& path, Image& image, bool infoOnly);
-int LoadJpeg(const std::string& path, Image& image, bool infoOnly);
+// A regular file opened for a decoder without waiting (a FIFO or device is
+// refused before anything reads it); closed at the end unless handed on.
+class ImageFile {
+ public:
+  ImageFile() = default;
+  ~ImageFile();
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+
+  // kSuccess, kErrNotFound, kErrNotRegular or kErrDamaged with the reason.
+  int Open(const std::string& path, int flags);
+  int Fd() const { return m_fd; }
+  uint64_t Size() const { return m_size; }
+  // The descriptor for a library that closes it itself.
+  int Release();
+  // The file as a stream from its start; the stream owns the descriptor.
+  FILE* ReleaseAsStream();
+
+ private:
+  int m_fd = -1;
+  uint64_t m_size = 0;
+};
+
+int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOnly, int* format);
+int LoadPng(ImageFile& file, Image& image, bool infoOnly);
+int LoadJpeg(ImageFile& file, Image& image, bool infoOnly);
 
 // The decoder's message for the next ErrorText of kErrDamaged.
 void SetDetail(const std::string& text);

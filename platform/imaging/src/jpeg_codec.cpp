@@ -1,8 +1,10 @@
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <memory>
+#include <string>
 
 #include "codecs.h"
 
@@ -22,13 +24,29 @@ void JpegExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void JpegSilent(j_common_ptr) {}
+// A warning means damaged data (a cut-off file, a bad Huffman code): the
+// decoder would go on and fill the rest with grey, so it ends the load.
+void JpegMessage(j_common_ptr info, int level) {
+  if (level < 0) JpegExit(info);
+}
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly) {
+// Every 8 x 8 block costs at least one bit of Huffman code; arithmetic
+// coding can go below that, and gets a ratio of its own.
+constexpr uint64_t kBlocksPerByteHuffman = 8;
+constexpr uint64_t kBlocksPerByteArithmetic = 8 * 64;
+
+bool FitsTheFile(const jpeg_decompress_struct& cinfo, uint64_t fileSize) {
+  uint64_t blocks = 0;
+  for (int c = 0; c < cinfo.num_components; ++c)
+    blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+  return blocks <= fileSize * (cinfo.arith_code ? kBlocksPerByteArithmetic : kBlocksPerByteHuffman);
+}
+
+int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly, uint64_t fileSize) {
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) return kErrUnsupported;
@@ -46,7 +64,13 @@ int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly) {
     image.bpp = bpp;
     return kSuccess;
   }
+  if (!FitsTheFile(cinfo, fileSize))
+    return Damaged("jpeg: " + std::to_string(fileSize) + " bytes cannot hold " + std::to_string(cinfo.image_width) +
+                   " x " + std::to_string(cinfo.image_height) + " pixels");
   if (int r = AllocatePixels(image, cinfo.image_width, cinfo.image_height, bpp); r != kSuccess) return r;
+  // A progressive picture keeps its coefficients, two bytes a sample, and
+  // may take no more than the picture itself twice over.
+  cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(image.pixels.size() * 2 + (64u << 20), kMaxImageBytes));
   jpeg_start_decompress(&cinfo);
   if (cinfo.output_width * static_cast<size_t>(cinfo.output_components) != image.stride)
     return Damaged("jpeg: unexpected row length");
@@ -60,19 +84,20 @@ int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly) {
 
 }  // namespace
 
-int LoadJpeg(const std::string& path, Image& image, bool infoOnly) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return kErrNotFound;
+int LoadJpeg(ImageFile& source, Image& image, bool infoOnly) {
+  const uint64_t fileSize = source.Size();
+  std::unique_ptr<FILE, FileCloser> file(source.ReleaseAsStream());
+  if (!file) return Damaged("jpeg: cannot be read");
   jpeg_decompress_struct cinfo{};
   ErrorManager errors{};
   cinfo.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = JpegExit;
-  errors.base.output_message = JpegSilent;
+  errors.base.emit_message = JpegMessage;
   volatile int result = kErrDamaged;
   if (setjmp(errors.jump) == 0) {
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, file.get());
-    result = Decode(cinfo, image, infoOnly);
+    result = Decode(cinfo, image, infoOnly, fileSize);
   } else {
     image.pixels.clear();
   }

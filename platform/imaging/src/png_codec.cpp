@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "codecs.h"
 
@@ -31,7 +32,10 @@ int LoadedDepth(int colourType, int bitDepth) {
   return 24;
 }
 
-int Decode(png_structp png, png_infop info, Image& image, bool infoOnly) {
+// Deflate turns one byte into at most 1032.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+int Decode(png_structp png, png_infop info, Image& image, bool infoOnly, uint64_t fileSize) {
   png_read_info(png, info);
   const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
   const int colourType = png_get_color_type(png, info), bitDepth = png_get_bit_depth(png, info);
@@ -49,6 +53,11 @@ int Decode(png_structp png, png_infop info, Image& image, bool infoOnly) {
     image.bpp = bpp;
     return kSuccess;
   }
+  // The rows as stored, each behind its filter byte, come out of the
+  // compressed data of a file no longer than this one.
+  if ((uint64_t{png_get_rowbytes(png, info)} + 1) * height > fileSize * kMaxDeflateRatio)
+    return Damaged("png: " + std::to_string(fileSize) + " bytes cannot hold " + std::to_string(width) + " x " +
+                   std::to_string(height) + " pixels");
   if (int r = AllocatePixels(image, width, height, bpp); r != kSuccess) return r;
   if (bitDepth == 16) png_set_strip_16(png);
   if (colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(png);
@@ -76,9 +85,10 @@ int Decode(png_structp png, png_infop info, Image& image, bool infoOnly) {
 
 }  // namespace
 
-int LoadPng(const std::string& path, Image& image, bool infoOnly) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return kErrNotFound;
+int LoadPng(ImageFile& source, Image& image, bool infoOnly) {
+  const uint64_t fileSize = source.Size();
+  std::unique_ptr<FILE, FileCloser> file(source.ReleaseAsStream());
+  if (!file) return Damaged("png: cannot be read");
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return kErrNoMemory;
   png_infop info = png_create_info_struct(png);
@@ -90,7 +100,7 @@ int LoadPng(const std::string& path, Image& image, bool infoOnly) {
   // Nothing with a destructor lives between here and the longjmp.
   if (setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file.get());
-    result = Decode(png, info, image, infoOnly);
+    result = Decode(png, info, image, infoOnly, fileSize);
   } else {
     image.pixels.clear();
   }

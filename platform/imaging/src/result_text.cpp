@@ -25,6 +25,9 @@ std::string ErrorText(int result) {
     case kErrTooLarge: return "the image is too large to load";
     case kErrNoMemory: return "not enough memory for the image";
     case kErrBadAngle: return "the rotation angle is not a multiple of 90 degrees";
+    case kErrNotRegular: return "the image file is not a regular file";
+    case kErrDiskFull: return t_detail.empty() ? std::string("the disk is full") : t_detail;
+    case kErrWrite: return "the image file cannot be written: " + (t_detail.empty() ? std::string("no detail") : t_detail);
   }
   return "unknown imaging error " + std::to_string(result);
 }

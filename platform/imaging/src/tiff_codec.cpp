@@ -1,16 +1,17 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
 
 #include "codecs.h"
+#include "winsys/file_update.h"
 
 namespace imaging {
 
@@ -35,10 +36,40 @@ void ErrorToDetail(const char* module, const char* format, va_list args) {
 
 void IgnoreWarning(const char*, const char*, va_list) {}
 
+// What the library says about one open file. A warning while the pixels
+// decode tells of damaged data (a cut-off strip, a bad code) that the decoder
+// filled in; it fails the load.
+struct TiffMessages {
+  bool decoding = false;
+  std::string warning;
+};
+
+int OnError(TIFF*, void*, const char* module, const char* format, va_list args) {
+  ErrorToDetail(module, format, args);
+  return 1;
+}
+
+int OnWarning(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto* messages = static_cast<TiffMessages*>(user);
+  if (messages && messages->decoding && messages->warning.empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    messages->warning = std::string(module ? module : "tiff") + ": " + text;
+  }
+  return 1;
+}
+
 struct TiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+// A TIFF opened on a regular file, with its own messages.
+struct TiffFile {
+  TiffMessages messages;
+  TiffPtr tif;
+  TIFF* get() const { return tif.get(); }
+};
 
 int FormatOf(uint16_t compression) {
   switch (compression) {
@@ -53,12 +84,24 @@ int FormatOf(uint16_t compression) {
   return kFormatTiff;
 }
 
-int Open(const std::string& path, const char* mode, TiffPtr& out) {
+int Open(ImageFile& file, const std::string& path, const char* mode, TiffFile& out) {
   Initialise();
-  if (!std::filesystem::exists(path)) return kErrNotFound;
   SetDetail("");
-  out.reset(TIFFOpen(path.c_str(), mode));
-  return out ? kSuccess : Damaged("cannot be opened as TIFF");
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return kErrNoMemory;
+  TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &out.messages);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &out.messages);
+  out.tif.reset(TIFFFdOpenExt(file.Fd(), path.c_str(), mode, options));
+  TIFFOpenOptionsFree(options);
+  if (!out.tif) return Damaged("cannot be opened as TIFF");
+  file.Release();  // the library closes it
+  return kSuccess;
+}
+
+int Open(const std::string& path, const char* mode, TiffFile& out) {
+  ImageFile file;
+  if (int r = file.Open(path, std::strchr(mode, '+') ? O_RDWR : O_RDONLY); r != kSuccess) return r;
+  return Open(file, path, mode, out);
 }
 
 double Dpi(TIFF* tif, uint16_t tag) {
@@ -81,6 +124,53 @@ bool NativeLayout(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t pla
            (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
             (photometric == PHOTOMETRIC_PALETTE && bps <= 8));
   return spp == 3 && bps == 8 && photometric == PHOTOMETRIC_RGB;
+}
+
+// The most decoded bytes one stored byte gives under a compression.
+uint64_t MaxRatio(uint16_t compression, uint64_t rowBytes) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;            // two bytes for a run of 128
+    case COMPRESSION_LZW: return 4096;               // a code of 9 bits or more for at most 4096 bytes
+    case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_CCITTRLE: case COMPRESSION_CCITTRLEW: case COMPRESSION_CCITTFAX3: case COMPRESSION_CCITTFAX4:
+      return 8 * std::max<uint64_t>(rowBytes, 1);    // a row costs at least a bit
+    case COMPRESSION_JPEG: case COMPRESSION_OJPEG: return 8 * 64 * 4;  // a block of samples costs a bit
+  }
+  return uint64_t{1} << 16;
+}
+
+// The strips or tiles the directory declares must lie in the file and be
+// able to hold the pixels they stand for, before memory is taken for them.
+int CheckDeclaredSize(TIFF* tif, uint64_t fileSize, uint32_t width, uint32_t height, uint16_t compression) {
+  const bool tiled = TIFFIsTiled(tif);
+  const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  const uint64_t rowBytes = static_cast<uint64_t>(std::max<int64_t>(TIFFScanlineSize64(tif), 0));
+  uint32_t rowsPerStrip = height;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  if (rowsPerStrip == 0 || rowsPerStrip > height) rowsPerStrip = height;
+  const uint64_t stripsPerPlane = (uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+  const uint64_t ratio = MaxRatio(compression, rowBytes);
+  const auto tooSmall = [&] {
+    return Damaged(std::to_string(fileSize) + " bytes cannot hold " + std::to_string(width) + " x " +
+                   std::to_string(height) + " pixels");
+  };
+  if (count == 0) return tooSmall();
+  for (uint32_t s = 0; s < count; ++s) {
+    const uint64_t offset = TIFFGetStrileOffset(tif, s), bytes = TIFFGetStrileByteCount(tif, s);
+    if (offset > fileSize || bytes > fileSize - offset)
+      return Damaged((tiled ? "tile " : "strip ") + std::to_string(s) + " lies beyond the end of the file");
+    uint64_t decoded = 0;
+    if (tiled) {
+      decoded = static_cast<uint64_t>(std::max<int64_t>(TIFFTileSize64(tif), 0));
+    } else {
+      const uint64_t first = (s % stripsPerPlane) * rowsPerStrip;
+      const uint64_t rows = first < height ? std::min<uint64_t>(rowsPerStrip, height - first) : 0;
+      decoded = static_cast<uint64_t>(std::max<int64_t>(TIFFVStripSize64(tif, static_cast<uint32_t>(rows)), 0));
+    }
+    if (bytes * ratio < decoded) return tooSmall();
+  }
+  return kSuccess;
 }
 
 int ReadNative(TIFF* tif, Image& image) {
@@ -154,9 +244,10 @@ void Initialise() {
   });
 }
 
-int LoadTiff(const std::string& path, Image& image, bool infoOnly, int* format) {
-  TiffPtr tif;
-  if (int r = Open(path, "r", tif); r != kSuccess) return r;
+int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOnly, int* format) {
+  const uint64_t fileSize = file.Size();
+  TiffFile tif;
+  if (int r = Open(file, path, "r", tif); r != kSuccess) return r;
   uint32_t width = 0, height = 0;
   uint16_t spp = 1, bps = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG, compression = 1;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -182,6 +273,7 @@ int LoadTiff(const std::string& path, Image& image, bool infoOnly, int* format) 
     image.bpp = bpp;
     return kSuccess;
   }
+  if (int r = CheckDeclaredSize(tif.get(), fileSize, width, height, compression); r != kSuccess) return r;
   if (int r = AllocatePixels(image, width, height, bpp); r != kSuccess) return r;
   if (native && photometric == PHOTOMETRIC_PALETTE) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -194,12 +286,15 @@ int LoadTiff(const std::string& path, Image& image, bool infoOnly, int* format) 
       image.palette[3 * i + 2] = Eight(blue[i]);
     }
   }
-  return native ? ReadNative(tif.get(), image) : ReadAsRgb(tif.get(), image);
+  tif.messages.decoding = true;
+  const int result = native ? ReadNative(tif.get(), image) : ReadAsRgb(tif.get(), image);
+  if (result == kSuccess && !tif.messages.warning.empty()) return Damaged(tif.messages.warning);
+  return result;
 }
 
 int ReadTag(const std::string& path, uint16_t tag, std::vector<uint8_t>& data) {
   data.clear();
-  TiffPtr tif;
+  TiffFile tif;
   if (int r = Open(path, "r", tif); r != kSuccess) return r;
   uint32_t count = 0;
   const uint8_t* bytes = nullptr;
@@ -208,7 +303,7 @@ int ReadTag(const std::string& path, uint16_t tag, std::vector<uint8_t>& data) {
 }
 
 bool ReadTiffNumber(const std::string& path, uint16_t tag, double& value) {
-  TiffPtr tif;
+  TiffFile tif;
   if (Open(path, "r", tif) != kSuccess) return false;
   if (tag == TIFFTAG_RESOLUTIONUNIT) {
     uint16_t unit = 0;
@@ -223,31 +318,35 @@ bool ReadTiffNumber(const std::string& path, uint16_t tag, double& value) {
 }
 
 int WriteTag(const std::string& path, uint16_t tag, const uint8_t* data, uint32_t count) {
-  namespace fs = std::filesystem;
   Initialise();
-  if (!fs::exists(path)) return kErrNotFound;
-  const std::string temporary = path + ".tagtmp";
-  std::error_code ec;
-  fs::copy_file(path, temporary, fs::copy_options::overwrite_existing, ec);
-  if (ec) return Damaged("cannot copy the file: " + ec.message());
-  int result = kSuccess;
+  SetDetail("");
   {
-    TiffPtr tif;
-    result = Open(temporary, "r+", tif);
-    if (result == kSuccess && (!TIFFSetField(tif.get(), tag, count, data) || !TIFFRewriteDirectory(tif.get())))
-      result = Damaged("the tag cannot be written");
+    // A name that is no regular file is refused before the copy reads it.
+    ImageFile file;
+    if (int r = file.Open(path, O_RDONLY); r != kSuccess) return r;
   }
-  if (result == kSuccess) {
-    const int fd = ::open(temporary.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) result = Damaged("the copy cannot be synced");
-    if (fd >= 0) ::close(fd);
+  winsys::ReplacementCopy copy;
+  const auto failed = [&copy] {
+    SetDetail(copy.Error());
+    return copy.DiskFull() ? kErrDiskFull : kErrWrite;
+  };
+  if (!copy.Make(path)) return failed();
+  {
+    TiffFile tif;
+    if (int r = Open(copy.Path(), "r+", tif); r != kSuccess) {
+      copy.Discard();
+      return r;
+    }
+    errno = 0;
+    if (!TIFFSetField(tif.get(), tag, count, data) || !TIFFRewriteDirectory(tif.get()) || !TIFFFlush(tif.get())) {
+      const std::string library = ErrorText(kErrDamaged);
+      if (errno == 0) errno = EIO;
+      copy.Fail("the tag cannot be written into the copy " + copy.Path() + " (" + library + ")");
+      return failed();
+    }
   }
-  if (result == kSuccess) {
-    fs::rename(temporary, path, ec);
-    if (ec) result = Damaged("cannot rename the copy: " + ec.message());
-  }
-  if (result != kSuccess) fs::remove(temporary, ec);
-  return result;
+  if (!copy.Commit()) return failed();
+  return kSuccess;
 }
 
 }  // namespace imaging

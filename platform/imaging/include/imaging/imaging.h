@@ -23,6 +23,9 @@ constexpr int kErrDamaged = -2003;
 constexpr int kErrTooLarge = -2004;
 constexpr int kErrNoMemory = -2005;
 constexpr int kErrBadAngle = -2006;
+constexpr int kErrNotRegular = -2007;  // a folder, FIFO, device or socket
+constexpr int kErrDiskFull = -2008;
+constexpr int kErrWrite = -2009;
 
 // Format numbers. The TIFF variants are the ones that carry the private tag.
 constexpr int kFormatTiff = 2;          // uncompressed or any other compression
@@ -67,7 +70,9 @@ ORV_EXPORT int ReadTag(const std::string& path, uint16_t tag, std::vector<uint8_
 // A numeric tag of the first page; false when absent or 0.
 ORV_EXPORT bool ReadTiffNumber(const std::string& path, uint16_t tag, double& value);
 // Sets the tag of the first page without touching the pixels or other pages:
-// on a copy opened for update, then renamed over the file.
+// on a copy beside the file a link names, which then replaces that file
+// (kErrDiskFull or kErrWrite with the reason when that fails; nothing of the
+// copy is left behind).
 ORV_EXPORT int WriteTag(const std::string& path, uint16_t tag, const uint8_t* data, uint32_t count);
 
 // Answers kSuccess to go on; anything else stops the running operation with it.

@@ -1,0 +1,112 @@
+// Every class of pattern file, its own formats and the foreign images alike,
+// refuses a name that is no regular file at once, and nothing waits on it.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faultbook/faultbook.h"
+#include "imaging/imaging.h"
+#include "patternio/patternio.h"
+#include "test_home.h"
+
+namespace {
+
+// Should an open wait on the FIFO, this lets it go on after a while (a
+// writer that writes a few bytes and leaves) and tells the test so.
+class FifoWatch {
+ public:
+  explicit FifoWatch(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~FifoWatch() {
+    done_ = true;
+    thread_.join();
+  }
+  bool Released() const { return released_; }
+
+ private:
+  void Run() {
+    for (int i = 0; i < 300 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done_) {
+      const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK);
+      if (fd >= 0) {
+        released_ = true;
+        [[maybe_unused]] const ssize_t put = ::write(fd, "II*\0garbage", 11);
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  std::string path_;
+  std::atomic<bool> done_{false}, released_{false};
+  std::thread thread_;
+};
+
+class RegularFilesTest : public orvtest::HomeTest {};
+
+TEST_F(RegularFilesTest, EveryClassRefusesWhatIsNoRegularFileAtOnce) {
+  const char* const extensions[] = {".sep", ".mst", ".lyr", ".pub", ".d08", ".c24",
+                                    ".tif", ".png", ".jpg", ".bmp", ""};
+  for (const char* extension : extensions) {
+    const std::string fifo = home_.File(std::string("fifo") + extension),
+                      folder = home_.File(std::string("folder") + extension),
+                      device = home_.File(std::string("device") + extension);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(folder);
+    std::filesystem::create_symlink("/dev/zero", device);
+    for (const std::string& name : {fifo, folder, device}) {
+      SCOPED_TRACE(name);
+      FifoWatch watch(fifo);
+      for (int readOnly : {0, 1}) {
+        HORV h = ORVFILE_GetHandle(name.c_str());
+        ASSERT_NE(h, 0u);
+        ORVERROR_ClearError();
+        EXPECT_EQ(ORVFILE_OpenORVEx(h, readOnly, PARSET_ENGRAVER), 0);
+        EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_OPEN);
+        ORVFILE_DeleteHandle(h);
+      }
+      uint32_t thrown = 0;
+      try {
+        ORVFILE_GetFiletypeEx(name.c_str(), PARSET_ENGRAVER);
+      } catch (uint32_t code) {
+        thrown = code;
+      }
+      EXPECT_EQ(thrown, ERR_FILE_OPEN);
+      HORV h = ORVFILE_GetHandle(name.c_str());
+      DWORD width = 1, height = 1;
+      ORVFILE_GetOverviewBufferEx(h, &width, &height);
+      ORVFILE_DeleteHandle(h);
+      EXPECT_FALSE(watch.Released()) << "an open waited on the FIFO";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  }
+}
+
+// The imaging library guards its own opens: a FIFO swapped in after the
+// pattern library looked is still refused before anything reads it.
+TEST_F(RegularFilesTest, TheImagingLibraryRefusesWhatIsNoRegularFile) {
+  const std::string fifo = home_.File("swapped.tif");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  FifoWatch watch(fifo);
+  imaging::FileInfo info;
+  EXPECT_EQ(imaging::GetInfo(fifo, info), imaging::kErrNotRegular);
+  imaging::Bitmap bitmap;
+  EXPECT_EQ(bitmap.Load(fifo), imaging::kErrNotRegular);
+  std::vector<uint8_t> tag;
+  EXPECT_EQ(imaging::ReadTag(fifo, imaging::kParamsTag, tag), imaging::kErrNotRegular);
+  const uint8_t block[4] = {};
+  EXPECT_EQ(imaging::WriteTag(fifo, imaging::kParamsTag, block, sizeof block), imaging::kErrNotRegular);
+  EXPECT_NE(imaging::ErrorText(imaging::kErrNotRegular).find("not a regular file"), std::string::npos);
+  EXPECT_FALSE(watch.Released()) << "the imaging library waited on the FIFO";
+}
+
+}  // namespace
