@@ -95,7 +95,11 @@ BOOL ORVDEVIC_SetShutterOpen(BOOL open) {
 }
 
 BOOL ORVDEVIC_SetRapportPos(BOOL repeatPosition) {
-  ORVDEVIC_MotorStop();
+  // A head that may still move is not sent anywhere else.
+  if (!ORVDEVIC_MotorStop()) {
+    ORVERROR_WriteToLOGFile("ORVDEVIC_SetRapportPos: the motor stop failed, no move \n");
+    return FALSE;
+  }
   return RIGCORE_SetRapportPos(repeatPosition);
 }
 

@@ -80,6 +80,26 @@ TEST_F(StartupTest, ShutterReportsAFailedCommand) {
   EXPECT_EQ(ORVDEVIC_SetShutterOpen(TRUE), FALSE);
 }
 
+// The repeat position stops the head first; a stop that failed fails the
+// call, and the lens is not moved behind it.
+TEST_F(StartupTest, RepeatPositionReportsAFailedMotorStop) {
+  ASSERT_EQ(ORVDEVIC_InitEngraver(TRUE), TRUE);
+  ASSERT_EQ(ORVDEVIC_InitHardware(), TRUE);
+  iocards::sim::ClearRecords();
+  EXPECT_EQ(ORVDEVIC_SetRapportPos(TRUE), TRUE);
+  ORVERROR_ClearError();
+  iocards::sim::ClearRecords();
+  iocards::Faults f;
+  f.transmissionErrors = 1;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(ORVDEVIC_SetRapportPos(TRUE), FALSE);
+  EXPECT_TRUE(ORVERROR_IsError());
+  ASSERT_FALSE(iocards::sim::Commands().empty());
+  EXPECT_EQ(iocards::sim::Commands().front().text, "Hs");
+  EXPECT_FALSE(iocards::sim::Commands().front().accepted);
+  EXPECT_TRUE(iocards::sim::Moves().empty());
+}
+
 TEST_F(StartupTest, BlockThroughTheFacadeIsEngravedAndFreesItsBank) {
   ASSERT_EQ(ORVDEVIC_InitEngraver(TRUE), TRUE);
   ASSERT_EQ(ORVDEVIC_InitHardware(), TRUE);
