@@ -99,8 +99,8 @@ class EngraverProtocolRunTest : public ProtocolRunTest {
   }
 
   // 16 rows of 64 one-bit pixels on 4 x 2 mm, engraved 3 mm wide at 8 x 32 p/mm.
-  HORV Pattern() {
-    const std::string path = home_.File("run.sep");
+  HORV Pattern(const std::string& name = "run.sep") {
+    const std::string path = home_.File(name);
     HORV w = ORVFILE_CreateORVEx(path.c_str(), 16, 64, 0, PUB_GREY8);
     EXPECT_NE(w, 0u);
     CBuffer row(128150);
@@ -157,6 +157,57 @@ TEST_F(EngraverProtocolRunTest, EmulatedRunPrintsItsProtocolAndAStoppedOneNone) 
   EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), FALSE);
   EXPECT_EQ(ORVERROR_GetLastError(), 2002u);
   EXPECT_TRUE(ProtocolFiles().empty());
+}
+
+// The values a printed row shows after its label, one per file in order.
+std::vector<std::string> RowValues(const std::string& text, const std::string& label) {
+  std::vector<std::string> values;
+  for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+    const size_t end = text.find('\n', at);
+    std::string value = text.substr(at + label.size(), end - at - label.size());
+    value.erase(0, value.find_first_not_of(' '));
+    values.push_back(value.substr(0, value.find("  ")));
+  }
+  return values;
+}
+
+// The material thickness enlarges the circumference once per run, not for
+// every file; each file's head steps are its rows' advances, each rounded to
+// a whole step with the rest carried to the next row.
+TEST_F(EngraverProtocolRunTest, EveryFileShowsTheOneCircumferenceAndItsRoundedSteps) {
+  // 25 rows at 7 per mm: a row is no whole number of steps, nor are all 25.
+  const double width = 25.0 / 7.0;
+  CEngraveSetup setup = Record(Pattern("first.sep"));
+  setup.wFileCount = 2;
+  setup.ahFiles[1] = Pattern("second.sep");
+  for (int f = 0; f < 2; ++f) {
+    ORVFILE_SetParameter(setup.ahFiles[f], KGV_ENG_RES_X, 7.0, WORD{1});
+    ORVFILE_SetParameter(setup.ahFiles[f], KGV_ENG_WIDTH, width, WORD{1});
+  }
+  setup.dbThickness = 0.5;
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << ORVERROR_GetLastError();
+  const auto files = ProtocolFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const auto text = orvtest::PdfText(files[0]);
+  ASSERT_TRUE(text);
+  char repeat[64];
+  std::snprintf(repeat, sizeof repeat, "%3.3f / %3.3f", 640.0, 640.0 + 2.0 * 3.14159265358979 * 0.5);
+  EXPECT_EQ(RowValues(*text, "Repeat:"), (std::vector<std::string>{repeat, repeat})) << *text;
+
+  const double ascent = ORVDEVIC_GetSpindleAscent();
+  ASSERT_GT(ascent, 0.0);
+  double rest = 0.0;
+  unsigned rounded = 0;
+  for (int row = 0; row < 25; ++row) {
+    rest += 1.0 / 7.0;
+    const auto steps = static_cast<unsigned>(rest / ascent + 0.5);
+    rest -= steps * ascent;
+    rounded += steps;
+  }
+  const auto truncated = static_cast<unsigned>(width / ascent);
+  ASSERT_NE(rounded, truncated) << "the ascent must tell the two apart";
+  const std::string steps = std::to_string(rounded);
+  EXPECT_EQ(RowValues(*text, "Engraving width real:"), (std::vector<std::string>{steps, steps})) << *text;
 }
 
 }  // namespace
