@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace {
 using enginetest::EngineTest;
 using enginetest::TheScript;
 using reporttest::FakeFactory;
+using reporttest::DrawnText;
 using reporttest::FakeLog;
 using Row = std::vector<std::string>;
 
@@ -120,7 +122,7 @@ TEST_F(ProtocolTest, GermanRowsShowTheRepeatWithAndWithoutTheThickness) {
   EXPECT_EQ(log.RowOf("Rapporth\xc3\xb6he:"), (Row{"Rapporth\xc3\xb6he:", "640.000", "mm"}));
   EXPECT_EQ(log.RowOf("Geschwindigkeit:"), (Row{"Geschwindigkeit:", "1.500", "m/s"}));
   EXPECT_EQ(log.RowOf("Rapp./Umfang:"), (Row{"Rapp./Umfang:", "2", "x"}));
-  EXPECT_NE(log.Find("Vergr\xc3\xb6\xc3\x9fung:"), nullptr);
+  EXPECT_NE(log.Find("Vergr\xc3\xb6\xc3\x9f" "erung:"), nullptr);
   EXPECT_NE(log.Find("Bemerkungen:"), nullptr);
   EXPECT_NE(log.Find("Wert:"), nullptr);
   EXPECT_EQ(log.Find("Endlos"), nullptr);
@@ -200,6 +202,33 @@ TEST_F(ProtocolTest, RasterBlockAndGraphDependOnTheFileType) {
       EXPECT_EQ(log.Find("TwoLevel value:"), nullptr);
     }
   }
+}
+
+// Wherever the file's block starts on a page, a label is printed on the
+// page of what it names: the graph, the first line of the remarks.
+TEST_F(ProtocolTest, ALabelStaysOnThePageOfWhatItNames) {
+  FileValues v;
+  v.fileType = FT_GRT;
+  v.remark = "short note";
+  HORV h = File();
+  for (WORD i = 0; i < 256; ++i) ORVFILE_SetRastergraph(h, i, i, WORD{1});
+  std::set<int> graphPages;
+  for (int before = 0; before < 70; ++before) {
+    SCOPED_TRACE(std::to_string(before) + " rows before the file");
+    FakeLog log;
+    ProtocolEngine engine(&log, h, v);
+    ASSERT_EQ(engine.ProtocolHeader(), TRUE);
+    for (int r = 0; r < before; ++r) engine.GetReport().NextRow();
+    ASSERT_EQ(engine.ProtocolEntry(), TRUE);
+    ASSERT_EQ(engine.ProtocolPrint(), TRUE);
+    const DrawnText *graph = log.Find("Graph:"), *lastValue = log.Find("99.6%");
+    const DrawnText *remarks = log.Find("Remarks:"), *note = log.Find("short note");
+    ASSERT_TRUE(graph && lastValue && remarks && note);
+    EXPECT_EQ(graph->page, lastValue->page);
+    EXPECT_EQ(remarks->page, note->page);
+    graphPages.insert(graph->page);
+  }
+  EXPECT_GT(graphPages.size(), 1u) << "the graph moves to the next page somewhere in between";
 }
 
 TEST_F(ProtocolTest, LongRemarkIsPrintedLineByLineOnlyForLayerFiles) {

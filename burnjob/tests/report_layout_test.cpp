@@ -222,10 +222,12 @@ TEST_F(ReportTest, AddGraphTakesItsRectangleOrTheNextPage) {
   std::vector<BYTE> ramp(255);
   for (int i = 0; i < 255; ++i) ramp[static_cast<size_t>(i)] = static_cast<BYTE>(i);
   report_.AddGraph(ramp.data(), 255);
-  EXPECT_EQ(report_.GetElements().back()->GetRect(), (SReportRect{127, kFirstY, 2159 - 127 - 127, kFirstY + 600}));
+  // As wide as the text.
+  EXPECT_EQ(report_.GetElements().back()->GetRect(), (SReportRect{127, kFirstY, 2159 - 127, kFirstY + 600}));
   EXPECT_EQ(report_.GetCurrentY(), kFirstY + 600);
   report_.SetDataCols(nullptr, 0);
-  while (report_.GetCurrentY() + 600 <= 2794 - 127) report_.NextRow();
+  // Like a row, a graph never reaches into the page footer.
+  while (report_.GetCurrentY() + 600 <= kRowLimit) report_.NextRow();
   const int pages = report_.GetPageCount();
   report_.AddGraph(ramp.data(), 255);
   EXPECT_EQ(report_.GetPageCount(), pages + 1);
@@ -253,7 +255,7 @@ TEST_F(ReportTest, RasterGraphDrawsFrameGridLabelsAndCurveAndWithoutPointsOnlyTh
     texts.pop_back();  // the page number
     // Frame 4, grid 10 + 10, curve one line per point.
     EXPECT_EQ(lines.size(), 24u + static_cast<size_t>(count)) << count;
-    const int left = 127 + 4 * 20 + 3, right = 1905 - 40, bottom = kFirstY + 600 - kRow;
+    const int left = 127 + 4 * 20 + 3, right = 2159 - 127 - 40, bottom = kFirstY + 600 - kRow;
     EXPECT_EQ(lines[0].x0, left);
     EXPECT_EQ(lines[0].y0, kFirstY);
     EXPECT_EQ(lines[0].x1, right);

@@ -198,7 +198,8 @@ BOOL CEngTheFiles::ProtocolEntry() {
     Row(report, units.Label("Repeats:", "Rapp./Umfang:"), Format("%d", int{m_wRepeats}), "x");
     Row(report, "Offset Y:", units.LengthText(FileDouble(h, KGV_OFFSET_Y)), units.LengthUnit());
     Row(report, "Endoffset X:", units.LengthText(FileDouble(h, KGV_END_OFFSET_X)), units.LengthUnit());
-    Row(report, units.Label("Zoom:", "Vergr\xc3\xb6\xc3\x9fung:"), Format("%3.3f", FileDouble(h, KGV_ZOOM)), "%");
+    Row(report, units.Label("Zoom:", "Vergr\xc3\xb6\xc3\x9f" "erung:"), Format("%3.3f", FileDouble(h, KGV_ZOOM)),
+        "%");
     Row(report, units.Label("Powerfactor:", "Leistungsfaktor:"), Format("%3.3f", FileDouble(h, KGV_POWER_FACTOR)),
         "%");
     // Target: the steps the engraving width takes on the spindle; real: the
@@ -222,6 +223,8 @@ BOOL CEngTheFiles::ProtocolEntry() {
           Row(report, "TwoLevel value:", Format("%d", int{FileWord(h, KGV_RASTER_THRESHOLD)}), "");
       }
       report.NextRow();
+      // The label, an empty row and the graph stay on one page.
+      report.EjectPageUnlessRoom(2 * report.GetRowHeight() + report.GetGraphHeight());
       LabelRow(report, "Graph:");
       report.NextRow();
       BYTE graph[kRasterGraphEntries];
@@ -235,6 +238,7 @@ BOOL CEngTheFiles::ProtocolEntry() {
     }
 
     report.NextRow();
+    report.EjectPageUnlessRoom(2 * report.GetRowHeight());  // the label with the first line after it
     LabelRow(report, units.Label("Remarks:", "Bemerkungen:"));
     report.SetDataCols(nullptr, 0);
     const std::string remark(m_szRemark, orv::FieldLength(m_szRemark, sizeof m_szRemark));

@@ -220,12 +220,16 @@ void CEasyReport::NextRow() {
   if (m_nPageFooterHeight + m_nCurrentY + GetRowHeight() > m_nPageHeight - m_nBottomMargin) EjectPage(false);
 }
 
+// As wide as the text, and like a row never into the page footer.
 void CEasyReport::AddGraph(const BYTE* values, int count) {
-  if (m_nCurrentY + m_nGraphHeight > m_nPageHeight - m_nBottomMargin) EjectPage(false);
-  Add<CRasterGraph>(SReportRect{m_nLeftMargin, m_nCurrentY, m_nPageWidth - m_nRightMargin - m_nLeftMargin,
-                                m_nCurrentY + m_nGraphHeight},
+  EjectPageUnlessRoom(m_nGraphHeight);
+  Add<CRasterGraph>(SReportRect{m_nLeftMargin, m_nCurrentY, m_nPageWidth - m_nRightMargin, m_nCurrentY + m_nGraphHeight},
                     values, count);
   m_nCurrentY += m_nGraphHeight;
+}
+
+void CEasyReport::EjectPageUnlessRoom(int height) {
+  if (m_nCurrentY + height > RowLimit()) EjectPage(false);
 }
 
 bool CEasyReport::EjectPage(bool last) {

@@ -47,6 +47,9 @@ class ORV_EXPORT CEasyReport {
   void NextRow();
   void WriteParagraph(std::string_view text);
   void AddGraph(const BYTE* values, int count);
+  // Ejects the page when the next `height` units would reach into its footer,
+  // so that what belongs together (a label and what it names) is not split.
+  void EjectPageUnlessRoom(int height);
   // The result only tells whether a report footer found room.
   bool EjectPage(bool last);
   // False when the document could not be written.
@@ -64,6 +67,7 @@ class ORV_EXPORT CEasyReport {
   int GetPrintedPage() const { return m_nPrintedPage; }
   int GetCurrentY() const { return m_nCurrentY; }
   int GetRowHeight() const { return m_aFont[FONT_DATA].height; }
+  int GetGraphHeight() const { return m_nGraphHeight; }
   int GetHeadingHeight() const { return m_nHeadingHeight; }
   int GetPenWidth() const { return m_nPenWidth; }
   const std::vector<int>& GetTabStops() const { return m_anTabStops; }
