@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,25 @@ class UninitialisedTest : public orvtest::HomeTest {
     ORVERROR_ClearError();
   }
 };
+
+// In a process of its own: the library's first call logs its start, once,
+// before anything else it logs.
+TEST_F(UninitialisedTest, TheFirstCallLogsTheLibrarysStartOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SENGRAVEINIT init;
+        init.bEmulation = 1;
+        ORVLYXIO_InitLyxioSoftware(&init);
+        ORVLYXIO_SetHost(nullptr, nullptr);
+        const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+        const std::string line = "BURNJOB.DLL InitInstance \n";
+        const size_t at = log.find(line);
+        const bool once = at != std::string::npos && log.find(line, at + 1) == std::string::npos;
+        std::exit(once && at < log.find("ORVLYXIO_InitLyxioSoftware begin") ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
 
 TEST_F(UninitialisedTest, ExportsRefuseUntilAnInitSucceeded) {
   CEngraveSetup setup;

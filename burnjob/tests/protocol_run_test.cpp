@@ -48,7 +48,9 @@ TEST_F(ProtocolRunTest, SuccessfulRunWritesOnePdfWithEveryFile) {
   const auto files = ProtocolFiles();
   ASSERT_EQ(files.size(), 1u);
   const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
-  EXPECT_NE(log.find("protocol written to " + files[0].string()), std::string::npos);
+  // The test home has no default printer: the log says so and names the PDF kept.
+  EXPECT_NE(log.find("protocol written to " + files[0].string() + ", not printed: no default printer"),
+            std::string::npos);
   auto text = orvtest::PdfText(files[0]);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Processprotocol"), std::string::npos) << *text;

@@ -16,6 +16,15 @@ using namespace burnjob;
 namespace {
 constexpr double kPi = 3.14159265359;
 
+// The library's start, logged at the host's first call rather than at load,
+// so that nothing is written before the host has chosen its data folder.
+void EnsureInstanceInit() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ORVERROR_WriteToLOGFile("BURNJOB.DLL InitInstance \n");
+}
+
 // A run or focus test started from inside a run would overwrite the running
 // one's record and free its engine on the way out: refused, the run untouched.
 bool RunActive(const char* name) {
@@ -35,6 +44,7 @@ bool Initialised(const char* name) {
 }  // namespace
 
 BOOL ORVLYXIO_InitLyxioSoftware(SENGRAVEINIT* init) {
+  EnsureInstanceInit();
   LibraryState& lib = Lib();
   ORVERROR_WriteToLOGFile("ORVLYXIO_InitLyxioSoftware begin \n");
   lib.initialised = false;
@@ -169,6 +179,7 @@ BOOL ORVLYXIO_OnIdle() {
 }
 
 void ORVLYXIO_SetHost(SHostState* state, const SHostHooks* hooks) {
+  EnsureInstanceInit();
   LibraryState& lib = Lib();
   lib.host = state ? state : &lib.ownHost;
   lib.hooks = hooks ? *hooks : SHostHooks{};

@@ -39,7 +39,7 @@ class CPrintTargetDevice final : public CReportDevice {
       return false;
     }
     if (r.destination.empty()) {
-      ORVERROR_WriteToLOGFile("protocol written to %s \n", r.path.c_str());
+      ORVERROR_WriteToLOGFile("protocol written to %s, not printed: no default printer \n", r.path.c_str());
     } else if (r.printed) {
       ORVERROR_WriteToLOGFile("protocol %s sent to printer %s \n", r.path.c_str(), r.destination.c_str());
     } else {
