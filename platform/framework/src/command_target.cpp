@@ -1,6 +1,12 @@
 #include "framework/command_target.h"
 
+#include "faultbook/faultbook.h"
+
 namespace framework {
+
+namespace {
+constexpr DWORD kInternalError = 2001;
+}  // namespace
 
 CommandTarget::~CommandTarget() = default;
 
@@ -23,7 +29,19 @@ bool CommandTarget::HandleCommand(int id) {
   if (it == commands_.end()) return false;
   // A copy: the handler may replace itself.
   Handler handler = it->second;
-  handler();
+  // The last catch of a command: a failure is shown and the program goes on.
+  try {
+    handler();
+  } catch (const faultbook::CodedError& error) {
+    ORVERROR_WriteToLOGFile("command %d failed with error %u\n", id, error.code);
+    ORVERROR_ShowErrorEx(error.code, nullptr);
+  } catch (const std::exception& error) {
+    ORVERROR_WriteToLOGFile("command %d failed: %s\n", id, error.what());
+    ORVERROR_ShowErrorEx(kInternalError, error.what());
+  } catch (...) {
+    ORVERROR_WriteToLOGFile("command %d failed\n", id);
+    ORVERROR_ShowErrorEx(kInternalError, nullptr);
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "faultbook/faultbook.h"
 #include "framework/application.h"
 #include "framework/main_window.h"
 #include "framework/uires_resources.h"
@@ -66,6 +68,32 @@ TEST(CommandRouterTest, RoutesViewDocumentFrameApplicationAndUpdatesFromTheFirst
     EXPECT_EQ(ui.Enabled(), c.enabled) << c.id;
     EXPECT_EQ(ui.CheckSet(), c.checkSet) << c.id;
   }
+}
+
+// Records the boxes a command's failure shows.
+struct BoxRecorder : faultbook::MessageSink {
+  int Show(const faultbook::MessageRequest& r) override {
+    codes.push_back(r.code);
+    return r.defaultAnswer;
+  }
+  std::vector<DWORD> codes;
+};
+
+TEST(CommandRouterTest, AFailingHandlerShowsItsErrorAndTheNextCommandStillRuns) {
+  orvtest::TempHome home;
+  BoxRecorder boxes;
+  faultbook::SetMessageSink(&boxes);
+  CommandTarget target;
+  int runs = 0;
+  target.OnCommand(1, [] { throw faultbook::CodedError(25); });
+  target.OnCommand(2, [] { throw std::runtime_error("broken"); });
+  target.OnCommand(3, [] { throw 7; });
+  target.OnCommand(4, [&] { ++runs; });
+  framework::CommandRouter router([&] { return std::vector<CommandTarget*>{&target}; });
+  for (int id : {1, 2, 3, 4}) EXPECT_NO_THROW(EXPECT_TRUE(router.Route(id))) << id;
+  EXPECT_EQ(boxes.codes, (std::vector<DWORD>{25, 2001, 2001}));
+  EXPECT_EQ(runs, 1);
+  faultbook::SetMessageSink(nullptr);
 }
 
 class MainWindowTest : public ::testing::Test {

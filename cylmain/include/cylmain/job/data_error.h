@@ -4,6 +4,7 @@
 // library's code; the entry points catch it and show it. CDataError is the
 // base of the manager and the files, with the flag and the three displays.
 
+#include "faultbook/faultbook.h"
 #include "orv/export.h"
 #include "orv/wintypes.h"
 
@@ -18,12 +19,13 @@ constexpr DWORD ERR_POINTER = 4512;
 constexpr DWORD ERR_PUB_TYPE = 4520;
 constexpr DWORD ERR_TESTOUTPUT_IN_CALIBRATION = 4528;
 constexpr DWORD ERR_FILE_READ_ONLY = 4807;
+constexpr DWORD ERR_FILE_MISSING = 4808;
 constexpr DWORD ERR_SETUP_VALUE_MISSING = 4870;
 // Also: a job of more files than the engraving record holds.
 constexpr DWORD ERR_FILE_LIST_FULL = 52;
 
-struct DataError {
-  DWORD code;
+struct DataError : faultbook::CodedError {
+  using CodedError::CodedError;
 };
 
 // Logs "Pointer-Error auf: <module>, Line: <line>" and throws ERR_POINTER.

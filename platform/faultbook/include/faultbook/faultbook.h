@@ -4,6 +4,7 @@
 // data folder, message texts per code in English and German, and every dialog
 // through a message sink (headless default: log and answer the default).
 
+#include <exception>
 #include <string>
 
 #include "orv/export.h"
@@ -50,6 +51,14 @@ ORV_EXPORT bool ORVERROR_HasMessageText(DWORD code);
 
 // ---- Message sink -----------------------------------------------------------
 namespace faultbook {
+
+// A failure carrying the error library's code, thrown up to the entry point
+// that shows it.
+struct CodedError : std::exception {
+  explicit CodedError(DWORD errorCode) : code(errorCode) {}
+  const char* what() const noexcept override { return "coded error"; }
+  DWORD code;
+};
 
 enum class MessageKind { Error, Warning, Question, Message };
 
