@@ -19,6 +19,7 @@
 #include "framework/dialog_items.h"
 #include "cylmain/settings/ophead_settings.h"
 #include "job_fixture.h"
+#include "multipart_fixture.h"
 #include "pickwin/pickwin.h"
 #include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
@@ -291,7 +292,96 @@ TEST_F(EngrDocTest, SaveAllWritesAndNamesWriteProtectedFiles) {
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   doc_->SaveAll();
   EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_READ_ONLY});
+  ASSERT_EQ(sink_.texts.size(), 1u);
+  EXPECT_NE(sink_.texts[0].find(path), std::string::npos) << sink_.texts[0];
   ::chmod(path.c_str(), 0644);
+}
+
+// A foreign picture is held in memory: the temporary close around the save
+// must leave every file of the job readable, before the picture and after it.
+TEST_F(EngrDocTest, SaveAllLeavesEveryFileOfAJobWithAPictureOpen) {
+  MakePattern("A.GRT");
+  MakeTiff("PIC.TIF", 16, 8);
+  MakePattern("B.GRT");
+  ASSERT_EQ(Add("A.GRT"), 0);
+  ASSERT_EQ(Add("PIC.TIF"), 1);
+  ASSERT_EQ(Add("B.GRT"), 2);
+  doc_->SaveAll();
+  EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
+  for (int index : {0, 2}) {
+    CBuffer row(200, 0);
+    DWORD length = 0;
+    EXPECT_EQ(ORVFILE_ReadRow(File(index)->GetHandle(), 0, row, length), 1) << index;
+  }
+  // Edits after the save reach the file at the next one.
+  const double height = File(0)->GetParameterDouble(301) - 1.0;
+  File(0)->SetParameter(301, height);
+  doc_->SaveAll();
+  EXPECT_TRUE(sink_.codes.empty());
+  EXPECT_NEAR(ReadBack(Folder() + "A.GRT", KGV_ENG_REPEAT_HEIGHT), height, 1e-3);
+}
+
+// A multi-part file whose header part vanished under the job cannot be reopened
+// after the save, and then fails its header read at the next: each save
+// names it and goes on with the others.
+TEST_F(EngrDocTest, SaveAllNamesAMultiPartFileLeftClosedAndSavesTheRest) {
+  const std::string mst = Folder() + "M.MST";
+  mstfix::MstFiles parts;
+  parts.runs = {{3, 2}, {1, 0}};
+  mstfix::WriteTo(mst, parts);
+  const std::string grt = MakePattern("A.GRT");
+  ASSERT_EQ(Add("M.MST"), 0);
+  ASSERT_EQ(Add("A.GRT"), 1);
+  std::filesystem::remove(mstfix::Companion(mst, ".HD2"));
+  const double height = File(1)->GetParameterDouble(301) - 1.0;
+  File(1)->SetParameter(301, height);
+  EXPECT_NO_THROW(doc_->SaveAll());
+  ASSERT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_OPEN});
+  EXPECT_NE(sink_.texts[0].find(mst), std::string::npos) << sink_.texts[0];
+  EXPECT_NEAR(ReadBack(grt, KGV_ENG_REPEAT_HEIGHT), height, 1e-3);
+
+  File(1)->SetParameter(301, height - 1.0);
+  EXPECT_NO_THROW(doc_->SaveAll());
+  ASSERT_EQ(sink_.codes.size(), 3u);
+  EXPECT_EQ(sink_.codes[1], ERR_SAVE_HEADER_FAILED);
+  EXPECT_NE(sink_.texts[1].find(mst), std::string::npos) << sink_.texts[1];
+  EXPECT_EQ(sink_.texts[2].find(mst), sink_.texts[2].rfind(mst)) << "named once: " << sink_.texts[2];
+  EXPECT_NEAR(ReadBack(grt, KGV_ENG_REPEAT_HEIGHT), height - 1.0, 1e-3);
+}
+
+// Files the save cannot write are named with the reason, keep their edits in
+// the job, and are written by the next save once they can be.
+TEST_F(EngrDocTest, SaveAllNamesMissingAndWriteProtectedFilesAndKeepsTheirEdits) {
+  const std::string kept = MakePattern("KEPT.GRT");
+  const std::string gone = MakePattern("GONE.GRT");
+  const std::string mst = Folder() + "M.MST";
+  mstfix::MstFiles parts;
+  parts.runs = {{3, 2}, {1, 0}};
+  mstfix::WriteTo(mst, parts);
+  for (const char* name : {"KEPT.GRT", "GONE.GRT", "M.MST"}) ASSERT_GE(Add(name), 0) << name;
+  const double height = File(0)->GetParameterDouble(301) - 1.0;
+  for (int index : {0, 1}) File(index)->SetParameter(301, height);
+  ASSERT_EQ(::chmod(kept.c_str(), 0444), 0);
+  std::filesystem::remove(gone);
+  for (const char* ext : {".MST", ".HD1", ".HD2"}) std::filesystem::remove(mstfix::Companion(mst, ext));
+
+  EXPECT_NO_THROW(doc_->SaveAll());
+  ASSERT_EQ(sink_.codes, (std::vector<DWORD>{ERR_FILE_MISSING, ERR_FILE_READ_ONLY}));
+  EXPECT_NE(sink_.texts[0].find(gone), std::string::npos) << sink_.texts[0];
+  EXPECT_NE(sink_.texts[0].find(mst), std::string::npos) << sink_.texts[0];
+  EXPECT_EQ(sink_.texts[0].find(kept), std::string::npos) << sink_.texts[0];
+  EXPECT_NE(sink_.texts[1].find(kept), std::string::npos) << sink_.texts[1];
+  EXPECT_EQ(sink_.texts[1].find(gone), std::string::npos) << sink_.texts[1];
+  EXPECT_NEAR(File(0)->GetParameterDouble(301), height, 1e-3) << "the edit stays in the job";
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified()) << "closing asks again";
+  EXPECT_NEAR(ReadBack(kept, KGV_ENG_REPEAT_HEIGHT), height + 1.0, 1e-3);
+
+  ::chmod(kept.c_str(), 0644);
+  sink_.codes.clear();
+  sink_.texts.clear();
+  doc_->SaveAll();
+  EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_MISSING});
+  EXPECT_NEAR(ReadBack(kept, KGV_ENG_REPEAT_HEIGHT), height, 1e-3);
 }
 
 TEST_F(EngrDocTest, ScreenSettingsAndOutputMode) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "faultbook/faultbook.h"
+#include "wait_cursor.h"
 #include "winaid/winaid.h"
 #include "winsys/winsys.h"
 
@@ -14,6 +15,11 @@ void WorkerCheck() {
   winsys::Sleep(400);
   HELPER_CheckForMessage();
   ORVERROR_WriteToLOGFileEx(2, "ThreadRunning End Check: %s\n", "NEIN");
+}
+
+// Each file once, in job order.
+void NoteFailed(std::vector<std::string>* failed, const std::string& path) {
+  if (failed && std::find(failed->begin(), failed->end(), path) == failed->end()) failed->push_back(path);
 }
 
 }  // namespace
@@ -64,26 +70,62 @@ BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
   if (!m_bModified || m_List.empty()) return FALSE;
   bool save = true;
   if (bAsk) save = ShowQuestion(ERR_SAVE_HEADERS_QUESTION, nullptr) == IDYES;
+  bool allSaved = true;
   if (save) {
+    // A file that cannot be written keeps its edits: it is neither written
+    // nor read back, and the save names it with the reason.
+    std::string missing, protectedFiles;
     for (auto& file : m_List) {
-      if (!file->WriteHeader() || !file->ReadHeader())
-        ShowError(ERR_SAVE_HEADER_FAILED, file->GetPatternPath().c_str());
+      CWaitCursor wait;
+      const std::string path = file->GetPatternPath();
+      const CDataTrans::FileState state = file->GetFileState();
+      if (state != CDataTrans::FileState::Writable) {
+        (state == CDataTrans::FileState::Missing ? missing : protectedFiles) += "\n" + path;
+        allSaved = false;
+        continue;
+      }
+      bool saved = false;
+      // A file that cannot be read back (a multi-part file whose parts
+      // vanished) is named like one that cannot be written; the rest go on.
+      try {
+        saved = file->WriteHeader() && file->ReadHeader();
+      } catch (const DataError& error) {
+        ORVERROR_WriteToLOGFile("SaveAllHeaders: %s: error %u\n", path.c_str(), error.code);
+      }
+      if (!saved) {
+        ShowError(ERR_SAVE_HEADER_FAILED, path.c_str());
+        allSaved = false;
+      }
     }
+    if (!missing.empty()) ShowError(ERR_FILE_MISSING, missing.c_str());
+    if (!protectedFiles.empty()) ShowError(ERR_FILE_READ_ONLY, protectedFiles.c_str());
   }
-  m_bModified = 0;
+  // Unsaved edits of a file that could not be written are asked for again.
+  m_bModified = save && !allSaved ? 1 : 0;
   return TRUE;
 }
 
-BOOL CDataManager::TempCloseAll() {
-  for (auto& file : m_List)
-    if (!ORVFILE_TempClose(file->GetHandle())) return FALSE;
-  return TRUE;
+// Every file is tried, so that one failure leaves no other file closed. A
+// file gone from disk is left open: closed, it could not be reopened.
+BOOL CDataManager::TempCloseAll(std::vector<std::string>* failed) {
+  BOOL all = TRUE;
+  for (auto& file : m_List) {
+    if (file->GetFileState() == CDataTrans::FileState::Missing) continue;
+    if (ORVFILE_TempClose(file->GetHandle())) continue;
+    all = FALSE;
+    NoteFailed(failed, file->GetPatternPath());
+  }
+  return all;
 }
 
-BOOL CDataManager::TempOpenAll() {
-  for (auto& file : m_List)
-    if (!ORVFILE_TempOpen(file->GetHandle())) return FALSE;
-  return TRUE;
+BOOL CDataManager::TempOpenAll(std::vector<std::string>* failed) {
+  BOOL all = TRUE;
+  for (auto& file : m_List) {
+    if (ORVFILE_TempOpen(file->GetHandle())) continue;
+    all = FALSE;
+    NoteFailed(failed, file->GetPatternPath());
+  }
+  return all;
 }
 
 BOOL CDataManager::AnyFileReadOnly() {

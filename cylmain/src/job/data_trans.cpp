@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 
 #include "faultbook/faultbook.h"
@@ -36,15 +37,16 @@ void CDataTrans::FillRecord(SFILERECORD* record) {
   record->wFileID = m_wFileID;
 }
 
-BOOL CDataTrans::IsWritable() {
+CDataTrans::FileState CDataTrans::GetFileState() {
   const std::string path = GetPatternPath();
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return FALSE;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FALSE;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing
+                                                                                 : FileState::WriteProtected;
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileState::WriteProtected;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return FALSE;
+  if (fd < 0) return FileState::WriteProtected;
   ::close(fd);
-  return TRUE;
+  return FileState::Writable;
 }
 
 BOOL CDataTrans::GetParameter(WORD id, double* value) {
@@ -281,11 +283,11 @@ BOOL CEngrDataTrans::WriteHeader() {
   if (!ORVFILE_KGVToHeader(m_hFile, set)) {
     std::string name;
     GetParameterText(KGV_FILENAME, name);
-    ShowError(ORVERROR_GetLastError(), name.c_str());
+    ShowError(ORVERROR_GetLastError(), name.empty() ? GetPatternPath().c_str() : name.c_str());
     return FALSE;
   }
   if (!ORVFILE_WriteHeader(m_hFile)) {
-    ShowErrorCode(ORVERROR_GetLastError());
+    ShowError(ORVERROR_GetLastError(), GetPatternPath().c_str());
     return FALSE;
   }
   return TRUE;

@@ -352,8 +352,15 @@ void CEngrDoc::SaveAll() {
   if (!m_pDataManager) return;
   MarkDataModified();
   m_pDataManager->SaveAllHeaders(FALSE);
-  if (!m_pDataManager->TempCloseAll() || !m_pDataManager->TempOpenAll()) ORVERROR_ShowError();
-  if (m_pDataManager->AnyFileReadOnly()) ORVERROR_ShowErrorEx(ERR_FILE_READ_ONLY, nullptr);
+  // What was closed is reopened whatever the close gave.
+  std::vector<std::string> failed;
+  const BOOL closed = m_pDataManager->TempCloseAll(&failed);
+  const BOOL reopened = m_pDataManager->TempOpenAll(&failed);
+  if (!closed || !reopened) {
+    std::string names;
+    for (const std::string& name : failed) names += "\n" + name;
+    ORVERROR_ShowErrorEx(ORVERROR_GetLastError(), names.c_str());
+  }
   UpdateAllViews(nullptr, HINT_PARAMETERS);
 }
 

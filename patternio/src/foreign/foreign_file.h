@@ -21,6 +21,9 @@ class ORV_EXPORT CForeign : public CFileIO {
   int CreateORV(const DWORD& rows, const DWORD& pixels, WORD flags, PUBTYPE pubType) override;
   int OpenORV(int readOnly) override;
   int CloseORV() override;
+  // The picture is held in memory: nothing to release for a while.
+  int TempClose() override { return 1; }
+  int TempOpen() override { return 1; }
   int LoadImage(int angle, bool grey, bool rotate) override;
   int FreeImage() override;
   int ReadHeader(PARAMETERSET set) override;

@@ -166,6 +166,8 @@ constexpr MessageText kTexts[] = {
      "Die Bildbibliothek hat einen Fehler gemeldet."},
     {4807, "At least one pattern file is write-protected; its changes could not be saved.",
      "Mindestens eine Musterdatei ist schreibgeschützt; ihre Änderungen konnten nicht gespeichert werden."},
+    {4808, "A pattern file of the job is missing on disk; its changes could not be saved.",  // ERR_FILE_MISSING
+     "Eine Musterdatei des Auftrags fehlt auf dem Datenträger; ihre Änderungen konnten nicht gespeichert werden."},
     {4864, "Machine status: water cooling fault.",  // ERR_STATUS_WATER_COOLING
      "Maschinenstatus: Störung der Wasserkühlung."},
     {4865, "Machine status: the laser safety circuit is open.",  // ERR_STATUS_LASER_SECURITY

@@ -5,6 +5,8 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "cylmain/job/data_error.h"
 #include "cylmain/job/data_trans.h"
@@ -36,8 +38,9 @@ class ORV_EXPORT CDataManager : public CDataError {
   BOOL SaveAllHeaders(BOOL bAsk);
   void SetModified(BOOL modified) { m_bModified = modified; }
   BOOL IsModified() const { return m_bModified; }
-  BOOL TempCloseAll();
-  BOOL TempOpenAll();
+  // The path of each failing file is added to failed.
+  BOOL TempCloseAll(std::vector<std::string>* failed = nullptr);
+  BOOL TempOpenAll(std::vector<std::string>* failed = nullptr);
   BOOL AnyFileReadOnly();
   // In display units; 307 adds each file's gap after it (335).
   double GetParameterSum(WORD id);

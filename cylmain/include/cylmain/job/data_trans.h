@@ -35,9 +35,11 @@ class ORV_EXPORT CDataTrans : public CDataError {
   void FillRecord(SFILERECORD* record);
   void SetFileID(WORD id) { m_wFileID = id; }
   WORD GetFileID() const { return m_wFileID; }
-  // False when the file cannot be written: no write permission in its mode
-  // bits (root included) or an open for writing that fails.
-  BOOL IsWritable();
+  // What a save can do with the file on disk. Write-protected: no write
+  // permission in its mode bits (root included) or an open for writing fails.
+  enum class FileState { Writable, Missing, WriteProtected };
+  FileState GetFileState();
+  BOOL IsWritable() { return GetFileState() == FileState::Writable ? TRUE : FALSE; }
 
   BOOL GetParameter(WORD id, double* value);
   double GetParameterDouble(WORD id);
