@@ -369,6 +369,23 @@ TEST_F(DataViewTest, GraphApplyWritesOnlyWhatChanged) {
   EXPECT_EQ(file->GetParameterDouble(KGV_RASTER_THRESHOLD), 128.0);
 }
 
+// The engine opens a user raster by its name as stored: the editor's OK keeps
+// its case, and a name differing only in case is no change.
+TEST_F(DataViewTest, GraphOkKeepsTheCaseOfTheUserRasterFile) {
+  MakePattern("A.GRT");
+  Open("A.GRT");
+  CEngrDataTrans* file = File(0);
+  ASSERT_TRUE(file->SetParameter(KGV_RASTER_FILENAME, "rasters/user.pgm"));
+  doc_->ShowPatternGraph(TRUE);
+  GRAPHPARAMS record = doc_->PatternGraph();
+  EXPECT_STREQ(record.szRasterFile, "rasters/user.pgm");
+  std::snprintf(record.szRasterFile, sizeof record.szRasterFile, "%s", "RASTERS/USER.PGM");
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_OK, &record, nullptr);
+  std::string stored;
+  ASSERT_TRUE(file->GetParameterText(KGV_RASTER_FILENAME, stored));
+  EXPECT_EQ(stored, "rasters/user.pgm");
+}
+
 TEST_F(DataViewTest, ControlsAskTheFileForTheirStateAndEndlessIsTakenAtOnce) {
   MakePattern("A.GRT");
   Open("A.GRT");

@@ -1,5 +1,8 @@
 #include "graph_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +11,7 @@
 
 #include "faultbook/faultbook.h"
 #include "pickwin/pickwin.h"
+#include "winsys/file_update.h"
 
 namespace pickwin {
 void GraphFileError(const char* path, int line) {
@@ -17,6 +21,14 @@ void GraphFileError(const char* path, int line) {
 
 // Reads one line (LF or CR LF) and keeps only its start, which is all atoi
 // looks at; false at the end of the file.
+FILE* OpenGraphFile(const char* path) {
+  const int fd = path ? winsys::OpenRegularFile(path, O_RDONLY) : -1;
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
 bool ReadLine(FILE* f, std::string& line) {
   line.clear();
   int c;
@@ -32,7 +44,7 @@ bool ReadLine(FILE* f, std::string& line) {
 
 std::vector<WORD> ReadDepthList(const char* path) {
   std::vector<WORD> depths;
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = OpenGraphFile(path);
   if (!f) {
     GraphFileError(path, __LINE__);
     return depths;

@@ -1,7 +1,5 @@
 #include "graph_files.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +7,11 @@
 
 #include "faultbook/faultbook.h"
 #include "pickwin/pickwin.h"
+#include "winsys/winsys.h"
 
 
 BOOL ORVDLG_ReadGraphData(const char* path, BYTE* graph, int count) {
-  FILE* f = path ? std::fopen(path, "rb") : nullptr;
+  FILE* f = pickwin::OpenGraphFile(path);
   if (!f) {
     pickwin::GraphFileError(path, __LINE__);
     return FALSE;
@@ -40,14 +39,10 @@ BOOL ORVDLG_WriteGraphData(const char* path, const BYTE* graph, int /*count*/) {
     std::snprintf(line, sizeof line, "%03d\r\n", graph[i]);
     text += line;
   }
-  // Written beside the file and renamed over it: a failed write leaves the old graph.
-  const std::string temp = std::string(path) + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f) ok = (std::fclose(f) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), path) == 0;
-  if (!ok) {
-    if (f) ::unlink(temp.c_str());
+  // Through a copy renamed over the file: a failed write leaves the old graph.
+  std::string error;
+  if (!winsys::WriteFileAtomic(path, text, &error)) {
+    ORVERROR_WriteToLOGFile("graph file not written: %s\n", error.c_str());
     pickwin::GraphFileError(path, __LINE__);
     return FALSE;
   }

@@ -18,6 +18,9 @@ constexpr size_t kMaxDepthSteps = 4096;
 
 // Error 65 with the path, recorded and shown.
 void GraphFileError(const char* path, int line);
+// A graph or depth file opened for reading; null for anything that is not a
+// regular file (a folder, a FIFO, a device), without waiting.
+FILE* OpenGraphFile(const char* path);
 // One line (LF or CR LF), only its start kept; false at the end of the file.
 bool ReadLine(FILE* f, std::string& line);
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,57 @@ TEST_F(GraphFiles, ReadHonoursCountAndReportsMissingFile) {
   EXPECT_EQ(graph[0], 1);  // unchanged
   ASSERT_EQ(sink_.codes, std::vector<DWORD>{ERR_GRAPH_FILE});
   EXPECT_NE(sink_.texts[0].find(missing), std::string::npos);
+}
+
+// Only a regular file is a graph: a folder or a FIFO is refused at once with
+// 65 and the graph stays as it was (a FIFO without a writer would block).
+TEST_F(GraphFiles, ReadRefusesWhatIsNoRegularFile) {
+  const std::string folder = home_.File("folder.gph");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = home_.File("fifo.gph");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string& path : {folder, fifo, std::string("/dev/null")}) {
+    sink_.codes.clear();
+    sink_.texts.clear();
+    BYTE graph[256];
+    std::fill(graph, graph + 256, 0xAA);
+    EXPECT_EQ(ORVDLG_ReadGraphData(path.c_str(), graph, 256), FALSE) << path;
+    EXPECT_EQ(graph[0], 0xAA) << path;
+    EXPECT_EQ(graph[255], 0xAA) << path;
+    ASSERT_EQ(sink_.codes, std::vector<DWORD>{ERR_GRAPH_FILE}) << path;
+    EXPECT_NE(sink_.texts[0].find(path), std::string::npos) << path;
+    EXPECT_TRUE(ReadDepthList(path.c_str()).empty()) << path;
+  }
+}
+
+// The device graph may be a link to a shared file: the link stays and its
+// target gets the graph, written through a copy in the target's own folder;
+// the file keeps its mode.
+TEST_F(GraphFiles, WriteKeepsALinkAndTheFilesMode) {
+  std::filesystem::create_directory(home_.File("shared"));
+  const std::string target = home_.File("shared/device.gph");
+  orvtest::WriteFile(target, Lines(1, 256));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  const std::string link = home_.File("device.gph");
+  std::filesystem::create_symlink("shared/device.gph", link);
+  BYTE graph[256] = {};
+  for (int i = 0; i < 256; ++i) graph[i] = static_cast<BYTE>(255 - i);
+  ASSERT_EQ(ORVDLG_WriteGraphData(link.c_str(), graph, 256), TRUE);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), "shared/device.gph");
+  EXPECT_EQ(orvtest::ReadFile(target).substr(0, 5), "255\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Nothing left beside either name.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.File("shared")), {}), 1);
+  EXPECT_TRUE(sink_.codes.empty());
+
+  // A link to a file not there yet gets it made where it points.
+  std::filesystem::remove(target);
+  ASSERT_EQ(ORVDLG_WriteGraphData(link.c_str(), graph, 256), TRUE);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(orvtest::ReadFile(target).size(), 256u * 5);
 }
 
 TEST_F(GraphFiles, DepthListReadsNumbersAsWordsAndStopsAtTheLastStep) {

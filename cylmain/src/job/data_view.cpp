@@ -357,7 +357,10 @@ void CDataView::ApplyGraphToPattern(GRAPHPARAMS* record) {
   if (record->dResolutionY != resolutionY->GetValue()) resolutionY->SetValue(record->dResolutionY);
   const std::string rasterFile(record->szRasterFile,
                                orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
-  file->SetParameter(KGV_RASTER_FILENAME, rasterFile.c_str());
+  // Names are compared without case; a name differing only so is kept as stored.
+  std::string stored;
+  file->GetParameterText(KGV_RASTER_FILENAME, stored);
+  if (!orv::EqualsNoCase(stored, rasterFile)) file->SetParameter(KGV_RASTER_FILENAME, rasterFile.c_str());
   file->SetParameter(KGV_RASTER_THRESHOLD,
                      orv::ToInt<WORD>(record->wThresholdPercent * 2.5500000000000003 + 0.5));
   for (int i = 0; i < 256; ++i) file->SetRasterGraph(i, record->byGraph[i]);

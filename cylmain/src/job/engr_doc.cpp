@@ -544,7 +544,8 @@ void CEngrDoc::ShowPatternGraph(BOOL bShow) {
   g.wThresholdPercent = orv::ToInt<WORD>(file->GetParameterDouble(KGV_RASTER_THRESHOLD) * 100.0 / 255.0 + 0.5);
   std::string rasterFile;
   file->GetParameterText(KGV_RASTER_FILENAME, rasterFile);
-  orv::CopyText(g.szRasterFile, Upper(rasterFile));
+  // Opened by its name as stored: the case stays.
+  orv::CopyText(g.szRasterFile, rasterFile);
   g.pCallbackContext = m_pDataView;
   for (int i = 0; i < 256; ++i) file->GetRasterGraph(i, &g.byGraph[i]);
   PatternDialogs().pfnShowGraph(&g, GRAPHMODE_PATTERN);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 
@@ -14,15 +15,41 @@ bool Fail(std::string* error, const std::string& what, const std::string& path) 
   if (error) *error = what + " '" + path + "': " + std::strerror(errno);
   return false;
 }
+
+// The file a write replaces: the one a link finally points to (existing or
+// not), so that the link stays a link.
+std::string ReplacedFile(const std::string& path) {
+  std::string current = path;
+  // The kernel's own bound on a chain of links.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (length <= 0) return current;
+    std::string next(target, static_cast<size_t>(length));
+    if (next[0] != '/') {
+      const size_t slash = current.rfind('/');
+      next = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + next;
+    }
+    current = next;
+  }
+  return current;
+}
+
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, std::string_view content, std::string* error) {
+bool WriteFileAtomic(const std::string& name, std::string_view content, std::string* error) {
+  const std::string path = ReplacedFile(name);
   // One temporary name per call: two writers of the same file must not
   // truncate or rename each other's half-written copy.
   static std::atomic<unsigned> serial{0};
   std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(error, "cannot create", temp);
+  // The new file stands in for the old one: its mode too.
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {

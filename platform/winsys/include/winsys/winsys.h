@@ -30,8 +30,9 @@ ORV_EXPORT std::string ProgramFolder();
 
 // ---- Files --------------------------------------------------------------
 // Writes the whole file through a temporary file in the same folder and a
-// rename, so a crash leaves the old file or the new one. False on failure,
-// with the reason in *error when given.
+// rename, so a crash leaves the old file or the new one. A link stays a link
+// (the file it points to is replaced); an existing file keeps its mode.
+// False on failure, with the reason in *error when given.
 ORV_EXPORT bool WriteFileAtomic(const std::string& path, std::string_view content,
                                 std::string* error = nullptr);
 // Reads a regular file whole; nullopt (with errno) for anything else.
