@@ -212,8 +212,10 @@ TEST_F(LayerTest, TheEngraverMappingReadsTheRecordAndWritesItBack) {
   const struct {
     size_t offset;
     double value;
-  } stored[] = {{40, 1.5}, {48, 40}, {56, 3}, {64, 8}, {72, 7}, {104, 30}, {120, 9}, {144, 2.75}, {152, 60},
-                {168, 0.5}, {88, 800}, {192, 60}, {200, 45}, {160, 70}, {16, 8}, {24, 5}};
+  } stored[] = {{40, 30}, {48, 40}, {56, 3}, {64, 6}, {72, 7}, {104, 8}, {120, 9}, {144, 2.75}, {152, 60},
+                {168, 0.5}, {88, 111}, {192, 60}, {200, 45}, {160, 70}, {16, 8}, {24, 5}};
+  // Only what the caller changed is written: the repeat width, X resolution,
+  // width and circumference that the read derived keep the record's values.
   for (const auto& s : stored) EXPECT_DOUBLE_EQ(w.GetF64(s.offset), s.value) << "offset " << s.offset;
   EXPECT_EQ(w.GetU16(32), 1) << "the flag goes back as 16 bits";
   EXPECT_EQ(w.GetU32(80), 2u);
@@ -254,8 +256,8 @@ TEST_F(LayerTest, ThePlotterMappingReadsTheRecordOfSetZeroAndWritesItBack) {
   const struct {
     size_t offset;
     double value;
-  } stored[] = {{40, 30}, {48, 40}, {56, 1.2}, {64, 6}, {72, 7}, {104, 30}, {112, 55}, {120, 9}, {128, 1.25},
-                {136, 2.5}, {144, 6}, {152, 60}, {96, 900}, {160, 100}};
+  } stored[] = {{40, 30}, {48, 40}, {56, 1.2}, {64, 6}, {72, 7}, {104, 8}, {112, 55}, {120, 9}, {128, 1.25},
+                {136, 2.5}, {144, 6}, {152, 60}, {96, 900}, {160, 70}};
   for (const auto& s : stored) EXPECT_DOUBLE_EQ(w.GetF64(s.offset), s.value) << "offset " << s.offset;
   EXPECT_EQ(w.GetU16(178), 1);
   EXPECT_EQ(w.GetU32(84), 5u);

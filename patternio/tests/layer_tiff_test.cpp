@@ -197,4 +197,37 @@ TEST_F(LayerTiffTest, TheOpenChecksEveryPage) {
   ORVFILE_DeleteHandle(h);
 }
 
+// The header read derives values of its own (the power from the power
+// factor, the raster type, repeat width, X resolution, circumference): a
+// close without changes must not store them over the laser settings.
+TEST_F(LayerTiffTest, AnOpenAndCloseWithoutChangesKeepsTheFileByteForByte) {
+  Record own = layerfix::InitialRecord();
+  own.F64(16, 8.0).F64(24, 5.0).F64(40, 30.0).F64(48, 40.0).F64(64, 6.0).F64(72, 7.0).F64(88, 500.0);
+  own.U32(84, 1).F64(104, 12.0).F64(144, 5.5).F64(160, 80.0).U16(180, 3).Text(998, "own values");
+  const std::string path = home_.File("own.lyr");
+  layerfix::WriteLayer(path, {Page{"cyan", 20, 9, {layerfix::InitialRecord(), own, layerfix::InitialRecord()}, 4, 1},
+                              Page{"magenta", 14, 6, {}, 4, 1}});
+  const std::string before = orvtest::ReadFile(path);
+  HORV h = Open(path, 0);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_POWER_FACTOR), 100.0);
+  ORVFILE_SetSchablonenindex(h, 2);
+  ORVFILE_SetSchablonenindex(h, 1);
+  ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+  EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the file changed";
+
+  // A change stores that value and nothing the read derived.
+  h = Open(path, 0);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 7.25, 1);
+  ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+  Record expected = own;
+  expected.U32(0, 9).U32(4, 20).F64(144, 7.25);  // the rows and pixels as the component gives them
+  const std::vector<Record> stored = layerfix::ReadRecords(path, 0);
+  ASSERT_EQ(stored.size(), 3u);
+  std::string differ;
+  for (size_t at = 0; at < expected.bytes.size(); ++at)
+    if (stored[1].bytes[at] != expected.bytes[at]) differ += std::to_string(at) + " ";
+  EXPECT_EQ(differ, "") << "bytes of the record that differ";
+  EXPECT_TRUE(layerfix::ReadRecords(path, 1).empty()) << "the page without records got them";
+}
+
 }  // namespace

@@ -140,6 +140,8 @@ TEST_F(LayerRemovedTest, AHeaderWriteToAFileRemovedWhileOpenFails) {
   HORV h = ORVFILE_GetHandle(path.c_str());
   ASSERT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER), 1);
   ASSERT_EQ(::unlink(path.c_str()), 0);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.5, 1);
+  ASSERT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
   ORVERROR_ClearError();
   EXPECT_EQ(ORVFILE_WriteHeaderEx(h), 0);
   EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "fastbits/fastbits.h"
 #include "faultbook/faultbook.h"
@@ -83,6 +84,43 @@ constexpr Field kRasterFields[] = {
     {H::kRasterWidth, Kind::Double, KGV_RASTER_WIDTH, true},
     {H::kRasterAngle, Kind::Double, KGV_RASTER_ANGLE, true},
 };
+
+// The bytes of the record a field of the tables covers.
+size_t FieldBytes(Kind kind) {
+  switch (kind) {
+    case Kind::Double: return 8;
+    case Kind::Dword: return 4;
+    case Kind::Word:
+    case Kind::Flag: return 2;
+  }
+  return 0;
+}
+
+struct Span {
+  size_t offset, size;
+};
+
+template <size_t N>
+void AddSpans(const Field (&fields)[N], std::vector<Span>& out) {
+  for (const Field& f : fields) out.push_back({f.offset, FieldBytes(f.kind)});
+}
+
+// Every part of the record that KGVToHeader fills, in either mapping.
+const std::vector<Span>& FilledSpans() {
+  static const std::vector<Span> spans = [] {
+    std::vector<Span> out = {{H::kRows, 4},        {H::kPixels, 4},
+                             {H::kResX, 8},        {H::kResY, 8},
+                             {H::kRasterName, H::kRasterNameBytes},
+                             {H::kLongRemark, H::kLongRemarkBytes},
+                             {H::kPower, 8},       {H::kDrop, 8}};
+    AddSpans(kEngraverFields, out);
+    AddSpans(kPlotterFields, out);
+    AddSpans(kRasterFields, out);
+    for (int i = 0; i < H::kGraphEntries; ++i) out.push_back({H::kGraph + 2 * static_cast<size_t>(i), 2});
+    return out;
+  }();
+  return spans;
+}
 
 template <size_t N>
 void FieldsToKGV(const Field (&fields)[N], const SLayerHeader& h, CKGVParameter& kgv) {
@@ -216,6 +254,7 @@ int CLyrFile::ReadHeader(PARAMETERSET set) {
   if (!m_bHeaderReadNeeded) return 1;
   if (!m_pLayer->LayerReadHeader(CurrentScreen(), m_header.Data(), OverviewData()))
     return Fail(ERR_FILE_READ, __LINE__, "ReadHeader", "the component cannot read the header");
+  const SLayerHeader asRead = m_header;
   CKGVParameter& kgv = *m_pKGV;
   m_header.SetF64(H::kWidth, m_header.F64(H::kRepeatWidth));
   if (m_header.U32(H::kCount) == 0 && ProfileSwitch("DefaultSpeed", 1)) m_header.SetF64(H::kSpeed, 6.4);
@@ -235,14 +274,41 @@ int CLyrFile::ReadHeader(PARAMETERSET set) {
   }
   kgv.CalcEngravingParameterReaktion(GetKGVContext(), KGV_ENDLESS);
   KGVToHeader(PARSET_ENGRAVER);
+  RememberRecord(asRead);
   m_bHeaderReadNeeded = false;
   return 1;
+}
+
+void CLyrFile::RememberRecord(const SLayerHeader& asRead) {
+  m_stored = asRead;
+  m_derived = m_header;
+  FillRecord(m_derived);
+  m_bStoredKnown = true;
+}
+
+SLayerHeader CLyrFile::RecordToStore() const {
+  if (!m_bStoredKnown) return m_header;
+  SLayerHeader record = m_stored;
+  for (const Span& span : FilledSpans())
+    if (std::memcmp(m_header.Data() + span.offset, m_derived.Data() + span.offset, span.size) != 0)
+      std::memcpy(record.Data() + span.offset, m_header.Data() + span.offset, span.size);
+  return record;
+}
+
+bool CLyrFile::StoreRecord(int screen) {
+  const SLayerHeader record = RecordToStore();
+  // Nothing the caller changed: the file stays as it is, byte for byte.
+  if (m_bStoredKnown && std::memcmp(record.Data(), m_stored.Data(), SLayerHeader::kSize) == 0) return true;
+  if (!m_pLayer->LayerWriteHeader(screen, record.Data())) return false;
+  m_stored = record;
+  m_derived = m_header;
+  return true;
 }
 
 int CLyrFile::WriteHeader() {
   if (!m_pLayer) return Fail(ERR_FILE_WRITE, __LINE__, "WriteHeader", "no layer component");
   m_bHeaderReadNeeded = true;
-  if (!m_pLayer->LayerWriteHeader(CurrentScreen(), m_header.Data()))
+  if (!StoreRecord(CurrentScreen()))
     return Fail(ERR_FILE_WRITE, __LINE__, "WriteHeader", "the component cannot write the header");
   return 1;
 }
@@ -318,8 +384,13 @@ int CLyrFile::HeaderToKGV(PARAMETERSET set) {
 
 int CLyrFile::KGVToHeader(PARAMETERSET) {
   if (!m_pLayer || !m_pKGV) return Fail(ERR_FILE_WRITE, __LINE__, "KGVToHeader", "no layer component");
+  FillRecord(m_header);
+  m_bTableCurrent = false;
+  return 1;
+}
+
+void CLyrFile::FillRecord(SLayerHeader& h) const {
   const CKGVParameter& kgv = *m_pKGV;
-  SLayerHeader& h = m_header;
   h.SetU32(H::kRows, kgv.Get<DWORD>(KGV_PIXEL_X));
   h.SetU32(H::kPixels, kgv.Get<DWORD>(KGV_PIXEL_Y));
   h.SetF64(H::kResX, kgv.Get<double>(KGV_RES_X));
@@ -341,8 +412,6 @@ int CLyrFile::KGVToHeader(PARAMETERSET) {
   }
   h.SetText(H::kLongRemark, H::kLongRemarkBytes, kgv.GetText(KGV_LONG_REMARK));
   h.SetF64(H::kPower, kgv.Get<double>(KGV_POWER_FACTOR));
-  m_bTableCurrent = false;
-  return 1;
 }
 
 // ---- Screens -----------------------------------------------------------------------
@@ -374,20 +443,23 @@ void CLyrFile::SetSchablonenindex(DWORD mask) {
     KGVToHeader(m_eHeaderSet);
     if (m_eHeaderSet == PARSET_ENGRAVER) m_pLayer->LayerSetParameterSet(current, 1);
     if (m_eHeaderSet == PARSET_PLOTTER) m_pLayer->LayerSetParameterSet(current, 0);
-    if (!m_bReadOnly && !m_pLayer->LayerWriteHeader(current, m_header.Data()))
+    if (!m_bReadOnly && !StoreRecord(current))
       Fail(ERR_FILE_WRITE, __LINE__, "SetSchablonenindex", "the header of the screen left cannot be written");
   }
   m_pLayer->LayerSelectScreen(screen);
   // Rows of the screen left must not answer for the new one.
   m_ring.Forget();
+  m_bStoredKnown = false;
   if (!m_pLayer->LayerReadHeader(CurrentScreen(), m_header.Data(), OverviewData())) {
     Fail(ERR_FILE_READ, __LINE__, "SetSchablonenindex", "the component cannot read the header");
     return;
   }
+  const SLayerHeader asRead = m_header;
   HeaderToKGV(m_eHeaderSet);
   if (m_eHeaderSet == PARSET_ENGRAVER &&
       m_pKGV->Get<double>(KGV_CIRCUMFERENCE) != m_pKGV->GetDefaultParameter(KGV_CIRCUMFERENCE))
     m_pKGV->CalcEngravingParameterReaktion(GetKGVContext(), KGV_CIRCUMFERENCE);
+  RememberRecord(asRead);
 }
 
 const char* CLyrFile::GetScreenName(int screen) {

@@ -51,11 +51,24 @@ class ORV_EXPORT CLyrFile : public CFileIO {
   int CurrentScreen() { return m_pLayer ? m_pLayer->LayerGetCurrentScreen() : 0; }
   BYTE* OverviewData();
   bool ReadComponentRow(DWORD row, BYTE* dst, DWORD room, DWORD& length);
+  // The record from the parameter set, as KGVToHeader fills it.
+  void FillRecord(SLayerHeader& header) const;
+  // Keeps the record as the component gave it and as the header read
+  // derived it, to store later only what the caller changed.
+  void RememberRecord(const SLayerHeader& asRead);
+  // The stored record with the fields whose values were changed since the
+  // read taken from the current one.
+  SLayerHeader RecordToStore() const;
+  // Writes that record for the screen unless it is what the file holds.
+  bool StoreRecord(int screen);
   // The profile rule of "DefaultPower".
   void ApplyDefaultPower();
   void ApplyRasterGraph();
 
   SLayerHeader m_header;
+  // The record as the file holds it and as the read derived it.
+  SLayerHeader m_stored, m_derived;
+  bool m_bStoredKnown = false;
   ILayerFile* m_pLayer = nullptr;
   std::array<Srgb, 256> m_palette{};
   bool m_bHeaderReadNeeded = true;
