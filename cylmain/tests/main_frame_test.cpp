@@ -290,9 +290,11 @@ TEST_F(MainFrameTest, KeysReachTheOutputAndThePanelAndWorkInsideIt) {
   CDispVesk* panel = app_->OperatorPanel();
   ASSERT_NE(panel, nullptr);
   bool shown = false;
+  QWidget* owner = nullptr;
   int suctionOn = -1;
   QTimer::singleShot(0, panel, [&] {
     shown = panel->isVisible();
+    owner = panel->parentWidget();
     // The window system would make the modal panel the active window.
     QApplication::setActiveWindow(panel);
     if (QApplication::activeWindow() == panel) {
@@ -306,7 +308,8 @@ TEST_F(MainFrameTest, KeysReachTheOutputAndThePanelAndWorkInsideIt) {
   EXPECT_TRUE(shown) << "F4 opened the panel";
   EXPECT_EQ(suctionOn, 1) << "F6 reached the open panel";
   EXPECT_FALSE(panel->isVisible());
-  EXPECT_EQ(panel->parentWidget(), Frame());
+  EXPECT_EQ(owner, Frame()) << "owned by the active window while shown";
+  EXPECT_EQ(panel->parentWidget(), nullptr) << "the application's again once closed";
 }
 
 TEST_F(MainFrameTest, StartPositionMovesOnlyAfterAGoodHomeRun) {

@@ -1,11 +1,14 @@
 // The application's own commands and the enable and check rules it answers.
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <algorithm>
 #include <cstring>
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/frame/main_frame.h"
 #include "cylmain/history/history_dlg.h"
 #include "cylmain/panel/disp_vesk.h"
 #include "framework/window_handle.h"
@@ -23,8 +26,44 @@ constexpr DWORD kHistoryHelpContext = 0x18076;
 constexpr UINT HELP_CONTENTS = 11;
 constexpr UINT HELP_HELPONHELP = 4;
 constexpr size_t kAboutRecordSize = 230;
+constexpr DWORD ERR_ENGINE_EXISTS = 2140;
+
+// Under a run, paused or not, these would move the head, drive the machine
+// beside the engine or change the job it engraves.
+constexpr int kRefusedDuringRun[] = {
+    uires::ID_UTIL_GO_HOME,        uires::ID_UTIL_GO_FRONT,        uires::ID_TB_GO_HOME,
+    uires::ID_TB_GO_FRONT,         uires::ID_UTIL_MOVE_LEFT,       uires::ID_UTIL_MOVE_RIGHT,
+    uires::ID_TB_MOVE_LEFT,        uires::ID_TB_MOVE_RIGHT,        uires::ID_UTIL_GO_STARTPOS,
+    uires::ID_UTIL_SET_STARTPOS,   uires::ID_UTIL_REPEAT_POSITION, uires::ID_UTIL_CHECK_ENCODER,
+    uires::ID_UTIL_CHECK_FLC,      uires::ID_UTIL_SPEED_TEST,      uires::ID_UTIL_STEPPER_TEST,
+    uires::ID_UTIL_SPECIAL_SERVICES, uires::ID_UTIL_TOOLS,         uires::ID_UTIL_EXPOSING_HEAD_TOOLS,
+    uires::ID_PATTERN_NEW,         uires::ID_PATTERN_ADD,          uires::ID_FILE_SAVE_SCREEN,
+    uires::ID_APP_EXIT,            uires::ID_OUTPUT_TEST,          uires::ID_OUTPUT_START,
+    uires::IDC_OUTPUT,
+};
+
+// The panel's own keys (F5 to F8); the rest of the main window's stay outside it.
+constexpr int kPanelKeyCommands[] = {uires::IDC_SUCTION_OFF, uires::IDC_SUCTION_ON, uires::IDC_REPEAT_POSITION,
+                                     uires::IDC_ENGRAVE_POSITION};
 
 }  // namespace
+
+bool CEngrApp::IsRunGoingOn() const {
+  // The engine reports a paused run as not engraving; the Output page's byte covers the whole run.
+  return m_bEngravingRunning || ORVLYXIO_IsEngraving() > 0;
+}
+
+bool CEngrApp::AllowsCommand(int commandId) const {
+  if (!IsRunGoingOn() || std::ranges::find(kRefusedDuringRun, commandId) == std::end(kRefusedDuringRun)) return true;
+  QString name;
+  if (const QAction* action = m_pMainFrame ? m_pMainFrame->Actions().Find(commandId) : nullptr) {
+    name = action->text().section('\t', 0, 0).remove('&').trimmed();
+    if (name.isEmpty()) name = action->statusTip();
+  }
+  const std::string what = name.isEmpty() ? std::string("This command") : "\"" + name.toStdString() + "\"";
+  ORVERROR_ShowErrorEx(ERR_ENGINE_EXISTS, (what + " is not possible until it has ended or been cancelled.").c_str());
+  return false;
+}
 
 std::vector<char> CEngrApp::AboutRecord() {
   std::vector<char> record(kAboutRecordSize, '\0');
@@ -115,14 +154,17 @@ void CEngrApp::OnViewDisplay() {
   QWidget* owner = QApplication::activeWindow();
   if (!owner || owner == m_pOperatorPanel.get()) owner = MainWindow();
   m_pOperatorPanel->setParent(owner, m_pOperatorPanel->windowFlags());
-  ShareAccelerators(*m_pOperatorPanel);
+  SharePanelKeys(*m_pOperatorPanel);
   m_pOperatorPanel->DoModal();
+  // The owner (the Output sheet, say) may go before the panel's next use,
+  // and would take its children with it: the panel is the application's.
+  m_pOperatorPanel->setParent(nullptr, m_pOperatorPanel->windowFlags());
 }
 
-void CEngrApp::ShareAccelerators(QWidget& window) {
-  if (!MainWindow()) return;
-  for (QAction* action : MainWindow()->actions())
-    if (!action->shortcuts().isEmpty()) window.addAction(action);
+void CEngrApp::SharePanelKeys(QWidget& window) {
+  if (!m_pMainFrame) return;
+  for (int id : kPanelKeyCommands)
+    if (QAction* action = m_pMainFrame->Actions().Find(id)) window.addAction(action);
 }
 
 void CEngrApp::OnViewLaserHistory() {

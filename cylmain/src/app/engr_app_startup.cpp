@@ -112,6 +112,7 @@ BOOL CEngrApp::InitInstance() {
     return FALSE;
   }
   m_pMainFrame->SetFrameTitle(CMainFrame::MainTitle());
+  m_pMainFrame->Router().SetGuard([this](int id) { return AllowsCommand(id); });
   SetMainWindow(m_pMainFrame.get());
   CreateOperatorPanel();
   m_pMainFrame->setAcceptDrops(true);

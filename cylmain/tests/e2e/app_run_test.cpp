@@ -3,11 +3,14 @@
 // machine's record, the file, the protocol, the suction, the history and the
 // exit checked from the outside.
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <set>
 #include <QMenuBar>
 #include <QProcess>
+#include <QKeySequence>
 #include <QTest>
+#include <cstdio>
 #include <QTimer>
 
 #include "app_run_fixture.h"
@@ -149,6 +152,32 @@ class AppRun : public AppRunTest {
     EXPECT_EQ(PictureAgainstPattern(blocks, pattern_, run), "");
   }
 
+  // The exit command closes the window without a question and the whole
+  // shutdown runs: the power-failure flag cleared, the shutdown's status
+  // window, the monitor stopped, no window left.
+  void ExitInOrder() {
+    status_.events.clear();
+    ASSERT_TRUE(Exit()) << "closed without a question";
+    EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
+    const std::vector<std::string> shutdown = {"show shutting down.....", "hide"};
+    EXPECT_NE(std::search(status_.events.begin(), status_.events.end(), shutdown.begin(), shutdown.end()),
+              status_.events.end());
+    EXPECT_FALSE(app_->LaserMonitorThread().IsRunning());
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
+        << "no window left";
+  }
+
+  // A button of the page as the operator clicks it; a failure when it is not there or disabled.
+  static void Click(CEngraveDlg& page, int id) {
+    auto* button = page.Item<QAbstractButton>(id);
+    if (!button || !button->isEnabled()) {
+      ADD_FAILURE() << "button " << id << " of the engrave page is missing or disabled";
+      return;
+    }
+    button->click();
+  }
+
   e2e::RunPlan run_;
 };
 
@@ -245,20 +274,43 @@ TEST_F(AppRun, OneJobFromStartToExit) {
       << "each chart of the history dialog, a point per packet";
 
   // Step 6: nothing to save, the shutdown in order.
-  status_.events.clear();
-  ASSERT_TRUE(Exit()) << "closed without a question";
-  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", -1), 0);
-  const std::vector<std::string> shutdown = {"show shutting down.....", "hide"};
-  EXPECT_NE(std::search(status_.events.begin(), status_.events.end(), shutdown.begin(), shutdown.end()),
-            status_.events.end());
+  ExitInOrder();
   const std::string log = orvtest::ReadFile(lasers::DataLogPath(std::time(nullptr)));
   size_t lines = 0;
   for (char c : log) lines += c == '\n' ? 1 : 0;
   EXPECT_EQ(lines, 1 + controller_.Sent().size()) << "header and one line per valid packet";
-  EXPECT_FALSE(app_->LaserMonitorThread().IsRunning());
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  EXPECT_TRUE(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }))
-      << "no window left";
+}
+
+TEST_F(AppRun, ThePanelOpenedFromThePageOutlivesTheSheetAndF4AndExitStillWork) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  CDispVesk* panel = app_->OperatorPanel();
+  ASSERT_NE(panel, nullptr);
+  QWidget* ownerSeen = nullptr;
+  Output([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    QTimer::singleShot(0, panel, [&] {
+      if (panel->isVisible()) ownerSeen = panel->parentWidget();
+      panel->done(IDOK);
+    });
+    // The window system makes the modal sheet the active window.
+    QApplication::setActiveWindow(&sheet);
+    Click(page, uires::IDC_DISPLAY);
+    if (ownerSeen != &sheet) ADD_FAILURE() << "the page's Display opened the panel over the sheet";
+    sheet.PressCancel();
+  });
+  ASSERT_NE(ownerSeen, nullptr);
+
+  // The sheet is gone; the panel is still the application's.
+  ASSERT_EQ(app_->OperatorPanel(), panel);
+  bool shown = false;
+  Activate();
+  QTimer::singleShot(0, panel, [&] {
+    shown = panel->isVisible();
+    panel->done(IDOK);
+  });
+  Key(Qt::Key_F4);
+  EXPECT_TRUE(shown) << "F4 opened the panel again";
+  ExitInOrder();
 }
 
 // Steps 1 and 2 and one full run, the blocks it wrote kept.
@@ -306,20 +358,129 @@ TEST_F(AppRunVariants, PauseAtHalfThenContinueGivesTheSamePicture) {
   WritePattern("JOB.SEP");
   StartWithJob({"JOB.SEP"});
   const std::vector<e2e::Bytes> plain = FullRun();
-  bool paused = false, continued = false;
-  AtHalf([&](framework::PropertySheet&, CEngraveDlg& page) {
-    page.OnPause();
-    const size_t before = iocards::sim::Blocks().size();
-    PumpUntil([] { return false; }, 3000);
-    paused = iocards::sim::Blocks().size() == before;
-    page.OnContinue();
-    continued = true;
+  // Pause at one pump and back to the engine; Continue at a pump after 3 s
+  // of virtual time, every pump between seeing no new block.
+  enum class Step { kRunning, kPausing, kPaused, kContinued } step = Step::kRunning;
+  size_t blocksAtPause = 0;
+  uint64_t pausedAt = 0;
+  int pumpsPaused = 0;
+  bool blockWhilePaused = false;
+  duringRun_ = [&](framework::PropertySheet&, CEngraveDlg& page) {
+    switch (step) {
+      case Step::kRunning:
+        if (progressTotal_ == 0 || progress_.empty() || progress_.back() < progressTotal_ / 2) return;
+        // The engine pumps inside the button's handler too.
+        step = Step::kPausing;
+        Click(page, uires::IDC_PAUSE);
+        blocksAtPause = iocards::sim::Blocks().size();
+        pausedAt = winsys::NowMs();
+        step = Step::kPaused;
+        return;
+      case Step::kPaused:
+        ++pumpsPaused;
+        blockWhilePaused = blockWhilePaused || iocards::sim::Blocks().size() != blocksAtPause;
+        if (winsys::NowMs() - pausedAt < 3000) return;
+        step = Step::kContinued;
+        Click(page, uires::IDC_CONTINUE);
+        return;
+      case Step::kPausing:
+      case Step::kContinued: return;
+    }
+  };
+  const std::vector<e2e::Bytes> resumed = FullRun();
+  duringRun_ = nullptr;
+  ASSERT_EQ(step, Step::kContinued);
+  EXPECT_GT(pumpsPaused, 1) << "the engine pumped while paused";
+  EXPECT_FALSE(blockWhilePaused) << "no block written while paused";
+  EXPECT_TRUE(resumed == plain) << resumed.size() << " blocks after the pause, " << plain.size() << " without";
+  ExpectThePattern(run_);
+}
+
+// During a pause the engine still runs: inside the panel only the panel's
+// keys work, and the main window's commands that move the head or change the
+// job are refused with 2140; the run then ends as one without the pause.
+TEST_F(AppRunVariants, DuringAPauseNoKeyOrCommandMovesTheHeadOrChangesTheJob) {
+  WritePattern("JOB.SEP");
+  WritePattern("SECOND.SEP");
+  StartWithJob({"JOB.SEP"});
+  const std::vector<e2e::Bytes> plain = FullRun();
+  CDispVesk* panel = app_->OperatorPanel();
+  ASSERT_NE(panel, nullptr);
+  const std::string folder = home_.Path() + "/";
+  session_.dialogs.chooser = [folder](ADDFILESPARAMS* p) {
+    std::snprintf(p->pChosen[0].szDirectory, 260, "%s", folder.c_str());
+    std::snprintf(p->pChosen[0].szName, 256, "%s", "SECOND.SEP");
+    p->nChosen = 1;
+    return IDOK;
+  };
+  auto headMoves = [] {
+    size_t n = 0;
+    for (const iocards::MoveRecord& move : iocards::sim::Moves()) n += move.axis == "head" ? 1 : 0;
+    return n;
+  };
+  std::vector<std::string> problems;
+  // `act` with `top` the window in front; a window it opens is a problem and is closed.
+  auto check = [&](const std::string& what, QWidget* top, const std::function<void()>& act) {
+    const size_t moves = headMoves();
+    QTimer::singleShot(0, [&problems, what, top] {
+      QWidget* front = QApplication::activeModalWidget();
+      if (!front || front == top) return;
+      problems.push_back(what + " opened a window");
+      if (auto* dialog = qobject_cast<QDialog*>(front)) dialog->reject();
+    });
+    act();
+    QApplication::processEvents();
+    if (headMoves() != moves) problems.push_back(what + " moved the head");
+  };
+  bool panelShown = false;
+  int testOutputBefore = -1, testOutputAfter = -1;
+  AtHalf([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    Click(page, uires::IDC_PAUSE);
+    QTimer::singleShot(0, panel, [&] {
+      panelShown = panel->isVisible();
+      QApplication::setActiveWindow(panel);
+      for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+               {Qt::Key_F2, Qt::NoModifier}, {Qt::Key_F3, Qt::NoModifier}, {Qt::Key_F2, Qt::ControlModifier},
+               {Qt::Key_F3, Qt::ControlModifier}, {Qt::Key_F7, Qt::ControlModifier}, {Qt::Key_F2, Qt::ShiftModifier}}) {
+        const size_t boxes = messages_.shown.size();
+        check("key " + QKeySequence(modifiers.toInt() | key).toString().toStdString() + " inside the panel", panel,
+              [&] { QTest::keyClick(panel, key, modifiers); });
+        if (messages_.shown.size() != boxes) problems.push_back("a key outside the panel's showed a box");
+      }
+      panel->done(IDOK);
+    });
+    Click(page, uires::IDC_DISPLAY);
+    auto refused = [&](const std::string& what, const std::function<void()>& act) {
+      const size_t boxes = messages_.shown.size();
+      messages_.Expect(2140);
+      check(what, &sheet, act);
+      if (messages_.shown.size() != boxes + 1 || messages_.shown.back() != 2140)
+        problems.push_back(what + " not refused once");
+      messages_.expected.clear();
+    };
+    testOutputBefore = app_->Document()->IsTestOutput();
+    for (int id : {uires::ID_UTIL_GO_HOME, uires::ID_UTIL_GO_FRONT, uires::ID_TB_GO_HOME, uires::ID_UTIL_MOVE_LEFT,
+                   uires::ID_UTIL_GO_STARTPOS, uires::ID_UTIL_CHECK_ENCODER, uires::ID_UTIL_TOOLS,
+                   uires::ID_PATTERN_NEW, uires::ID_PATTERN_ADD, uires::ID_FILE_SAVE_SCREEN, uires::ID_OUTPUT_TEST,
+                   uires::ID_OUTPUT_START, uires::ID_APP_EXIT})
+      refused("command " + std::to_string(id), [&] { Frame()->Actions().Trigger(id); });
+    auto* screen = Find<CScreenView>(Frame());
+    auto* output = screen ? screen->Item<QAbstractButton>(uires::IDC_OUTPUT) : nullptr;
+    if (output)
+      refused("the screen view's Output button", [output] { output->click(); });
+    else
+      problems.push_back("no Output button on the screen view");
+    testOutputAfter = app_->Document()->IsTestOutput();
+    Click(page, uires::IDC_CONTINUE);
   });
   const std::vector<e2e::Bytes> resumed = FullRun();
   duringRun_ = nullptr;
-  EXPECT_TRUE(paused) << "no block written while paused";
-  EXPECT_TRUE(continued);
-  EXPECT_EQ(resumed, plain);
+  EXPECT_TRUE(panelShown);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  EXPECT_EQ(testOutputAfter, testOutputBefore);
+  EXPECT_EQ(app_->Document()->GetFileCount(), 1) << "the job unchanged";
+  EXPECT_TRUE(Frame()->isVisible());
+  EXPECT_TRUE(resumed == plain) << resumed.size() << " blocks after the pause, " << plain.size() << " without";
   ExpectThePattern(run_);
 }
 

@@ -11,7 +11,10 @@ std::vector<CommandTarget*> CommandRouter::Targets() const {
   return targets;
 }
 
+bool CommandRouter::Allows(int id) const { return !guard_ || guard_(id); }
+
 bool CommandRouter::Route(int id) {
+  if (!Allows(id)) return true;
   for (CommandTarget* target : Targets())
     if (target->HandleCommand(id)) return true;
   return false;

@@ -56,19 +56,26 @@ void FormView::Build(const uires::DialogTemplate& dialog, BuildOptions options) 
   if (dialog.styles & uires::DS_DISABLED) setEnabled(false);
   for (int id : ItemIds()) {
     if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
-      connect(button, &QAbstractButton::clicked, this, [this, id] { OnControlCommand(id); });
+      connect(button, &QAbstractButton::clicked, this, [this, id] { OnButtonClicked(id); });
   }
   built_ = true;
 }
 
+MainWindow* FormView::Window() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* window = dynamic_cast<MainWindow*>(w)) return window;
+  return nullptr;
+}
+
+void FormView::OnButtonClicked(int id) {
+  // A button of the form is a command like any other: the window's guard comes first.
+  if (MainWindow* window = Window(); window && !window->Router().Allows(id)) return;
+  OnControlCommand(id);
+}
+
 void FormView::OnControlCommand(int id) {
   if (HandleCommand(id)) return;
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-    if (auto* window = dynamic_cast<MainWindow*>(w)) {
-      window->Router().Route(id);
-      return;
-    }
-  }
+  if (MainWindow* window = Window()) window->Router().Route(id);
 }
 
 }  // namespace framework

@@ -52,6 +52,20 @@ TEST(CommandRouterTest, RoutesViewDocumentFrameApplicationAndUpdatesFromTheFirst
   EXPECT_FALSE(router.Route(5));
   EXPECT_EQ(log, (std::vector<std::string>{"view 1", "document 2", "frame 3", "app 4"}));
 
+  // The guard comes before every target: a refused command reaches none and counts as handled.
+  std::vector<int> asked;
+  router.SetGuard([&asked](int id) {
+    asked.push_back(id);
+    return id != 2;
+  });
+  log.clear();
+  EXPECT_FALSE(router.Allows(2));
+  for (int id : {2, 3}) EXPECT_TRUE(router.Route(id)) << id;
+  EXPECT_EQ(log, std::vector<std::string>{"frame 3"});
+  EXPECT_EQ(asked, (std::vector<int>{2, 2, 3}));
+  router.SetGuard(nullptr);
+  EXPECT_TRUE(router.Allows(2));
+
   // Update handlers: the first in the chain decides; without any, a command
   // shows enabled exactly when someone handles it.
   document.OnUpdateCommand(4, [](CommandUI& ui) { ui.Enable(false); ui.SetCheck(1); });

@@ -103,6 +103,12 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   int FullScreenState() const { return m_nFullScreenState; }
   BOOL IsCommandEnabled(int commandId) const;
   BOOL IsDisplayAllowed() const;
+  // An output runs, paused or not.
+  bool IsRunGoingOn() const;
+  // The guard of every command, whatever window gives it: during a run the
+  // head moves, the machine's services, the job changes and a second Output
+  // are refused with 2140 naming the command.
+  bool AllowsCommand(int commandId) const;
 
   // The splitter frame registers itself for its life (nullptr unregisters).
   void SetPaneHost(IPaneHost* host) { m_pPaneHost = host; }
@@ -157,8 +163,8 @@ class ORV_EXPORT CEngrApp : public framework::Application {
   void OnViewDisplay();
   void OnViewLaserHistory();
   void OnPanelCommand(int controlId);
-  // The main window's keys work while the modal panel has the focus.
-  void ShareAccelerators(QWidget& window);
+  // F5 to F8 work while the modal panel has the focus.
+  void SharePanelKeys(QWidget& window);
 
   std::vector<std::string> m_Arguments;
   CLyxCommandLineInfo m_CmdInfo;

@@ -14,6 +14,7 @@
 
 namespace framework {
 
+class MainWindow;
 class View;
 
 class ORV_EXPORT Document : public CommandTarget {
@@ -63,12 +64,15 @@ class ORV_EXPORT FormView : public View, public DialogItems {
   explicit FormView(const uires::DialogTemplate& dialog, QWidget* parent = nullptr, BuildOptions options = {});
   bool IsBuilt() const { return built_; }
   int DialogId() const { return dialogId_; }
-  // Button clicks arrive here by control id; unhandled ones go up the
-  // command chain through the window's router.
+  // Button clicks arrive here by control id once the window's command guard
+  // let them through; unhandled ones go up the command chain through the
+  // window's router.
   virtual void OnControlCommand(int id);
 
  private:
   void Build(const uires::DialogTemplate& dialog, BuildOptions options);
+  void OnButtonClicked(int id);
+  MainWindow* Window() const;
   int dialogId_ = 0;
   bool built_ = false;
 };
