@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 
 namespace lasertest {
 
@@ -39,13 +41,22 @@ void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
   }
 }
 
+void LaserControllerSim::WriteAtLinePace(const std::vector<BYTE>& bytes) {
+  for (BYTE byte : bytes) {
+    Write({byte});
+    timespec gap{0, 87'000};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &gap, &gap) == EINTR) {
+    }
+  }
+}
+
 void LaserControllerSim::WriteStatus(const std::array<int16_t, 11>& words) {
   if (recording_) {
     std::lock_guard lock(mutex_);
     sent_.push_back(words);
   }
   const lasers::StatusFrame frame = lasers::BuildStatus(words);
-  Write({frame.begin(), frame.end()});
+  WriteAtLinePace({frame.begin(), frame.end()});
 }
 
 void LaserControllerSim::StartEcho(int frames) { echoLeft_ = frames; }

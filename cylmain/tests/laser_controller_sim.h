@@ -30,7 +30,10 @@ class LaserControllerSim {
 
   // Raw bytes to the monitor at once.
   void Write(const std::vector<BYTE>& bytes);
-  // A valid status frame; kept in Sent().
+  // Byte by byte at the pace of the line (115200 baud, 8N1: one byte each
+  // 87 microseconds), waiting while the line's buffer is full.
+  void WriteAtLinePace(const std::vector<BYTE>& bytes);
+  // A valid status frame at the line's pace; kept in Sent().
   void WriteStatus(const std::array<int16_t, 11>& words);
   // Answers `frames` times, about every 15 ms, with a valid status holding
   // the set-points of the last command (0 before any) and the frame's number

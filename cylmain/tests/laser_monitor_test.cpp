@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <memory>
+
 #include "cylmain/app/engr_app.h"
 #include "cylmain/lasers/laser_data_log.h"
 #include "cylmain/lasers/laser_monitor.h"
@@ -54,6 +57,12 @@ class LaserMonitorTest : public orvtest::HomeTest {
     return lines;
   }
 
+  // The laser-value notices the monitor posted go now, not to a later test
+  // of this process.
+  void TearDown() override {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+  }
+
   LaserControllerSim sim_;
   CEngrApp app_;
 };
@@ -90,6 +99,54 @@ TEST_F(LaserMonitorTest, SendsTheSetPointsUntilEchoedAndCode5WhenForced) {
   EXPECT_FALSE(Block().m_bForceSend);
   EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
   EXPECT_TRUE(Block().m_Done.IsSignalled());
+}
+
+// The controller's frames as the line delivers them: each byte on its own,
+// a frame in two pieces, frames without a pause between them. Every one is
+// a packet, in the order sent.
+TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
+  using std::chrono::milliseconds;
+  auto frame = [](int n) {
+    const lasers::StatusFrame f = lasers::BuildStatus(Status(2300, static_cast<int16_t>(n)));
+    return std::vector<BYTE>(f.begin(), f.end());
+  };
+  const struct Case {
+    const char* name;
+    int frames;
+    void (*send)(LaserControllerSim&, const std::vector<BYTE>&);
+    milliseconds pause;
+  } cases[] = {
+      {"byte by byte every 20 ms", 12, [](LaserControllerSim& sim, const std::vector<BYTE>& f) { sim.WriteAtLinePace(f); },
+       milliseconds(20)},
+      {"two halves 3 ms apart", 12,
+       [](LaserControllerSim& sim, const std::vector<BYTE>& f) {
+         sim.Write({f.begin(), f.begin() + 12});
+         std::this_thread::sleep_for(milliseconds(3));
+         sim.Write({f.begin() + 12, f.end()});
+       },
+       milliseconds(20)},
+      {"back to back", 40, [](LaserControllerSim& sim, const std::vector<BYTE>& f) { sim.WriteAtLinePace(f); },
+       milliseconds(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaserControllerSim sim;
+    winsys::WriteProfileString("Settings", "LaserPort", sim.SlavePath());
+    CEngrApp app;
+    ASSERT_TRUE(app.LaserMonitorThread().Start(app));
+    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
+    for (int n = 1; n <= c.frames; ++n) {
+      c.send(sim, frame(n));
+      std::this_thread::sleep_for(c.pause);
+    }
+    WaitUntil([&] { return app.LaserMonitor().PacketCount() >= static_cast<size_t>(c.frames); },
+              std::chrono::seconds(3));
+    EXPECT_EQ(app.LaserMonitorThread().Stop(), 0);
+    const std::vector<SDataPacket> packets = app.LaserMonitor().Packets();
+    ASSERT_EQ(packets.size(), static_cast<size_t>(c.frames));
+    for (int n = 1; n <= c.frames; ++n) EXPECT_EQ(packets[n - 1].sTemperature, n);
+    EXPECT_TRUE(sim.Commands().empty());
+  }
 }
 
 TEST_F(LaserMonitorTest, DamagedShortOrGarbledStatusIsDroppedAndTheNextGoodOneCounts) {
@@ -215,6 +272,48 @@ TEST_F(LaserMonitorTest, EachPeriodsPacketsAreOnDiskBeforeTheStop) {
   EXPECT_TRUE(WaitUntil([&] { return LogLines().size() == 4; }));
   EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
   EXPECT_EQ(LogLines().size(), 4u);
+}
+
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+TEST_F(LaserMonitorTest, AtMidnightTheNextDaysPacketsGoToTheNextDaysLog) {
+  const std::time_t beforeMidnight = LocalTime(2026, 12, 31, 23, 59, 58);
+  const std::time_t afterMidnight = LocalTime(2027, 1, 1, 0, 0, 1);
+  auto now = std::make_shared<std::atomic<std::time_t>>(beforeMidnight);
+  LaserMonitorOptions options;
+  options.wallClock = [now] { return now->load(); };
+  Start(options);
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(2));
+  *now = afterMidnight;
+  sim_.StartEcho(3);
+  ASSERT_TRUE(WaitForPackets(5));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+
+  const std::string first = orvtest::ReadFile(home_.File("Laserdata-31-12-2026.txt"));
+  const std::string second = orvtest::ReadFile(home_.File("Laserdata-01-01-2027.txt"));
+  const std::string header = std::string(lasers::kDataLogHeader) + "\r\n";
+  EXPECT_EQ(first.rfind(header, 0), 0u) << first;
+  EXPECT_EQ(second.rfind(header, 0), 0u) << "the new day's file starts with its header\n" << second;
+  auto count = [](const std::string& text, const char* what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(first, "2026.12.31-23:59:58->;"), 2u) << first;
+  EXPECT_EQ(count(first, "->;"), 2u) << first;
+  EXPECT_EQ(count(second, "2027.01.01-00:00:01->;"), 3u) << second;
+  EXPECT_EQ(count(second, "->;"), 3u) << second;
 }
 
 TEST_F(LaserMonitorTest, AnUnwritableLogIsOneLogLineAndTheMonitorGoesOn) {

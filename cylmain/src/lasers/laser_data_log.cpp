@@ -38,8 +38,8 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string DataLogPath(std::time_t startTime) {
-  return winsys::MapSystemPath("\\Laserdata-" + FormatLocal(startTime, "%d-%m-%Y") + ".txt");
+std::string DataLogPath(std::time_t time) {
+  return winsys::MapSystemPath("\\Laserdata-" + FormatLocal(time, "%d-%m-%Y") + ".txt");
 }
 
 std::string DataLogLine(const SDataPacket& p) {
@@ -69,6 +69,24 @@ bool AppendDataLog(const std::string& path, const std::vector<SDataPacket>& pack
   const int writeErrno = errno;
   ::close(fd);
   if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(writeErrno);
+  return ok;
+}
+
+bool AppendDataLogByDay(const std::vector<SDataPacket>& packets, std::string* error) {
+  bool ok = true;
+  for (size_t first = 0; first < packets.size();) {
+    const std::string path = DataLogPath(packets[first].tTime);
+    size_t end = first + 1;
+    while (end < packets.size() && DataLogPath(packets[end].tTime) == path) ++end;
+    std::string failure;
+    const std::vector<SDataPacket> day(packets.begin() + static_cast<std::ptrdiff_t>(first),
+                                       packets.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!AppendDataLog(path, day, &failure)) {
+      if (ok && error) *error = failure;
+      ok = false;
+    }
+    first = end;
+  }
   return ok;
 }
 

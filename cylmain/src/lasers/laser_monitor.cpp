@@ -34,21 +34,19 @@ int ReadSetting(const char* key, int defaultValue) { return winsys::GetProfileIn
 class DataLogWriter {
  public:
   // An earlier run of the monitor logged what the array holds already.
-  DataLogWriter(CLaserMonitorBlock& block, std::string path)
-      : block_(block), path_(std::move(path)), next_(block.NextSerial()) {}
+  explicit DataLogWriter(CLaserMonitorBlock& block) : block_(block), next_(block.NextSerial()) {}
 
   void Flush() {
     std::vector<SDataPacket> fresh = block_.PacketsFrom(next_, &next_);
     if (fresh.empty()) return;
     std::string error;
-    if (lasers::AppendDataLog(path_, fresh, &error)) return;
+    if (lasers::AppendDataLogByDay(fresh, &error)) return;
     if (!reported_) ORVERROR_WriteToLOGFile("Laser monitor: %s\n", error.c_str());
     reported_ = true;
   }
 
  private:
   CLaserMonitorBlock& block_;
-  std::string path_;
   uint64_t next_;
   bool reported_ = false;
 };
@@ -179,9 +177,10 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
     block.m_wSetPoints[i] = static_cast<WORD>(setPoint + (uncontrolled != 0 ? lasers::kMaxSetPoint : 0));
   }
   CEngrApp::PostLaserValues();
-  const std::time_t startTime = std::time(nullptr);
+  const std::function<std::time_t()> wallClock =
+      options.wallClock ? options.wallClock : [] { return std::time(nullptr); };
 
-  DataLogWriter log(block, lasers::DataLogPath(startTime));
+  DataLogWriter log(block);
   auto lastFlush = std::chrono::steady_clock::now();
   while (block.m_bRun) {
     lasers::StatusFrame frame{};
@@ -197,7 +196,7 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
       }
       packet->sSuction = static_cast<int16_t>(app->m_wSuction.load());
       packet->bEngraving = app->m_bEngravingRunning ? 1 : 0;
-      packet->tTime = std::time(nullptr);
+      packet->tTime = wallClock();
       packet->nReceivedMs = winsys::NowMs();
       block.m_bDataWordFlag = lasers::DataWordFlag(*packet);
       needSend = lasers::SendNeeded(*packet, toSend, block.m_bForceSend);

@@ -20,6 +20,9 @@ class SerialLaserPort : public ILaserPort {
   explicit SerialLaserPort(int fd) : fd_(fd) {}
   ~SerialLaserPort() override { ::close(fd_); }
 
+  // The line is set to VMIN 0 and VTIME 0: an empty read() only says that
+  // nothing is there yet. Gone is the line when poll reports a hang-up or an
+  // error, or read() fails.
   int Read(void* buffer, int count) override {
     if (count <= 0) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
@@ -31,10 +34,16 @@ class SerialLaserPort : public ILaserPort {
         got += static_cast<int>(n);
         continue;
       }
-      if (n == 0) return got;  // the other end went away
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return got ? got : -1;
-      if (!WaitFor(POLLIN, deadline)) return got;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return got ? got : -1;
+      switch (WaitFor(POLLIN, deadline)) {
+        case Wait::kReady:
+          continue;
+        case Wait::kTimeUp:
+          return got;
+        case Wait::kLineGone:
+          return got ? got : -1;
+      }
     }
     return got;
   }
@@ -46,21 +55,28 @@ class SerialLaserPort : public ILaserPort {
       if (n == 1) return true;
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      if (!WaitFor(POLLOUT, deadline)) return false;
+      if (WaitFor(POLLOUT, deadline) != Wait::kReady) return false;
     }
   }
 
   void Purge() override { ::tcflush(fd_, TCIOFLUSH); }
 
  private:
-  // False when the deadline passed or the line failed.
-  bool WaitFor(short events, Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd_, events, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (r < 0 && errno == EINTR) return true;
-    return r > 0 && (p.revents & events) != 0;
+  enum class Wait { kReady, kTimeUp, kLineGone };
+
+  Wait WaitFor(short events, Clock::time_point deadline) {
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return Wait::kTimeUp;
+      pollfd p{fd_, events, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return Wait::kLineGone;
+      if (r == 0) return Wait::kTimeUp;
+      // Bytes still waiting are read before a hang-up counts.
+      if (p.revents & events) return Wait::kReady;
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::kLineGone;
+    }
   }
 
   int fd_;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -95,6 +96,9 @@ struct LaserMonitorOptions {
   // New packets reach the log this often (real time) and at the end.
   std::chrono::milliseconds logPeriod{std::chrono::minutes(1)};
   size_t maxPackets = 2'000'000;
+  // Local wall time that stamps each packet and so picks its day's log;
+  // the default is the system's.
+  std::function<std::time_t()> wallClock;
 };
 
 // The thread procedure: 0 after a normal end, -1 when it could not start.
