@@ -100,6 +100,14 @@ bool IniFile::Load(const std::string& path) {
   std::vector<NameIndex> keyAt;
   size_t current = 0;
   bool inSection = false;
+  // What stands before the first header, kept as it stands.
+  auto keep = [&](std::string_view line) {
+    if (!inSection && sections_.empty()) {
+      sections_.push_back({std::string(), {}});
+      keyAt.emplace_back();
+    }
+    sections_[current].entries.push_back({std::string(), std::string(), std::string(line)});
+  };
   // Lines are views into the text: only names and values are copied.
   const std::string_view all(*text);
   size_t pos = 0;
@@ -111,12 +119,16 @@ bool IniFile::Load(const std::string& path) {
     // Every carriage return at the end goes: a value ending in one would
     // come back without it after a save.
     while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == ';') continue;
+    if (orv::TrimBlanks(line).empty()) continue;
     // "[ Values ]  " is the section Values, not a stray line that would drop
     // its keys into the section before it.
     std::string_view header = orv::TrimBlanks(line);
     if (header.size() >= 2 && header.front() == '[' && header.back() == ']') {
       const std::string_view name = orv::TrimBlanks(header.substr(1, header.size() - 2));
+      if (name.empty()) {
+        keep(line);
+        continue;
+      }
       const auto [at, added] = sectionAt.try_emplace(name, sections_.size());
       if (added) {
         sections_.push_back({std::string(name), {}});
@@ -126,36 +138,51 @@ bool IniFile::Load(const std::string& path) {
       inSection = true;
       continue;
     }
-    size_t eq = line.find('=');
-    if (eq == std::string_view::npos || !inSection || eq == 0) continue;
-    const std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
+    const size_t eq = line.find('=');
+    const std::string_view key = eq == std::string_view::npos ? std::string_view() : orv::TrimBlanks(line.substr(0, eq));
+    if (line[0] == ';' || key.empty() || !inSection) {
+      keep(line);
+      continue;
+    }
+    // "key = value" as people write it: the blank after "=" belongs to the
+    // "=", not to the value; "key= value" keeps it.
+    std::string_view value = line.substr(eq + 1);
+    if (eq > 0 && (line[eq - 1] == ' ' || line[eq - 1] == '\t'))
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     std::vector<Entry>& entries = sections_[current].entries;
     const auto [at, added] = keyAt[current].try_emplace(key, entries.size());
-    if (added)
-      entries.push_back({std::string(key), std::string(value)});
-    else
+    if (added) {
+      entries.push_back({std::string(key), std::string(value), std::string(line)});
+    } else {
+      // Named again: the later value wins, in the first one's place.
       entries[at->second].value.assign(value);
+      entries[at->second].text.clear();
+    }
   }
   return true;
 }
 
 const std::string* IniFile::Get(std::string_view section, std::string_view key) const {
+  if (key.empty()) return nullptr;
   for (const auto& s : sections_)
-    if (orv::EqualsNoCase(s.name, section))
+    if (!s.name.empty() && orv::EqualsNoCase(s.name, section))
       for (const auto& e : s.entries)
-        if (orv::EqualsNoCase(e.key, key)) return &e.value;
+        if (!e.key.empty() && orv::EqualsNoCase(e.key, key)) return &e.value;
   return nullptr;
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-  if (!IsStorableSection(section) || !IsStorable(key, true) || !IsStorable(value, false)) return false;
+  if (!IsStorableSection(section) || !IsStorableSection(key) || !IsStorable(value, false)) return false;
   Section& s = FindOrAdd(section);
   for (auto& e : s.entries)
-    if (orv::EqualsNoCase(e.key, key)) {
-      e.value = std::string(value);
+    if (!e.key.empty() && orv::EqualsNoCase(e.key, key)) {
+      if (e.value != value) {
+        e.value = std::string(value);
+        e.text.clear();
+      }
       return true;
     }
-  s.entries.push_back({std::string(key), std::string(value)});
+  s.entries.push_back({std::string(key), std::string(value), std::string()});
   return true;
 }
 
@@ -199,21 +226,27 @@ std::string IniFile::Serialise() const {
   size_t size = 0;
   for (const auto& s : sections_) {
     size += s.name.size() + 4;
-    for (const auto& e : s.entries) size += e.key.size() + e.value.size() + 2;
+    for (const auto& e : s.entries) size += e.key.size() + e.value.size() + e.text.size() + 2;
   }
   std::string out;
   out.reserve(size);
   for (const auto& s : sections_) {
-    out.append("[").append(s.name).append("]\n");
-    for (const auto& e : s.entries) out.append(e.key).append("=").append(e.value).append("\n");
-    out.append("\n");
+    if (!s.name.empty()) out.append("[").append(s.name).append("]\n");
+    for (const auto& e : s.entries) {
+      if (!e.text.empty())
+        out.append(e.text);
+      else
+        out.append(e.key).append("=").append(e.value);
+      out.append("\n");
+    }
+    if (!s.name.empty()) out.append("\n");
   }
   return out;
 }
 
 IniFile::Section& IniFile::FindOrAdd(std::string_view name) {
   for (auto& s : sections_)
-    if (orv::EqualsNoCase(s.name, name)) return s;
+    if (!s.name.empty() && orv::EqualsNoCase(s.name, name)) return s;
   sections_.push_back({std::string(name), {}});
   return sections_.back();
 }

@@ -67,6 +67,40 @@ TEST_F(IniFileTest, ANameGivenAgainInAnyCaseIsTheFirstOne) {
   EXPECT_EQ(saved, "[Values]\nA=3\nb=4\nc=5\n\n[Texts]\nt=x\n\n");
 }
 
+// A file as people edit it: blanks around "=", comments, notes the program
+// does not understand. A save changes the line it sets and nothing else.
+TEST_F(IniFileTest, AHandEditedFileKeepsWhatItsEditorWrote) {
+  const std::string path = home_.File("edited.ini");
+  const std::string original =
+      "; machine 4711, set up in March\n"
+      "[Values]\n"
+      "19 = 1500\n"
+      "# circumference measured again\n"
+      "8=3\n"
+      "a note without an equals sign\n"
+      "[General]\n"
+      "  Device\t=  QUN7702\n"
+      "Path= two blanks  \n";
+  orvtest::WriteFile(path, original);
+  winsys::IniFile file;
+  ASSERT_TRUE(file.Load(path));
+  ASSERT_NE(file.Get("Values", "19"), nullptr);
+  EXPECT_EQ(*file.Get("Values", "19"), "1500");
+  ASSERT_NE(file.Get("General", "Device"), nullptr);
+  EXPECT_EQ(*file.Get("General", "Device"), "QUN7702");
+  EXPECT_EQ(*file.Get("General", "Path"), " two blanks  ") << "a blank after a bare '=' is the value's";
+
+  ASSERT_TRUE(file.SetAndSave("Values", "8", "4"));
+  EXPECT_EQ(orvtest::ReadFile(path),
+            "; machine 4711, set up in March\n[Values]\n19 = 1500\n# circumference measured again\n8=4\n"
+            "a note without an equals sign\n\n[General]\n  Device\t=  QUN7702\nPath= two blanks  \n\n");
+  ASSERT_TRUE(file.SetAndSave("VALUES", "19", "2000"));
+  const std::string saved = orvtest::ReadFile(path);
+  EXPECT_NE(saved.find("[Values]\n19=2000\n# circumference"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("1500"), std::string::npos) << "set in its place, not appended\n" << saved;
+  EXPECT_FALSE(file.Set("Values", " 19", "1")) << "would not read back as written";
+}
+
 TEST_F(IniFileTest, UpdateAppliesItsChangeToWhatIsOnDiskNow) {
   const std::string path = home_.File("shared.ini");
   orvtest::WriteFile(path, "[S]\na=1\n");

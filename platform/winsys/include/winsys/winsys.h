@@ -40,19 +40,24 @@ ORV_EXPORT std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // ---- INI files ------------------------------------------------------------
 // One INI file in memory: case-insensitive sections and keys, order kept, written
-// whole and atomically. Not thread-safe by itself; the owner locks.
+// whole and atomically. Comments and lines that are no entry stay where they
+// stand; an entry read from the file is written back as it was until it is
+// set. Not thread-safe by itself; the owner locks.
 class ORV_EXPORT IniFile {
  public:
   // Reads the file (a missing file is an empty one); false when it exists
-  // but cannot be read. Blanks around a section name are not part of it.
+  // but cannot be read. Blanks around a section name or a key are not part
+  // of it ("19 = 1500" is key 19, value 1500).
   bool Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::string* Get(std::string_view section, std::string_view key) const;
   // Sets the value in memory; false when a name or the value cannot be stored
   // (empty name, line breaks, '=' or brackets in a name, blanks around a
-  // section name).
+  // name).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
   bool Save(std::string* error = nullptr) const;
+  // Forgets every section; the path stays.
+  void Clear() { sections_.clear(); }
   // Changes shared with other processes that write the same file: under an
   // advisory lock (<path>.lock) the file is read again, edit applies this
   // process's changes to what is on disk, and the result replaces the file.
@@ -66,10 +71,15 @@ class ORV_EXPORT IniFile {
   std::string Serialise() const;
 
  private:
+  // A line of the file: an entry (key not empty), or a line kept as it
+  // stands (comment or not understood) in text.
   struct Entry {
     std::string key;
     std::string value;
+    std::string text;  // for an entry: its line as read, until it is set
   };
+  // The first section, without a name and a header, holds what stands
+  // before the first header.
   struct Section {
     std::string name;
     std::vector<Entry> entries;
@@ -84,7 +94,9 @@ class ORV_EXPORT IniFile {
 // keys are case-insensitive; every write replaces the file atomically and keeps
 // what other processes wrote meanwhile (IniFile::Update); all calls are
 // thread-safe. An integer that is not a whole number (or does not fit) is
-// logged with its section and key and the default is returned.
+// logged with its section and key and the default is returned. A value that
+// could not be saved (full or read-only data folder) holds in memory until
+// the program ends.
 ORV_EXPORT void SetRegistryKey(std::string_view key);  // empty clears it
 ORV_EXPORT std::string GetRegistryKey();               // "" when none is set
 ORV_EXPORT std::string GetProfileString(std::string_view section, std::string_view key,
@@ -97,6 +109,8 @@ ORV_EXPORT bool WriteProfileInt(std::string_view section, std::string_view key, 
 // (<key>.<name>.ini). False for an empty name or one holding a path separator.
 ORV_EXPORT bool WriteNamedProfileString(std::string_view profileName, std::string_view section,
                                         std::string_view key, std::string_view value);
+// The values that could not be saved since the last call, "[Section] Key".
+ORV_EXPORT std::vector<std::string> TakeUnsavedProfileValues();
 // Forget what is cached in memory (tests that change the data folder).
 ORV_EXPORT void ResetProfile();
 
