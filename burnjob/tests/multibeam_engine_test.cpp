@@ -28,9 +28,11 @@ TEST_F(ValveTest, ValveCountAndOffsetMapTheValvesOntoTheChannels) {
       {3, 2, 0, 2109, {}},
       {0, 0, 0, 2109, {}},
       {nan, 0, 0, 2109, {}},
-      {-1, 0, 0, 2109, {}},
-      {3, -1, 0, 2109, {}},
-      {1, 4294967295.0, 0, 2109, {}},  // count + offset wraps in 32 bits
+      // The setup store refuses values outside the entries' ranges: the
+      // engine gets the shipped count 3 and offset 0.
+      {-1, 0, 0, 0, {0, 1, 2}},
+      {3, -1, 0, 0, {0, 1, 2}},
+      {1, 4294967295.0, 0, 0, {0}},
       {3, 2, 1, 0, {2}},               // single beam: one valve at channel 2
       {nan, nan, 1, 0, {2}},
   };

@@ -5,7 +5,6 @@ namespace rigsetup {
 struct DefaultEntry {
   int id;
   double value;
-  const char* name;  // the id's name, shown as its entry text
 };
 
 // The shipped default list: what makes the emulated flexo machine run.

@@ -1,12 +1,19 @@
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "default_list.h"
+#include "setup_entries.h"
 #include "faultbook/faultbook.h"
 #include "orv/number_text.h"
 #include "orv/text.h"
@@ -23,10 +30,23 @@ constexpr const char* kGeneral = "General";
 std::mutex g_mutex;
 winsys::IniFile g_file;
 bool g_loaded = false;
+// Values set while the file could not be saved: in effect until the program
+// ends (or the next save of the same entry), under g_mutex.
+std::map<std::pair<std::string, std::string>, std::string> g_unsaved;
+// Names of entries not stored that the operator has not been told of yet.
+std::vector<std::string> g_untold;
+std::string g_startupNotice;
 // Each damaged entry is logged once, not at every read of a polling loop.
 std::mutex g_reportedMutex;
 std::set<std::string> g_reported;
 std::atomic<rigsetup::MeasureTextReplacer> g_replacer{nullptr};
+
+std::pair<std::string, std::string> UnsavedKey(const char* section, const std::string& key) {
+  std::string upper = key;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return {section, upper};
+}
 
 winsys::IniFile& File() {
   std::string path = rigsetup::SetupFilePath();
@@ -43,6 +63,12 @@ std::string FormatDouble(double v) {
   return buffer;
 }
 
+// True the first time the entry is reported (the set is bounded).
+bool FirstReport(const std::string& entry) {
+  std::lock_guard lock(g_reportedMutex);
+  return g_reported.size() < 1000 && g_reported.insert(entry).second;
+}
+
 // A stored value that is not a number of its type: its leading digits or a 0
 // would silently change the machine (119=abc would switch the emulation
 // off), so the caller gets the fallback and the log says which entry it was.
@@ -50,32 +76,78 @@ std::string FormatDouble(double v) {
 template <typename T>
 T ParseOr(const char* section, const std::string& key, const std::string& text, T fallback) {
   if (auto v = orv::ParseNumber<T>(text)) return *v;
-  bool first;
-  {
-    std::lock_guard lock(g_reportedMutex);
-    first = g_reported.size() < 1000 && g_reported.insert(std::string(section) + "/" + key + "=" + text).second;
-  }
-  if (first)
+  if (FirstReport(std::string(section) + "/" + key + "=" + text))
     ORVERROR_WriteToLOGFile("rigsetup: [%s] %s='%s' in the setup file is not a number; %s is used\n", section,
                             key.c_str(), text.c_str(), FormatDouble(static_cast<double>(fallback)).c_str());
   return fallback;
 }
 
+std::string EntryText(int id) {
+  const rigsetup::SetupEntryInfo* info = rigsetup::FindEntryInfo(id);
+  std::string text = "Setup " + std::to_string(id);
+  if (info) text += std::string(": ") + info->text;
+  return text;
+}
+
+std::string EntryName(const char* section, const std::string& key) {
+  if (section == std::string(kValues) || section == std::string(kTexts)) {
+    if (auto id = orv::ParseNumber<int>(key)) return EntryText(*id);
+  }
+  return "[" + std::string(section) + "] " + key;
+}
+
+// Writes the list's entries the file lacks; their names and values go to
+// *filled when given.
+void FillDefaults(winsys::IniFile& file, std::vector<std::string>* filled) {
+  for (const auto* d = rigsetup::DefaultsBegin(); d != rigsetup::DefaultsEnd(); ++d) {
+    std::string key = std::to_string(d->id);
+    if (file.Get(kValues, key)) continue;
+    file.Set(kValues, key, FormatDouble(d->value));
+    if (filled) filled->push_back(EntryText(d->id) + " = " + FormatDouble(d->value));
+  }
+  if (!file.Get(kGeneral, "Device")) {
+    file.Set(kGeneral, "Device", rigsetup::kDefaultDevice);
+    if (filled) filled->push_back(std::string("[General] Device = ") + rigsetup::kDefaultDevice);
+  }
+}
+
+bool SetupFileMissing() {
+  struct stat st {};
+  return ::stat(rigsetup::SetupFilePath().c_str(), &st) != 0 && errno == ENOENT;
+}
+
 // Takes the store's lock itself and logs a failure after releasing it: the
-// log may show a message, which must not run while the store is locked.
+// log may show a message, which must not run while the store is locked. A
+// value that could not be saved is in effect all the same.
 bool Store(const char* section, const std::string& key, const std::string& value) {
   std::string error;
+  bool firstFailure = false;
   {
     std::lock_guard lock(g_mutex);
-    if (File().SetAndSave(section, key, value, &error)) return true;
+    // A new file starts as a whole one: a file that exists lacks no entry
+    // of the list unless it was damaged.
+    const bool saved = File().Update(
+        [&](winsys::IniFile& file) {
+          if (SetupFileMissing()) FillDefaults(file, nullptr);
+          return file.Set(section, key, value);
+        },
+        &error);
+    if (saved) {
+      g_unsaved.erase(UnsavedKey(section, key));
+      return true;
+    }
+    firstFailure = g_unsaved.insert_or_assign(UnsavedKey(section, key), value).second;
+    if (firstFailure) g_untold.push_back(EntryName(section, key));
   }
-  ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s\n", error.c_str());
+  ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s; %s=%s holds until the program ends\n",
+                          error.c_str(), key.c_str(), value.c_str());
   return false;
 }
 
 // The stored text of an entry, copied under the lock.
 std::optional<std::string> Stored(const char* section, const std::string& key) {
   std::lock_guard lock(g_mutex);
+  if (auto it = g_unsaved.find(UnsavedKey(section, key)); it != g_unsaved.end()) return it->second;
   const std::string* v = File().Get(section, key);
   return v ? std::optional<std::string>(*v) : std::nullopt;
 }
@@ -109,11 +181,45 @@ BOOL CopyOut(char* buffer, int size, const std::string& text) {
 
 std::string ArrayKey(const char* name, int index) { return std::string(name) + "." + std::to_string(index); }
 
+// A value of the file outside its entry's range is no machine's: the
+// fallback holds and the log names key and value once.
+double InRangeOr(int id, double value, double fallback) {
+  const rigsetup::SetupEntryInfo* info = rigsetup::FindEntryInfo(id);
+  if (!info || (value >= info->min && value <= info->max)) return value;
+  const std::string key = std::to_string(id);
+  if (FirstReport("Values/" + key + "=" + FormatDouble(value)))
+    ORVERROR_WriteToLOGFile("rigsetup: [Values] %s=%s in the setup file is outside %s to %s (%s); %s is used\n",
+                            key.c_str(), FormatDouble(value).c_str(), FormatDouble(info->min).c_str(),
+                            FormatDouble(info->max).c_str(), EntryText(id).c_str(), FormatDouble(fallback).c_str());
+  return fallback;
+}
+
+// A file is text when it holds no control bytes but line ends and tabs.
+bool IsText(const std::string& bytes) {
+  for (unsigned char c : bytes)
+    if ((c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F) return false;
+  return true;
+}
+
+// Keeps the damaged file as it is beside the setup file, under a name no
+// earlier copy has; the name, or "" when it could not be written.
+std::string KeepDamagedCopy(const std::string& bytes, std::string* error) {
+  const std::string base = rigsetup::SetupFilePath() + ".damaged-" + winsys::LocalTimeText("%Y%m%d-%H%M%S");
+  for (int n = 1; n < 100; ++n) {
+    const std::string path = n == 1 ? base : base + "-" + std::to_string(n);
+    if (winsys::ReadWholeFile(path) || errno != ENOENT) continue;
+    return winsys::WriteFileAtomic(path, bytes, error) ? path : std::string();
+  }
+  if (error) *error = "no free name beside " + base;
+  return std::string();
+}
+
 }  // namespace
 
 double HDWSETUP_GetSetupValue(int id) {
   const rigsetup::DefaultEntry* d = rigsetup::FindDefault(id);
-  return StoredNumber(kValues, std::to_string(id), d ? d->value : 0.0);
+  const double fallback = d ? d->value : 0.0;
+  return InRangeOr(id, StoredNumber(kValues, std::to_string(id), fallback), fallback);
 }
 
 BOOL HDWSETUP_SetSetupValue(int id, double value) {
@@ -130,12 +236,7 @@ BOOL HDWSETUP_SetSetupValueEx(int id, const char* text) {
   return Store(kTexts, std::to_string(id), text) ? TRUE : FALSE;
 }
 
-BOOL HDWSETUP_GetSetupEntry(int id, char* buffer, int size) {
-  const rigsetup::DefaultEntry* d = rigsetup::FindDefault(id);
-  std::string text = "Setup " + std::to_string(id);
-  if (d) text += std::string(" (") + d->name + ")";
-  return CopyOut(buffer, size, text);
-}
+BOOL HDWSETUP_GetSetupEntry(int id, char* buffer, int size) { return CopyOut(buffer, size, EntryText(id)); }
 
 double HDWSETUP_GetCustomArray(const char* name, int index) {
   if (!name || !*name || index < 0) return 0.0;
@@ -190,24 +291,59 @@ BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, in
 
 void HDWSETUP_InitDefaultList() {
   std::string error;
+  std::string damage;  // why the file on disk is no whole setup file
+  std::string keptAs;
+  std::string keepError;
+  std::vector<std::string> shipped;  // entries of a damaged file filled from the list
   std::unique_lock lock(g_mutex);
+  const std::string path = rigsetup::SetupFilePath();
   const bool saved = File().Update(
-      [](winsys::IniFile& file) {
-        for (const auto* d = rigsetup::DefaultsBegin(); d != rigsetup::DefaultsEnd(); ++d) {
-          std::string key = std::to_string(d->id);
-          if (!file.Get(kValues, key)) file.Set(kValues, key, FormatDouble(d->value));
+      [&](winsys::IniFile& file) {
+        // A file that exists is a machine's: every entry of the list was
+        // written into it at its first start, and the values set since.
+        const std::optional<std::string> bytes = winsys::ReadWholeFile(path);
+        const bool text = !bytes || IsText(*bytes);
+        if (!text) {
+          damage = "it is not a text file";
+          file.Clear();
         }
-        if (!file.Get(kGeneral, "Device")) file.Set(kGeneral, "Device", rigsetup::kDefaultDevice);
-        return true;
+        std::vector<std::string> missing;
+        FillDefaults(file, &missing);
+        if (!bytes) return true;
+        if (damage.empty() && !missing.empty()) damage = "entries are missing; it may have been cut short";
+        if (damage.empty()) return true;
+        shipped = std::move(missing);
+        keptAs = KeepDamagedCopy(*bytes, &keepError);
+        // Without a copy the damaged file stays as it is; the list's values
+        // hold in memory only.
+        return !keptAs.empty();
       },
       &error);
   lock.unlock();
-  if (!saved) ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
+  if (!saved && damage.empty())
+    ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
+  if (damage.empty()) return;
+
+  std::string list;
+  for (const std::string& entry : shipped) list += "\n" + entry;
+  const std::string kept = !keptAs.empty() ? "It is kept as " + keptAs + "."
+                                           : "No copy of it could be written (" + keepError + "); it is left as it is.";
+  ORVERROR_WriteToLOGFile("rigsetup: the setup file %s cannot be read as it was written (%s). %s Values from the shipped list:%s\n",
+                          path.c_str(), damage.c_str(), kept.c_str(), list.c_str());
+  std::string notice = "The setup file " + path + " cannot be read as it was written (" + damage + "). " + kept +
+                       "\nThese values now come from the shipped list:" + list;
+  if (HDWSETUP_GetSetupValue(SETUP_EMULATION) != 0.0)
+    notice += "\n\nThe machine now runs in emulation: an engraving drives nothing. Check the setup values.";
+  std::lock_guard noticeLock(g_mutex);
+  g_startupNotice = notice;
 }
 
 void HDWSETUP_CleanUpDLL() {
   std::lock_guard lock(g_mutex);
   g_loaded = false;
+  g_unsaved.clear();
+  g_untold.clear();
+  g_startupNotice.clear();
   std::lock_guard reportedLock(g_reportedMutex);
   g_reported.clear();
 }
@@ -229,9 +365,22 @@ double DefaultValue(int id) {
   return d ? d->value : 0.0;
 }
 
+std::string TakeStartupNotice() {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_startupNotice, std::string());
+}
+
+std::vector<std::string> TakeUnsavedValues() {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_untold, {});
+}
+
 void Reset() {
   std::lock_guard lock(g_mutex);
   g_loaded = false;
+  g_unsaved.clear();
+  g_untold.clear();
+  g_startupNotice.clear();
   std::lock_guard reportedLock(g_reportedMutex);
   g_reported.clear();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,18 +51,29 @@ TEST_F(RigsetupTest, ValuesRoundTripThroughTheFile) {
   EXPECT_EQ(HDWSETUP_GetCustomArray("valvexycorrectionmm", 3), -0.25);
 }
 
-TEST_F(RigsetupTest, AFailedSaveKeepsTheStoredValue) {
+// A full data folder: the file keeps what it held, the values set are in
+// effect until the program ends, and each is named once as not stored.
+TEST_F(RigsetupTest, AValueThatCannotBeSavedHoldsUntilTheEnd) {
   ASSERT_TRUE(HDWSETUP_SetSetupValue(22, 900));
   ASSERT_TRUE(HDWSETUP_SetSetupValueEx(72, "1,2,3"));
   {
     orvtest::FileSizeLimit limit;
     EXPECT_FALSE(HDWSETUP_SetSetupValue(22, 1200));
     EXPECT_FALSE(HDWSETUP_SetSetupValueEx(72, "4,5,6"));
+    EXPECT_FALSE(HDWSETUP_SetSetupValue(22, 1300));
+    EXPECT_FALSE(HDWSETUP_SetCustomArray("ExposeMoves", 2, 1.5));
   }
-  EXPECT_EQ(HDWSETUP_GetSetupValue(22), 900.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(22), 1300.0);
   char text[16];
   ASSERT_TRUE(HDWSETUP_GetSetupValueEx(72, text, sizeof text));
-  EXPECT_STREQ(text, "1,2,3");
+  EXPECT_STREQ(text, "4,5,6");
+  EXPECT_EQ(HDWSETUP_GetCustomArray("ExposeMoves", 2), 1.5);
+  EXPECT_EQ(rigsetup::TakeUnsavedValues(),
+            (std::vector<std::string>{"Setup 22: highest drum rpm", "Setup 72: drum speed delays",
+                                      "[Arrays] ExposeMoves.2"}));
+  EXPECT_TRUE(rigsetup::TakeUnsavedValues().empty()) << "told once";
+  const std::string file = orvtest::ReadFile(rigsetup::SetupFilePath());
+  EXPECT_NE(file.find("22=900\n"), std::string::npos) << file;
   rigsetup::Reset();
   EXPECT_EQ(HDWSETUP_GetSetupValue(22), 900.0);
 }
@@ -72,6 +85,35 @@ TEST_F(RigsetupTest, InitDefaultListWritesMissingValuesAndKeepsSetOnes) {
   EXPECT_NE(file.find("22=600\n"), std::string::npos);
   EXPECT_NE(file.find("119=1\n"), std::string::npos);
   EXPECT_NE(file.find("Device=QUN7702"), std::string::npos);
+}
+
+// The setup file as an operator edits it.
+TEST_F(RigsetupTest, AHandEditedFileIsReadAndKeepsWhatItsEditorWrote) {
+  HDWSETUP_InitDefaultList();
+  std::string text = orvtest::ReadFile(rigsetup::SetupFilePath());
+  text.replace(text.find("19=2000\n"), 8, "19 = 1500\n; measured again in March\n");
+  text.replace(text.find("8=3\n"), 4, "8=-5\nnote: three lasers\n");
+  text = "; machine 4711\n" + text;
+  orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+  rigsetup::Reset();
+
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CIRCUMFERENCE_MAX_MM), 1500.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 3.0) << "a count below 0 is refused";
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 3.0);
+  const std::string log = orvtest::ReadFile(home_.File("orv.log"));
+  const char* const refusal = "[Values] 8=-5 in the setup file is outside 0 to 256";
+  const size_t refused = log.find(refusal);
+  EXPECT_NE(refused, std::string::npos) << log;
+  EXPECT_EQ(log.find(refusal, refused + 1), std::string::npos) << "logged once\n" << log;
+
+  ASSERT_TRUE(HDWSETUP_SetSetupValue(SETUP_DRUM_RPM_MAX, 900));
+  ASSERT_TRUE(HDWSETUP_SetSetupValue(SETUP_CIRCUMFERENCE_MAX_MM, 1600));
+  const std::string saved = orvtest::ReadFile(rigsetup::SetupFilePath());
+  EXPECT_EQ(saved.rfind("; machine 4711\n[Values]\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("\n19=1600\n; measured again in March\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\n8=-5\nnote: three lasers\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("\n19"), saved.rfind("\n19")) << "set in its place, not appended\n" << saved;
+  EXPECT_NE(saved.find("\n22=900\n"), std::string::npos) << saved;
 }
 
 TEST_F(RigsetupTest, AValueThatIsNotANumberIsLoggedAndGivesTheShippedDefault) {
@@ -96,6 +138,67 @@ TEST_F(RigsetupTest, AValueThatIsNotANumberIsLoggedAndGivesTheShippedDefault) {
   for (size_t p = log.find("119='abc'"); p != std::string::npos; p = log.find("119='abc'", p + 1)) ++count;
   EXPECT_EQ(count, 1u) << "logged once, not at every read";
   EXPECT_NE(log.find("119='abc' in the setup file is not a number; 1 is used"), std::string::npos);
+}
+
+std::vector<std::string> DamagedCopies(const std::string& folder) {
+  std::vector<std::string> copies;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("setup.ini.damaged-", 0) == 0) copies.push_back(entry.path());
+  return copies;
+}
+
+// A setup file that cannot be what was written (cut short, not text, entries
+// missing) is kept as it is, logged and reported; what it held still counts.
+TEST_F(RigsetupTest, ADamagedSetupFileIsKeptAndTheShippedValuesAreNamed) {
+  HDWSETUP_InitDefaultList();
+  HDWSETUP_SetSetupValue(SETUP_EMULATION, 0);
+  HDWSETUP_SetSetupValue(SETUP_DRUM_RPM_MAX, 800);
+  const std::string whole = orvtest::ReadFile(rigsetup::SetupFilePath());
+  std::string noValveCount = whole;
+  noValveCount.erase(noValveCount.find("\n8=3\n") + 1, 4);
+  std::string randomBytes;
+  for (uint32_t x = 12345, i = 0; i < 300; ++i) randomBytes += static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+  const struct Case {
+    const char* name;
+    std::string text;
+    double emulation, rpmMax;
+    const char* named;
+  } cases[] = {
+      {"cut short", "[Values]\n22=800\n", 1, 800, "Setup 119: emulation = 1"},
+      {"random bytes", randomBytes, 1, 1000, "Setup 22: highest drum rpm = 1000"},
+      {"an entry missing", noValveCount, 0, 800, "Setup 8: number of valves = 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& copy : DamagedCopies(home_.Path())) std::filesystem::remove(copy);
+    orvtest::WriteFile(rigsetup::SetupFilePath(), c.text);
+    rigsetup::Reset();
+    HDWSETUP_InitDefaultList();
+
+    const std::vector<std::string> copies = DamagedCopies(home_.Path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(orvtest::ReadFile(copies[0]), c.text) << "kept as it was";
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), c.emulation);
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), c.rpmMax);
+    const std::string notice = rigsetup::TakeStartupNotice();
+    EXPECT_NE(notice.find(copies[0]), std::string::npos) << notice;
+    EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("runs in emulation") != std::string::npos, c.emulation != 0) << notice;
+    EXPECT_TRUE(rigsetup::TakeStartupNotice().empty()) << "told once";
+    EXPECT_NE(orvtest::ReadFile(home_.File("orv.log")).find("cannot be read as it was written"), std::string::npos);
+  }
+
+  // A whole file and a first start are no damage.
+  for (const std::string& copy : DamagedCopies(home_.Path())) std::filesystem::remove(copy);
+  orvtest::WriteFile(rigsetup::SetupFilePath(), whole);
+  rigsetup::Reset();
+  HDWSETUP_InitDefaultList();
+  std::filesystem::remove(rigsetup::SetupFilePath());
+  rigsetup::Reset();
+  HDWSETUP_SetSetupValue(SETUP_PRINT_PROTOCOL, 1);
+  HDWSETUP_InitDefaultList();
+  EXPECT_TRUE(DamagedCopies(home_.Path()).empty());
+  EXPECT_TRUE(rigsetup::TakeStartupNotice().empty());
 }
 
 // Each process keeps the file in memory; a save that wrote that copy back
@@ -171,9 +274,22 @@ TEST_F(RigsetupTest, TextBuffersAreBoundedAndTerminated) {
   char path[260];
   ASSERT_TRUE(HDWSETUP_GetDefaultPath(path, sizeof path));
   EXPECT_EQ(std::string(path), home_.Path() + "/");
+}
+
+// The entry's text is what message 4870 shows the operator: words, not a
+// name from the code.
+TEST_F(RigsetupTest, EntryTextsAreTheOperatorsWords) {
   char entry[255];
-  ASSERT_TRUE(HDWSETUP_GetSetupEntry(22, entry, sizeof entry));
-  EXPECT_NE(std::string(entry).find("22"), std::string::npos);
+  ASSERT_TRUE(HDWSETUP_GetSetupEntry(SETUP_DRUM_RPM_MAX, entry, sizeof entry));
+  EXPECT_STREQ(entry, "Setup 22: highest drum rpm");
+  ASSERT_TRUE(HDWSETUP_GetSetupEntry(9999, entry, sizeof entry));
+  EXPECT_STREQ(entry, "Setup 9999");
+  for (int id : {0, 8, 10, 13, 18, 19, 20, 21, 34, 43, 46, 71, 80, 114, 119}) {
+    ASSERT_TRUE(HDWSETUP_GetSetupEntry(id, entry, sizeof entry));
+    const std::string text = entry;
+    EXPECT_EQ(text.rfind("Setup " + std::to_string(id) + ": ", 0), 0u) << text;
+    EXPECT_EQ(text.find('_'), std::string::npos) << text;
+  }
 }
 
 TEST_F(RigsetupTest, GeneralSettings) {

@@ -1,4 +1,7 @@
+#include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "orv/number_text.h"
 #include "winsys/winsys.h"
@@ -9,6 +12,24 @@ std::mutex g_mutex;
 std::string g_registryKey;
 IniFile g_file;
 bool g_loaded = false;
+// Values written while the profile could not be saved: in effect until the
+// program ends (or the next save of the same key).
+std::map<std::pair<std::string, std::string>, std::string> g_unsaved;
+std::vector<std::string> g_untold;
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return upper;
+}
+
+std::pair<std::string, std::string> UnsavedKey(std::string_view section, std::string_view key) {
+  return {Upper(section), Upper(key)};
+}
+
+// The stored text, the unsaved one first; null when there is none.
+const std::string* Find(std::string_view section, std::string_view key);
 
 // Without a registry key the profile lives under the system's own key, as the
 // framework's default profile would.
@@ -21,6 +42,11 @@ IniFile& File() {
     g_loaded = true;
   }
   return g_file;
+}
+const std::string* Find(std::string_view section, std::string_view key) {
+  if (!g_unsaved.empty())
+    if (auto it = g_unsaved.find(UnsavedKey(section, key)); it != g_unsaved.end()) return &it->second;
+  return File().Get(section, key);
 }
 }  // namespace
 
@@ -36,7 +62,7 @@ std::string GetRegistryKey() {
 
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
   std::lock_guard lock(g_mutex);
-  const std::string* v = File().Get(section, key);
+  const std::string* v = Find(section, key);
   return v ? *v : std::string(defaultValue);
 }
 
@@ -44,7 +70,7 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
   std::string text;
   {
     std::lock_guard lock(g_mutex);
-    const std::string* v = File().Get(section, key);
+    const std::string* v = Find(section, key);
     if (!v) return defaultValue;
     text = *v;
   }
@@ -60,7 +86,15 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
   std::string error;
   {
     std::lock_guard lock(g_mutex);
-    if (File().SetAndSave(section, key, value, &error)) return true;
+    if (File().SetAndSave(section, key, value, &error)) {
+      if (!g_unsaved.empty()) g_unsaved.erase(UnsavedKey(section, key));
+      return true;
+    }
+    // Only a value the file could take holds in memory.
+    IniFile check;
+    if (check.Set(section, key, value) &&
+        g_unsaved.insert_or_assign(UnsavedKey(section, key), std::string(value)).second)
+      g_untold.push_back("[" + std::string(section) + "] " + std::string(key));
   }
   WriteLogLine("Profile value [" + std::string(section) + "] " + std::string(key) + " not saved: " + error + "\n");
   return false;
@@ -83,9 +117,16 @@ bool WriteNamedProfileString(std::string_view profileName, std::string_view sect
   return file.SetAndSave(section, key, value);
 }
 
+std::vector<std::string> TakeUnsavedProfileValues() {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_untold, {});
+}
+
 void ResetProfile() {
   std::lock_guard lock(g_mutex);
   g_loaded = false;
+  g_unsaved.clear();
+  g_untold.clear();
 }
 
 }  // namespace winsys

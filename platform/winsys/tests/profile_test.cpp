@@ -80,20 +80,29 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaryFiles) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
-TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheOldValue) {
+// A full data folder: the file keeps its old text, the value written is in
+// effect all the same, and it is named once as not stored.
+TEST_F(ProfileTest, AFailedReplaceKeepsTheOldFileAndTheNewValueHolds) {
   winsys::WriteProfileString("A", "k", "old");
   std::string path = home_.File("VeldmarkOrv.ini");
   {
     // The temporary file cannot be written, so the write fails before the rename.
     orvtest::FileSizeLimit limit;
     EXPECT_FALSE(winsys::WriteProfileString("A", "k", "new"));
+    EXPECT_FALSE(winsys::WriteProfileInt("A", "n", 7));
+    EXPECT_FALSE(winsys::WriteProfileString("a", "K", "newer"));
   }
-  EXPECT_EQ(winsys::GetProfileString("A", "k", ""), "old");
+  EXPECT_EQ(winsys::GetProfileString("A", "k", ""), "newer");
+  EXPECT_EQ(winsys::GetProfileInt("A", "n", 0), 7);
+  EXPECT_EQ(winsys::TakeUnsavedProfileValues(), (std::vector<std::string>{"[A] k", "[A] n"}));
+  EXPECT_TRUE(winsys::TakeUnsavedProfileValues().empty()) << "told once";
   EXPECT_EQ(orvtest::ReadFile(path), "[A]\nk=old\n\n");
   for (const auto& entry : std::filesystem::directory_iterator(home_.Path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   EXPECT_TRUE(winsys::WriteProfileString("A", "k", "new"));
   EXPECT_EQ(orvtest::ReadFile(path), "[A]\nk=new\n\n");
+  winsys::ResetProfile();
+  EXPECT_EQ(winsys::GetProfileInt("A", "n", 0), 0) << "not stored: gone with the program";
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 // Hardware setup values: numbered doubles (0 means not set), text entries and
 // custom arrays, kept in <data folder>/setup.ini. Values missing from the file
-// come from the shipped default list, which HDWSETUP_InitDefaultList writes out.
+// come from the shipped default list, which HDWSETUP_InitDefaultList (and the
+// first save into a new file) writes out. A value outside its entry's range is
+// refused: the log names it and the default holds. A value that cannot be
+// saved holds in memory until the program ends.
 
 #include <string>
+#include <vector>
 
 #include "orv/export.h"
 #include "orv/wintypes.h"
@@ -56,7 +60,8 @@ ORV_EXPORT BOOL HDWSETUP_SetSetupValue(int id, double value);
 // Text entries (id 72: 13 comma-separated delays). The buffer is always terminated.
 ORV_EXPORT BOOL HDWSETUP_GetSetupValueEx(int id, char* buffer, int size);
 ORV_EXPORT BOOL HDWSETUP_SetSetupValueEx(int id, const char* text);
-// Display text of an entry, e.g. "Setup 22: highest drum rpm".
+// Display text of an entry in the operator's words, e.g. "Setup 22: highest
+// drum rpm"; "Setup <id>" alone for an id without a description.
 ORV_EXPORT BOOL HDWSETUP_GetSetupEntry(int id, char* buffer, int size);
 
 ORV_EXPORT double HDWSETUP_GetCustomArray(const char* name, int index);
@@ -89,6 +94,10 @@ static_assert(sizeof(SMEASUREITEM) == 12);
 // control the window lacks is skipped. FALSE for a null table or count < 0.
 ORV_EXPORT BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, int count);
 
+// Fills the setup file up from the shipped list. A file that cannot be read
+// as it was written (not text, entries of the list missing) is first kept
+// beside it under a name of its own; the log and TakeStartupNotice say which
+// values now come from the list.
 ORV_EXPORT void HDWSETUP_InitDefaultList();
 ORV_EXPORT void HDWSETUP_CleanUpDLL();
 
@@ -104,6 +113,13 @@ ORV_EXPORT void SetResolutionUnit(int unit);
 ORV_EXPORT void SetCalibrationMode(bool on);
 ORV_EXPORT void SetDefaultPath(const std::string& folder);
 ORV_EXPORT void SetExternalRotationAngle(double degrees);
+
+// What the operator is to be told at start-up about the setup file ("" when
+// nothing); each notice is handed out once.
+ORV_EXPORT std::string TakeStartupNotice();
+// The entries whose values could not be saved since the last call, in the
+// operator's words ("Setup 117: reference first").
+ORV_EXPORT std::vector<std::string> TakeUnsavedValues();
 
 // The shipped default of an id (0 when the list has none).
 ORV_EXPORT double DefaultValue(int id);
