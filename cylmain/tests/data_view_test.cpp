@@ -11,8 +11,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 #include <QTest>
 
+#include "app_fixture.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/views/screen_view.h"
@@ -145,6 +147,47 @@ TEST_F(DataViewTest, AValueTypedBeforeAnotherFileIsClickedGoesToItsOwnFile) {
   EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "40.000");
   EXPECT_TRUE(doc_->GetDataManager()->IsModified());
   doc_->RemoveView(&screen);
+}
+
+TEST_F(DataViewTest, ARefusedJobNamesItsInvalidValuesAndTheFormShowsTheirFile) {
+  MakePattern("A.GRT");
+  MakePattern("B.GRT");
+  Open("A.GRT");
+  Open("B.GRT");
+  // A top margin longer than the circumference: the pattern does not fit.
+  File(1)->SetParameter(334, 0.0);
+  File(1)->SetParameter(333, 700.0);
+  MakeCurrent(0);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  ASSERT_TRUE(File(1)->GetErrorFlag(333));
+
+  EXPECT_FALSE(doc_->CheckAllFiles());
+  ASSERT_EQ(sink_.codes.back(), ERR_FILE_NOT_USABLE_2);
+  const std::string text = sink_.texts.back();
+  const std::string head = ORVERROR_GetMessageText(ERR_FILE_NOT_USABLE_2) + "\n" + File(1)->GetPatternPath() + "\n";
+  ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+  // One line for each marked parameter, and the form marks the same ones.
+  const std::string offsetLine = "Offset Y 700.000 mm: allowed 0.000 .. ";
+  int lines = 0, marked = 0;
+  for (WORD index = 0; index < KGV_COUNT; ++index) marked += File(1)->GetErrorFlag(index) ? 1 : 0;
+  for (size_t at = head.size() - 1; at != std::string::npos; at = text.find('\n', at + 1)) ++lines;
+  EXPECT_EQ(lines, marked) << text;
+  EXPECT_NE(text.find("\nFile height "), std::string::npos) << text;
+  EXPECT_NE(text.find("\nRep. p. Circ. 1: no value fits while the others stay as they are\n"), std::string::npos)
+      << text;
+  const size_t offset = text.find("\n" + offsetLine);
+  ASSERT_NE(offset, std::string::npos) << text;
+  EXPECT_EQ(text.find("Speed"), std::string::npos);
+  EXPECT_EQ(doc_->GetCurrentDataTrans(), File(1)) << "the refused file is shown";
+  EXPECT_EQ(Text(IDC_OFFSET_Y), "700.000");
+  for (const auto& [id, inError] : {std::pair{333, true}, {301, true}, {303, true}, {309, false}, {300, false}})
+    EXPECT_EQ(view_->IsParamInError(static_cast<uint16_t>(id), nullptr), inError) << id;
+
+  // The value named is really allowed: with it the job goes.
+  const double allowed = std::atof(text.c_str() + offset + 1 + offsetLine.size());
+  EXPECT_GT(allowed, 0.0);
+  File(1)->SetParameter(333, allowed - 0.001);
+  EXPECT_TRUE(doc_->CheckAllFiles()) << allowed;
 }
 
 TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGap) {
@@ -434,6 +477,32 @@ TEST_F(DataViewTest, FormattedNumbersBothWays) {
     DDX_FormattedNumber(out, IDC_POWER, v, c.format, c.type);
     EXPECT_EQ(Text(IDC_POWER), c.text) << c.value << " type " << c.type;
   }
+}
+
+// In the started application: what an entry was taken as goes to the status bar.
+class DataViewAppTest : public apptest::StartupTest {};
+
+TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
+  ASSERT_TRUE(Start());
+  const std::string path = home_.File("A.GRT");
+  HORV h = ORVFILE_CreateORVEx(path.c_str(), 40, 80, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  ORVFILE_DeleteHandle(h);
+  CEngrDoc* doc = app_->Document();
+  ASSERT_EQ(doc->AddFile("A.GRT", (home_.Path() + "/").c_str()), 0);
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(doc->GetCurrentDataTrans(), nullptr);
+  QStatusBar* bar = Frame()->StatusBarWindow();
+
+  view->SetDlgItemText(IDC_SPEED, "9");
+  view->OnEditFinished(309, view->GetDlgItem(IDC_SPEED));
+  EXPECT_TRUE(bar->currentMessage().isEmpty()) << "taken as typed: " << bar->currentMessage().toStdString();
+  view->SetDlgItemText(IDC_SPEED, "99");
+  view->OnEditFinished(309, view->GetDlgItem(IDC_SPEED));
+  EXPECT_EQ(bar->currentMessage().toStdString(), "Speed 99 was taken as " + view->GetDlgItemText(IDC_SPEED).toStdString() + " m/s");
+  EXPECT_LT(doc->GetCurrentDataTrans()->GetParameterDouble(309), 99.0);
 }
 
 }  // namespace

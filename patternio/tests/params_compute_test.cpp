@@ -30,6 +30,18 @@ class ParamsCompute : public orvtest::HomeTest {
     set.CalcDefaultMaschineParameter();
   }
   static std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
+  // 300 x 200 mm, 2 repeats with offset 10 and start 5 on 400 mm: 15 mm too long.
+  static void TooLongForTheCircumference(CKGVParameter& set) {
+    MakeFile(set, 3000, 10.0, 2000, 10.0);
+    set.SetParameter(KGV_CIRCUMFERENCE, 400.0, 1);
+    set.SetParameter(KGV_ENG_RES_Y, 10.0, 1);
+    set.SetParameter(KGV_ENG_REPEAT_WIDTH, 300.0, 1);
+    set.SetParameter(KGV_ENG_WIDTH, 300.0, 1);
+    set.SetParameter(KGV_ENG_REPEAT_HEIGHT, 200.0, 1);
+    set.SetParameter(KGV_ENG_REPEATS, DWORD{2}, 1);
+    set.SetParameter(KGV_OFFSET_Y, 10.0, 1);
+    set.SetParameter(KGV_START_Y, 5.0, 1);
+  }
 
   const KGVFileContext sepOnEngraver{MASCHINENGRUPPE_ENGRAVER2, FT_SEP};
   const KGVFileContext sepOnFlexo6{MASCHINENGRUPPE_FLEXO6, FT_SEP};
@@ -338,15 +350,7 @@ TEST_F(ParamsCompute, Flexo6CheckMarksAPatternLongerThanTheCircumference) {
   for (WORD endless : {WORD{0}, WORD{1}}) {
     SCOPED_TRACE(endless);
     CKGVParameter set;
-    MakeFile(set, 3000, 10.0, 2000, 10.0);  // 300 x 200 mm
-    set.SetParameter(KGV_CIRCUMFERENCE, 400.0, 1);
-    set.SetParameter(KGV_ENG_RES_Y, 10.0, 1);
-    set.SetParameter(KGV_ENG_REPEAT_WIDTH, 300.0, 1);
-    set.SetParameter(KGV_ENG_WIDTH, 300.0, 1);
-    set.SetParameter(KGV_ENG_REPEAT_HEIGHT, 200.0, 1);
-    set.SetParameter(KGV_ENG_REPEATS, DWORD{2}, 1);
-    set.SetParameter(KGV_OFFSET_Y, 10.0, 1);
-    set.SetParameter(KGV_START_Y, 5.0, 1);
+    TooLongForTheCircumference(set);
     set.SetParameter(KGV_ENDLESS, endless, 1);
     set.EngravingParameterFehlermarkierung(sepOnFlexo6);
     for (int i : {KGV_START_Y, KGV_ENG_REPEAT_HEIGHT, KGV_ENG_REPEATS, KGV_OFFSET_Y, KGV_THICKNESS, KGV_ZOOM})
@@ -368,6 +372,72 @@ TEST_F(ParamsCompute, Flexo6CheckMarksAPatternLongerThanTheCircumference) {
       EXPECT_EQ(set.GetWarningFlag(i), 0) << i;
     }
   }
+}
+
+TEST_F(ParamsCompute, AcceptedRangesAreWhatTheCheckAccepts) {
+  auto engraverFile = [](CKGVParameter& set) {
+    MakeFile(set, 2000, 20.0, 3000, 20.0);
+    set.SetParameter(KGV_CIRCUMFERENCE, 3000.0, 1);
+    set.SetParameter(KGV_ENG_RES_X, 20.0, 1);
+    set.SetParameter(KGV_ENG_RES_Y, 20.0, 1);
+    set.SetParameter(KGV_ENG_REPEAT_WIDTH, 100.0, 1);
+    set.SetParameter(KGV_ENG_REPEAT_HEIGHT, 150.0, 1);
+    set.SetParameter(KGV_ENG_REPEATS, DWORD{20}, 1);
+  };
+  auto flexoFile = [](CKGVParameter& set) { TooLongForTheCircumference(set); };
+  struct Case {
+    int group;
+    void (*make)(CKGVParameter&);
+    int index;
+    double lo, hi;  // expected; lo above hi: nothing fits
+  } cases[] = {
+      {MASCHINENGRUPPE_ENGRAVER2, engraverFile, KGV_ENG_RES_Y, 5.0, 120000.5 / 3000},
+      {MASCHINENGRUPPE_ENGRAVER2, engraverFile, KGV_ENG_RES_X, 5.0, 150.0},
+      {MASCHINENGRUPPE_ENGRAVER2, engraverFile, KGV_ENG_BEGIN, 0.0, 100.0},
+      {MASCHINENGRUPPE_ENGRAVER2, engraverFile, KGV_ENG_REPEATS, 1.0, 42.0},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_ENG_REPEATS, 1.0, 1.0},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_ENG_REPEAT_HEIGHT, 0.1, 192.5},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_OFFSET_Y, 0.0, -5.0},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_START_Y, 0.0, -10.0},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_THICKNESS, 15.0 / (2 * kPi), 8.0},
+      {MASCHINENGRUPPE_FLEXO6, flexoFile, KGV_ENG_RES_Y, 2499.5 / 400, 150.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const KGVFileContext file{c.group, FT_SEP};
+    CKGVParameter set;
+    c.make(set);
+    double lo = 0, hi = 0;
+    ASSERT_TRUE(set.AcceptedRange(file, c.index, lo, hi));
+    EXPECT_NEAR(lo, c.lo, 1e-9);
+    EXPECT_NEAR(hi, c.hi, 1e-9);
+    // The check agrees inside and just outside (where the range lets the value be stored).
+    const bool whole = CKGVParameter::GetTypeOf(c.index) != PT_DOUBLE;
+    const double step = whole ? 1.0 : 1e-3;  // beyond the check's own tolerance
+    auto errorAt = [&](double value) {
+      CKGVParameter probe;
+      c.make(probe);
+      probe.SetParameter(c.index, value, 1);
+      probe.EngravingParameterFehlermarkierung(file);
+      return probe.GetFehlerFlag(c.index) != 0;
+    };
+    if (lo <= hi) {
+      for (double f : {0.0, 0.5, 0.999}) EXPECT_FALSE(errorAt(lo + (hi - lo) * f)) << lo + (hi - lo) * f;
+    } else {
+      EXPECT_TRUE(errorAt(CKGVParameter::GetMinimum(c.index)));
+    }
+    if (lo - step >= CKGVParameter::GetMinimum(c.index)) {
+      EXPECT_TRUE(errorAt(lo - step));
+    }
+    if (lo <= hi && hi + step <= CKGVParameter::GetMaximum(c.index)) {
+      EXPECT_TRUE(errorAt(hi + step));
+    }
+  }
+  CKGVParameter set;
+  flexoFile(set);
+  double lo = 0, hi = 0;
+  EXPECT_FALSE(set.AcceptedRange(sepOnFlexo6, KGV_ENG_SPEED, lo, hi)) << "the check never marks the speed";
+  EXPECT_FALSE(set.AcceptedRange(sepOnEngraver, KGV_OFFSET_Y, lo, hi)) << "nor the offset off the flexo machine";
 }
 
 TEST_F(ParamsCompute, Flexo6CheckMarksWidthAndHeightMismatches) {

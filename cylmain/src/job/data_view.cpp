@@ -3,13 +3,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/controls/combo_box_ex.h"
 #include "cylmain/controls/edit_ex.h"
+#include "cylmain/frame/main_frame.h"
 #include "cylmain/job/data_manager.h"
 #include "cylmain/job/ddx_api.h"
+#include "cylmain/job/parameter_report.h"
 #include "cylmain/job/engr_doc.h"
 #include "faultbook/faultbook.h"
 #include "framework/control_factory.h"
@@ -79,6 +82,14 @@ QString LimitedText(const QString& text, int characters, int bytes) {
   if (!limited.isEmpty() && limited.back().isHighSurrogate()) limited.chop(1);
   while (limited.toUtf8().size() > bytes) limited.chop(limited.size() >= 2 && limited.back().isLowSurrogate() ? 2 : 1);
   return limited;
+}
+
+// A note in the main window's status bar, for a while.
+void ShowStatusText(const std::string& text) {
+  constexpr int kShownMs = 15000;
+  CEngrApp* app = CEngrApp::Current();
+  if (CMainFrame* frame = app ? app->MainFrame() : nullptr; frame && frame->StatusBarWindow())
+    frame->StatusBarWindow()->showMessage(QString::fromStdString(text), kShownMs);
 }
 
 bool HasExtension(const SFILERECORD& record, const char* extension) {
@@ -251,7 +262,9 @@ bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
     std::string shown;
     parameter->GetText(shown);
     if (text == shown) return false;
+    parameter->ForgetRequest();
     parameter->SetFromText(text.c_str());
+    if (const std::string taken = TakenAsText(*parameter); !taken.empty()) ShowStatusText(taken);
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }

@@ -9,6 +9,7 @@
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/job/data_view.h"
+#include "cylmain/job/parameter_report.h"
 #include "cylmain/job/pattern_dialogs.h"
 #include "cylmain/settings/ophead_settings.h"
 #include "faultbook/faultbook.h"
@@ -374,13 +375,20 @@ BOOL CEngrDoc::CheckAllFiles() {
     ORVERROR_ShowErrorEx(ERR_FILE_LIST_FULL, count.c_str());
     return FALSE;
   }
-  for (CEngrDataTrans* file : FilesInJobOrder()) {
-    for (int index = KGV_ENG_REPEAT_WIDTH; index <= KGV_ENG_COUNT; ++index) {
-      if (file->GetErrorFlag(static_cast<WORD>(index))) {
-        ORVERROR_ShowErrorEx(ERR_FILE_NOT_USABLE_2, file->GetPatternPath().c_str());
-        return FALSE;
-      }
-    }
+  const std::vector<CEngrDataTrans*> files = FilesInJobOrder();
+  for (size_t position = 0; position < files.size(); ++position) {
+    CEngrDataTrans* file = files[position];
+    if (file->IsValid()) continue;
+    // The form shows the refused file, its red frames on the values named.
+    SFILERECORD record;
+    record.Clear();
+    file->FillRecord(&record);
+    SetCurrentFile(&record);
+    SelectEngravedFile(static_cast<int>(position));
+    UpdateAllViews(nullptr, HINT_PARAMETERS);
+    const std::string text = file->GetPatternPath() + "\n" + InvalidParametersText(*file);
+    ORVERROR_ShowErrorEx(ERR_FILE_NOT_USABLE_2, text.c_str());
+    return FALSE;
   }
   return TRUE;
 }

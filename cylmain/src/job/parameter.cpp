@@ -141,7 +141,20 @@ bool CParameter::StoreDisplayValue(double value) {
 }
 
 void CParameter::SetValue(double value, BOOL) {
+  m_dbRequested = value;
   if (!StoreDisplayValue(value)) RefuseText(Format("%g", value).c_str());
+}
+
+std::string CParameter::UnitText() const {
+  switch (UnitKindOf(m_wIndex)) {
+    case UnitKind::Length: return IsMeasureMM() ? "mm" : "inch";
+    case UnitKind::Resolution:
+      if (GetResolutionUnit() == RESOLUTION_DPI) return "dpi";
+      return GetResolutionUnit() == RESOLUTION_MICROMETRE ? "\u00b5m" : "p/mm";
+    case UnitKind::Speed: return IsSpeedMPS() ? "m/s" : "cm/s";
+    case UnitKind::None: break;
+  }
+  return "";
 }
 
 void CParameter::SetFromText(const char* text) {

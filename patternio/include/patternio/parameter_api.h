@@ -91,6 +91,11 @@ ORV_EXPORT int ORVFILE_MakeEngravingParameterInrange(HORV h, KGVINDEX index);
 // Sets the error and warning marks of the engraver parameters.
 ORV_EXPORT int ORVFILE_EngravingParameterFehlermarkierung(HORV h);
 ORV_EXPORT int ORVFILE_WemingParameterFehlermarkierung(HORV h);
+// The values of index (millimetres, pixels per millimetre) that the check
+// above accepts while the other parameters keep theirs, within the
+// parameter's range: 1 with lo .. hi, where lo above hi means no value fits;
+// 0 (lo, hi untouched) when the check never marks index, or an unknown handle.
+ORV_EXPORT int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi);
 
 // ---- Defaults and units ------------------------------------------------------------
 ORV_EXPORT int ORVFILE_SetDefaultParameter(HORV h, KGVINDEX index, double value);

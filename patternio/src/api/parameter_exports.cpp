@@ -196,6 +196,17 @@ int ORVFILE_EngravingParameterFehlermarkierung(HORV h) {
 
 int ORVFILE_WemingParameterFehlermarkierung(HORV h) { return ORVFILE_EngravingParameterFehlermarkierung(h); }
 
+int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi) {
+  CFileIO* file = patternio::LookupFile(h);
+  const CKGVParameter* set = SetOf(h);
+  if (!file || !set) return 0;
+  double low = 0.0, high = 0.0;
+  if (!set->AcceptedRange(file->GetKGVContext(), index, low, high)) return 0;
+  lo = low;
+  hi = high;
+  return 1;
+}
+
 // ---- Defaults and units ------------------------------------------------------------------------
 
 int ORVFILE_SetDefaultParameter(HORV h, KGVINDEX index, double value) {

@@ -1,6 +1,7 @@
 // The engraver parameter check: error and warning marks on the engraver
 // parameters that do not fit the file, the drum or each other.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -107,4 +108,76 @@ void CKGVParameter::FehlermarkierungFlexo6() {
 
   const int64_t pixelsAround = orv::ToInt<int64_t>(rye * u + 0.5);
   if (Outside(pixelsAround, kMinPixelsAround, 128000)) SetFehlerFlag(KGV_ENG_RES_Y);
+}
+
+bool CKGVParameter::AcceptedRange(const KGVFileContext& file, int index, double& lo, double& hi) const {
+  if (!IsIndex(index)) return false;
+  const bool flexo6 = file.machineGroup == MASCHINENGRUPPE_FLEXO6;
+  const double u = Value(KGV_CIRCUMFERENCE);
+  const DWORD y = Get<DWORD>(KGV_PIXEL_Y);
+  const DWORD r = Get<DWORD>(KGV_ENG_REPEATS);
+  const double hr = Value(KGV_ENG_REPEAT_HEIGHT);
+  // What the check allows, before the parameter's own range.
+  double low = -HUGE_VAL, high = HUGE_VAL;
+  switch (index) {
+    case KGV_ENG_RES_Y: {
+      // The pixels around the drum, rounded, within 2500 .. the machine's maximum.
+      const double pMax = !flexo6 && file.machineGroup != MASCHINENGRUPPE_MULTIBEAM ? 120000.0 : 128000.0;
+      if (u <= 0.0) return false;
+      low = (kMinPixelsAround - 0.5) / u;
+      high = (pMax + 0.5) / u;
+      break;
+    }
+    case KGV_ENG_RES_X:
+      if (flexo6) return false;
+      low = 5.0;
+      high = 150.0;
+      break;
+    case KGV_ENG_BEGIN:
+      if (flexo6) return false;
+      high = Value(KGV_ENG_REPEAT_WIDTH);
+      break;
+    case KGV_ENG_WIDTH:
+      if (!flexo6) return false;
+      // Anything but 0.
+      low = std::nextafter(0.0, 1.0);
+      break;
+    case KGV_ENG_REPEATS:
+      if (!flexo6) {
+        high = y == 0 ? HUGE_VAL : std::floor(128000.0 / y);
+        break;
+      }
+      [[fallthrough]];
+    case KGV_START_Y:
+    case KGV_ENG_REPEAT_HEIGHT:
+    case KGV_OFFSET_Y:
+    case KGV_THICKNESS: {
+      if (!flexo6) return false;
+      WORD endless = 0, thicknessOff = 0;
+      GetParameter(KGV_ENDLESS, endless);
+      GetParameter(KGV_THICKNESS_OFF, thicknessOff);
+      if (index == KGV_THICKNESS && thicknessOff != 0) return false;
+      if (index == KGV_OFFSET_Y && endless != 0) return false;  // counts as 0 then
+      const double t = Value(KGV_THICKNESS);
+      const double oy = endless != 0 ? 0.0 : Value(KGV_OFFSET_Y);
+      const double sy = Value(KGV_START_Y);
+      // The room left on the circumference, and what each part may take of it.
+      // (The zoom is marked too, but it reaches the fit only through the
+      // repeat height.)
+      const double slack = u + 2.0 * kPi * t - r * hr - oy - sy;
+      switch (index) {
+        case KGV_ENG_REPEATS: high = hr > 0.0 ? std::floor((slack + r * hr + 0.0001) / hr) : HUGE_VAL; break;
+        case KGV_ENG_REPEAT_HEIGHT: high = r > 0 ? (slack + r * hr) / r : HUGE_VAL; break;
+        case KGV_OFFSET_Y: high = oy + slack; break;
+        case KGV_START_Y: high = sy + slack; break;
+        case KGV_THICKNESS: low = t - slack / (2.0 * kPi); break;
+        default: break;
+      }
+      break;
+    }
+    default: return false;
+  }
+  lo = std::max(low, GetMinimum(index));
+  hi = std::min(high, GetMaximum(index));
+  return true;
 }

@@ -133,6 +133,12 @@ class ORV_EXPORT CKGVParameter {
   // The engraver check: clears every error and warning mark, then marks the
   // engraver parameters that do not fit together.
   BOOL EngravingParameterFehlermarkierung(const KGVFileContext& file);
+  // The values of index that the engraver check accepts while every other
+  // parameter keeps its value, within the parameter's own range: true with
+  // lo .. hi (lo above hi when no value fits); false when the check never
+  // marks index as an error. A bound the check itself excludes (the begin
+  // must stay below the repeat width) is given as that bound.
+  bool AcceptedRange(const KGVFileContext& file, int index, double& lo, double& hi) const;
 
   // Engraving time in whole minutes on this file's machine group; uses this
   // set's KGV_ENG_WIDTH for the multi-beam and flexo-5 formulas.

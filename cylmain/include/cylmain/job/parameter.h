@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "orv/export.h"
@@ -59,6 +60,14 @@ class ORV_EXPORT CParameter {
   // In display units.
   double GetValue() const;
   void GetText(std::string& text) const;
+  // A value in the file's units (mm, pixels per mm, m/s) in display units.
+  double ToDisplay(double fileValue) const { return FileToDisplay(fileValue); }
+  // The display unit ("mm", "inch", "p/mm", "dpi", "µm", "m/s", "cm/s"); empty for none.
+  std::string UnitText() const;
+  // The display value the last SetValue asked for, until it is forgotten;
+  // the value stored may differ (clamped to the range, or by the file's reaction).
+  const std::optional<double>& RequestedValue() const { return m_dbRequested; }
+  void ForgetRequest() { m_dbRequested.reset(); }
   BOOL GetErrorFlag() const;
   BOOL GetWarningFlag() const;
 
@@ -74,6 +83,7 @@ class ORV_EXPORT CParameter {
   WORD m_wId;
   QPointer<QWidget> m_hWndCtrl;
   CDataTrans* m_pDataTrans;
+  std::optional<double> m_dbRequested;
 };
 
 // The setup's units and the active document's screen.

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the operator is told about parameter values: which values keep a file
+// from an output and what they may be instead, and what an entry was taken as.
+
+#include <string>
+
+#include "orv/export.h"
+#include "orv/wintypes.h"
+
+class CDataTrans;
+class CParameter;
+
+// The parameter's name as the data view labels it ("Speed", "File height").
+ORV_EXPORT std::string ParameterName(WORD index);
+
+// One line for each parameter of the file that carries an error mark: its
+// name, its value and the values the engraver check accepts while the others
+// keep theirs, in display units.
+ORV_EXPORT std::string InvalidParametersText(CDataTrans& file);
+
+// "Speed 99 was taken as 50.000 m/s" when the value the parameter last stored
+// differs from the one it was given (clamped to its range, or changed by the
+// file's reaction); empty otherwise.
+ORV_EXPORT std::string TakenAsText(const CParameter& parameter);

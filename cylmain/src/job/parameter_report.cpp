@@ -1,0 +1,97 @@
+#include "cylmain/job/parameter_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "cylmain/job/data_trans.h"
+#include "cylmain/job/parameter.h"
+#include "patternio/parameter_api.h"
+
+namespace {
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string WithUnit(std::string text, const std::string& unit) { return unit.empty() ? text : text + " " + unit; }
+
+// The values the check accepts, in display units, or why there are none.
+std::string AcceptedText(CDataTrans& file, const CParameter& parameter) {
+  double lo = 0.0, hi = 0.0;
+  if (!ORVFILE_GetAcceptedRange(file.GetHandle(), static_cast<KGVINDEX>(parameter.GetIndex()), lo, hi)) return "";
+  if (lo > hi) return ": no value fits while the others stay as they are";
+  double low = parameter.ToDisplay(lo), high = parameter.ToDisplay(hi);
+  if (low > high) std::swap(low, high);  // micrometres per pixel turn the order round
+  const char* format = file.GetParameterType(parameter.GetIndex()) == PT_DOUBLE ? "%.3lf" : "%.0lf";
+  std::string from = Format(format, low);
+  // A bound just above 0 (a width that must not be 0) would read as 0.
+  if (low > 0.0 && from == Format(format, 0.0)) from = "above " + from;
+  return ": allowed " + from + " .. " + WithUnit(Format(format, high), parameter.UnitText());
+}
+
+}  // namespace
+
+std::string ParameterName(WORD index) {
+  switch (index) {
+    case KGV_ENG_REPEAT_WIDTH: return "File width";
+    case KGV_ENG_REPEAT_HEIGHT: return "File height";
+    case KGV_ENG_DROP: return "Drop";
+    case KGV_ENG_REPEATS: return "Rep. p. Circ.";
+    case KGV_ENG_RES_X: return "X-Resolution";
+    case KGV_ENG_RES_Y: return "Y-Resolution";
+    case KGV_ENG_BEGIN: return "Engrave begin";
+    case KGV_ENG_WIDTH: return "Engrave width";
+    case KGV_ENG_MODE: return "Engrave mode";
+    case KGV_ENG_SPEED: return "Speed";
+    case KGV_ENG_FOCUS: return "Focus";
+    case KGV_ENG_LASER_POWER: return "Laser power";
+    case KGV_ENG_PULSE_EXTENSION: return "Pulse extension";
+    case KGV_ENG_TIME: return "Engraving time";
+    case KGV_START_Y: return "Start position";
+    case KGV_POWER_FACTOR: return "Power";
+    case KGV_ZOOM: return "Distortion";
+    case KGV_THICKNESS: return "Thickness";
+    case KGV_OFFSET_Y: return "Offset Y";
+    case KGV_ENDLESS: return "Endless";
+    case KGV_END_OFFSET_X: return "Gap after file";
+    case KGV_REMARK: return "Remark";
+    default: return "Parameter " + std::to_string(index);
+  }
+}
+
+std::string InvalidParametersText(CDataTrans& file) {
+  std::string text;
+  for (WORD index = 0; index < KGV_COUNT; ++index) {
+    if (!file.GetErrorFlag(index)) continue;
+    // The file's own object knows the setup's units; a plain one shows the file's.
+    std::unique_ptr<CParameter> plain;
+    const CParameter* parameter = file.FindParameterObject(index);
+    if (!parameter) parameter = (plain = std::make_unique<CParameter>(&file, index)).get();
+    std::string value;
+    parameter->GetText(value);
+    if (!text.empty()) text += "\n";
+    text += ParameterName(index) + " " + WithUnit(Trimmed(value), parameter->UnitText()) +
+            AcceptedText(file, *parameter);
+  }
+  return text;
+}
+
+std::string TakenAsText(const CParameter& parameter) {
+  const std::optional<double>& requested = parameter.RequestedValue();
+  if (!requested) return "";
+  // Half the last decimal the form shows.
+  if (std::fabs(parameter.GetValue() - *requested) < 0.0005) return "";
+  std::string stored;
+  parameter.GetText(stored);
+  return ParameterName(parameter.GetIndex()) + " " + Format("%g", *requested) + " was taken as " +
+         WithUnit(Trimmed(stored), parameter.UnitText());
+}
