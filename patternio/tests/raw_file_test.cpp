@@ -242,6 +242,7 @@ TEST_F(RawFileTest, TranslatedRowsMapBytesButNotPackedBits) {
 
 TEST_F(RawFileTest, ResolutionsKeepTheirThousandths) {
   PubFile f;
+  f.rowData.assign(f.rows, std::string(100, 'r'));
   f.resX = 4007;
   f.resY = 0;
   const std::string path = home_.File("res.PUB");
@@ -255,6 +256,50 @@ TEST_F(RawFileTest, ResolutionsKeepTheirThousandths) {
   const std::string file = orvtest::ReadFile(path);
   EXPECT_EQ(colourfix::Get32(file, 16), 4007u);
   EXPECT_EQ(colourfix::Get32(file, 20), 9999u);
+}
+
+// A header claiming a million rows in a 10 KB file would have its block
+// written a gigabyte beyond the data at close.
+TEST_F(RawFileTest, AHeaderWhoseRowsDoNotFitTheFileOpensReadOnlyAndNothingIsWritten) {
+  PubFile f;
+  f.pixels = 1000;
+  f.rowData.assign(10, std::string(1000, 'r'));
+  f.rows = 1000000;
+  const std::string path = home_.File("claims.PUB");
+  pubfix::WriteTo(path, f);
+  const std::string before = orvtest::ReadFile(path);
+  HORV h = Open(path, 0);
+  EXPECT_TRUE(patternio::LookupFile(h)->IsReadOnly());
+  CBuffer buffer(1000);
+  DWORD length = 0;
+  EXPECT_EQ(ORVFILE_ReadRowEx(h, 9, buffer, length, ROW_RAW), 1);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.25, 1);
+  EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+  EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the file was written";
+  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("opened read-only"), std::string::npos);
+}
+
+TEST_F(RawFileTest, WriteBackKeepsTheReservedBytesOfHeaderAndBlock) {
+  PubFile f;
+  f.rowData.assign(f.rows, std::string(100, 'r'));
+  f.block = std::string(704, '\0');
+  const std::pair<size_t, size_t> blockReserved[] = {{52, 4}, {150, 2}, {702, 2}};
+  for (const auto& [at, n] : blockReserved) f.block.replace(at, n, std::string(n, '\x5A'));
+  const std::string path = home_.File("reserved.PUB");
+  pubfix::WriteTo(path, f);
+  std::string bytes = orvtest::ReadFile(path);
+  const std::pair<size_t, size_t> headerReserved[] = {{0, 4}, {24, 4}, {36, 64}};
+  for (const auto& [at, n] : headerReserved) bytes.replace(at, n, std::string(n, '\xA5'));
+  orvtest::WriteFile(path, bytes);
+  HORV h = Open(path, 0);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.25, 1);
+  ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
+  const std::string after = orvtest::ReadFile(path);
+  for (const auto& [at, n] : headerReserved) EXPECT_EQ(after.substr(at, n), std::string(n, '\xA5')) << "header " << at;
+  const size_t block = f.AcceptedBlockPos();
+  ASSERT_EQ(after.size(), block + 704);
+  for (const auto& [at, n] : blockReserved)
+    EXPECT_EQ(after.substr(block + at, n), std::string(n, '\x5A')) << "block " << at;
 }
 
 TEST_F(RawFileTest, BadFilesAndRequestsAreRefusedClearlyAndWriteNothing) {

@@ -322,6 +322,36 @@ TEST_F(TaggedFileTest, TheTwoLevelTableCutsTheResampledLevelsAtTheLevel) {
 
 // Designs: A (screen 2, twice the rows), B (screen 1, run-length coded), D (screen 3, rows
 // without pixels), C (no mask colour, last).
+// Plain rows end within their image record: past it lie other records.
+TEST_F(TaggedFileTest, PlainRowsBeyondTheirImageRecordAreNotReadFromTheRecordsBehind) {
+  tagfix::MaskDesign shortDesign, behind;
+  shortDesign.resX = 2.0;                                      // 12 rows declared
+  shortDesign.rows = tagfix::RandomPicture(6, 20, 3, 31);      // 6 stored
+  shortDesign.maskScreens = {2};
+  behind.rows = tagfix::RandomPicture(6, 20, 3, 32);
+  behind.maskScreens = {1};
+  TaggedFile f;
+  f.screens = 2;
+  f.rows = tagfix::RandomPicture(6, 20, 7, 30);
+  f.maskDesigns = {shortDesign, behind};
+  HORV h = Open(Write(f, "short-design.D08"), 1);
+  ORVFILE_SetSchablonenindexEx(h, 2);
+  char row[20] = {};
+  EXPECT_EQ(ORVFILE_MaskRow(h, row, 2, 20), 1);  // design row 4 of the 6 stored
+  EXPECT_EQ(ORVFILE_MaskRow(h, row, 4, 20), 0);  // design row 8 lies in the record behind
+
+  TaggedFile main;
+  main.rows = tagfix::RandomPicture(3, 20, 7, 33);  // 6 rows declared
+  main.maskDesigns = {behind};
+  const std::string path = Write(main, "short-image.D08");
+  HORV refused = ORVFILE_GetHandle(path.c_str());
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_OpenORVEx(refused, 1, PARSET_ENGRAVER), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_READ);
+  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("lie beyond its record"), std::string::npos);
+  ORVFILE_DeleteHandle(refused);
+}
+
 TEST_F(TaggedFileTest, MaskRowsComeFromTheDesignOfTheSelectedScreen) {
   for (WORD bits : {8, 16}) {
     auto picture = [&](DWORD rows, unsigned seed) {

@@ -77,6 +77,9 @@ int CPubFile::CreateORV(const DWORD& rows, const DWORD& pixels, WORD, PUBTYPE pu
     h.Encode(bytes);
     Seek(0, CFile::begin);
     Write(bytes, sizeof bytes);
+    // The file holds its rows from now on (blank until written, taking no
+    // room), so a header claiming rows the file lacks can be told apart.
+    SetLength(PubLayoutFor(h.Type(), rows, pixels).palettePos);
     Close();
   } catch (const CFileException&) {
     // A file without its header is no raw pattern: leave none behind.
@@ -124,6 +127,14 @@ int CPubFile::ReadHeader(PARAMETERSET) {
       ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %u rows of %u pixels of %s end beyond 4 GiB\n", h.dwPubRows,
                               h.dwPubPixels, m_strName.c_str());
       return 0;
+    }
+    if (const uint64_t length = GetLength(); layout.palettePos > length) {
+      // Written back, its palette and block would land far beyond the data.
+      ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s: %u rows of %u pixels end at %llu, the file at %llu: "
+                              "opened read-only\n",
+                              m_strName.c_str(), h.dwPubRows, h.dwPubPixels,
+                              static_cast<unsigned long long>(layout.palettePos), static_cast<unsigned long long>(length));
+      m_bReadOnly = TRUE;
     }
     CColPalette palette;
     if (PubHasPalette(h.Type())) {

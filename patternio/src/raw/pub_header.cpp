@@ -6,6 +6,7 @@
 #include "raw/pub_params.h"
 
 void SPubHeader::Decode(const BYTE* b) {
+  std::memcpy(abKept, b, kSize);
   dwPubRows = orv::ReadLE32(b + 4);
   dwPubPixels = orv::ReadLE32(b + 8);
   dwPubDrop = orv::ReadLE32(b + 12);
@@ -16,7 +17,7 @@ void SPubHeader::Decode(const BYTE* b) {
 }
 
 void SPubHeader::Encode(BYTE* b) const {
-  std::memset(b, 0, kSize);
+  std::memcpy(b, abKept, kSize);
   orv::WriteLE32(b + 4, dwPubRows);
   orv::WriteLE32(b + 8, dwPubPixels);
   orv::WriteLE32(b + 12, dwPubDrop);

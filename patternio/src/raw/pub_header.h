@@ -20,8 +20,11 @@ struct ORV_EXPORT SPubHeader {
   DWORD dwParamPos = 0;  // 0: no parameter block
   DWORD dwPubType = 0;   // the low 16 bits are the PUBTYPE
 
+  // The header as read: its reserved bytes are written back as they came
+  // (0 for a header never read).
+  BYTE abKept[kSize] = {};
+
   void Decode(const BYTE* bytes);
-  // The reserved bytes are written as 0.
   void Encode(BYTE* bytes) const;
   WORD Type() const { return static_cast<WORD>(dwPubType & 0xFFFF); }
 };

@@ -65,6 +65,7 @@ int IndexOf(const Field<T>& field, PubColumn column) {
 }  // namespace
 
 void SPubParams::Decode(const BYTE* b) {
+  std::memcpy(abKept, b, kSize);
   for (const auto& f : kDoubles) {
     const double v = orv::ReadLEDouble(b + f.offset);
     this->*f.member = std::isfinite(v) ? v : 0.0;
@@ -79,12 +80,17 @@ void SPubParams::Decode(const BYTE* b) {
 }
 
 void SPubParams::Encode(BYTE* b) const {
-  std::memset(b, 0, kSize);
+  std::memcpy(b, abKept, kSize);
   for (const auto& f : kDoubles) orv::WriteLEDouble(b + f.offset, this->*f.member);
   for (const auto& f : kInts) orv::WriteLE32(b + f.offset, static_cast<uint32_t>(this->*f.member));
   for (const auto& f : kDwords) orv::WriteLE32(b + f.offset, this->*f.member);
   for (const auto& f : kWords) orv::WriteLE16(b + f.offset, this->*f.member);
-  std::memcpy(b + kNameOffset, szRasterName, orv::FieldLength(szRasterName, kRasterNameBytes));
+  const char* kept = reinterpret_cast<const char*>(abKept + kNameOffset);
+  const std::string_view keptName(kept, orv::FieldLength(kept, kRasterNameBytes));
+  if (keptName != std::string_view(szRasterName, orv::FieldLength(szRasterName, kRasterNameBytes))) {
+    std::memset(b + kNameOffset, 0, kRasterNameBytes);
+    std::memcpy(b + kNameOffset, szRasterName, orv::FieldLength(szRasterName, kRasterNameBytes));
+  }
   for (int i = 0; i < kGraphEntries; ++i) orv::WriteLE16(b + kGraphOffset + 2 * i, awGraph[i]);
 }
 

@@ -45,8 +45,12 @@ struct ORV_EXPORT SPubParams {
   char szRasterName[kRasterNameBytes] = {};  // 168
   WORD awGraph[kGraphEntries] = {};          // 190
 
+  // The block as read: its reserved bytes (and those behind an unchanged
+  // raster name) are written back as they came; 0 for a block never read.
+  BYTE abKept[kSize] = {};
+
   // Numbers that are no finite double read as 0; the name is kept within its
-  // field. The reserved bytes are written as 0.
+  // field.
   void Decode(const BYTE* bytes);
   void Encode(BYTE* bytes) const;
 };

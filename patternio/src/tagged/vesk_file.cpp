@@ -246,7 +246,8 @@ void CFileVesk::ReadOverlays() {
 bool CFileVesk::CheckGeometry() {
   const uint64_t length = GetLength();
   const uint64_t rows = Rows(), rowBytes = uint64_t{Pixels()} * BytesPerPixel();
-  if (!m_bCompressed) return m_dwDataStart + rows * rowBytes <= length;
+  // Rows beyond the record would read the records behind it as pixels.
+  if (!m_bCompressed) return rows * rowBytes <= m_dwImageBytes && m_dwDataStart + rows * rowBytes <= length;
   for (DWORD r = 0; r < rows; ++r) {
     const uint64_t end = uint64_t{m_dwDataStart} + m_pMainImage->adwRowOffset[r] +
                          uint64_t{m_pMainImage->adwRowLength[r]} * BytesPerPixel();
@@ -295,13 +296,14 @@ int CFileVesk::ReadRecords(PARAMETERSET) {
     const DWORD imagePos = FindTag(500, 0, true);
     if (imagePos == kNotFound) return FailRead("no image record 500");
     m_bCompressed = tagged::IsCompressedSubTag(m_pScratchHeader->wSubTag);
+    m_dwImageBytes = m_pScratchHeader->dwLength;
     if (m_bCompressed) {
       m_pMainImage = std::make_unique<CTagImageCompV100>();
       if (!m_pMainImage->ReadTables(*this, Order(), imagePos, Rows()))
         return FailRead("the row tables of the image lie beyond the file");
     }
     m_dwDataStart = imagePos + tagged::kHeaderSize;
-    if (!CheckGeometry()) return FailRead("the rows of the image lie beyond the file");
+    if (!CheckGeometry()) return FailRead("the rows of the image lie beyond its record or the file");
     if (!ReadScreens()) return FailRead("no readable screen record and screen-info chain");
     ReadOverlays();
     const DWORD morePos = FindTag(600, 20, false);

@@ -120,6 +120,8 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   BOOL m_bDesignCompressed = TRUE;
   BOOL m_bFirstRowRead = FALSE;
   DWORD m_dwDataStart = 0;
+  // The payload bytes of the main image record: its rows end within them.
+  DWORD m_dwImageBytes = 0;
   std::vector<BYTE> m_abPalette;
   TableSet m_awLevel8, m_awLevel16, m_awGraph8, m_awGraph16;
   TableSet* m_pCurrentTable = &m_awLevel8;

@@ -219,6 +219,8 @@ int CFileVesk::MaskRow(char* row, DWORD rowNumber, DWORD rowBytes) {
     if (designRow >= d.Rows()) return 0;
     position = uint64_t{chosen->plainImage->m_dwPosition} + 10 + designRow * b * pixels;
     bytes = uint64_t{b} * pixels;
+    // Within the design image's record, not in the records behind it.
+    if ((designRow + 1) * bytes > chosen->plainImage->dwLength) return 0;
   }
   if (bytes > kDecodeBytes || position + bytes > CFileIO::kMaxFileLength) return 0;
   std::vector<BYTE> stored(bytes);
