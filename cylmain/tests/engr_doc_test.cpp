@@ -300,9 +300,14 @@ TEST_F(EngrDocTest, SaveAllWritesAndNamesWriteProtectedFiles) {
 // A foreign picture is held in memory: the temporary close around the save
 // must leave every file of the job readable, before the picture and after it.
 TEST_F(EngrDocTest, SaveAllLeavesEveryFileOfAJobWithAPictureOpen) {
-  MakePattern("A.GRT");
+  for (const char* name : {"A.GRT", "B.GRT"}) {
+    HORV h = ORVFILE_CreateORVEx((Folder() + name).c_str(), 4, 80, 0, PUB_GREY8);
+    ASSERT_NE(h, 0u) << name;
+    CBuffer row(80, 0);
+    for (DWORD r = 0; r < 4; ++r) EXPECT_EQ(ORVFILE_WriteRow(h, r, row, 80), 1);
+    ORVFILE_DeleteHandle(h);
+  }
   MakeTiff("PIC.TIF", 16, 8);
-  MakePattern("B.GRT");
   ASSERT_EQ(Add("A.GRT"), 0);
   ASSERT_EQ(Add("PIC.TIF"), 1);
   ASSERT_EQ(Add("B.GRT"), 2);

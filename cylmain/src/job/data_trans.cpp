@@ -273,12 +273,15 @@ BOOL CEngrDataTrans::ReadHeader() {
   ORVFILE_HeaderToKGV(m_hFile, set);
   m_bHeaderRead = 1;
   for (int index = 0; index < KGV_COUNT; ++index) ORVFILE_MakeEngravingParameterInrange(m_hFile, Kgv(index));
+  KeepHeaderValues();
   return TRUE;
 }
 
 BOOL CEngrDataTrans::WriteHeader() {
   if (!m_hFile) return FALSE;
   if (!m_bModified) return TRUE;
+  // Nothing changed since the read: the file stays as it is, byte for byte.
+  if (m_readValues && *m_readValues == CHeaderValues::Take(m_hFile)) return TRUE;
   const PARAMETERSET set = static_cast<PARAMETERSET>(m_wKind);
   if (!ORVFILE_KGVToHeader(m_hFile, set)) {
     std::string name;

@@ -260,7 +260,10 @@ int CEngrDoc::AddFile(const char* name, const char* folder) {
       useHeight.SetInt(asRepeat ? 1 : 0);
     }
     if (record.szName[0]) {
-      if (CEngrDataTrans* file = GetDataManager()->FindFile(record.wFileID)) CreateParameterObjects(file);
+      if (CEngrDataTrans* file = GetDataManager()->FindFile(record.wFileID)) {
+        CreateParameterObjects(file);
+        file->KeepHeaderValues();
+      }
     }
     return GetFileCount() - 1;
   } catch (const DataError& error) {

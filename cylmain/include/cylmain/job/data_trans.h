@@ -6,11 +6,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cylmain/job/data_error.h"
 #include "cylmain/job/file_name_set.h"
+#include "cylmain/job/header_values.h"
 #include "cylmain/job/parameter.h"
 #include "orv/export.h"
 #include "orv/filename.h"
@@ -68,6 +70,9 @@ class ORV_EXPORT CDataTrans : public CDataError {
   void DeleteParameterObjects();
 
   const CFileNameSet& Names() const { return m_Names; }
+  // The values as they are now stand for the file on disk: a save writes the
+  // header only when they change (what opening the job derived is no change).
+  void KeepHeaderValues() { m_readValues = CHeaderValues::Take(m_hFile); }
 
  protected:
   std::map<WORD, std::unique_ptr<CParameter>> m_ParamMap;
@@ -78,6 +83,8 @@ class ORV_EXPORT CDataTrans : public CDataError {
   HORV m_hFile = 0;
   BOOL m_bHeaderRead = 0;
   WORD m_wFileID = FILEID_NOT_ASSIGNED;
+  // The header as last read: a save of unchanged values writes nothing.
+  std::optional<CHeaderValues> m_readValues;
 };
 
 class ORV_EXPORT CEngrDataTrans : public CDataTrans {

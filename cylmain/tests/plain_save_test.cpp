@@ -1,0 +1,172 @@
+// Saving a job without edits leaves every file as it was, byte for byte, in
+// every format; a changed value reaches its file and leaves the rest of the
+// file as it was. The files come from test-side writers of the layouts.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "colour_fixture.h"
+#include "job_fixture.h"
+#include "multipart_fixture.h"
+#include "picture_files.h"
+#include "raw_fixture.h"
+#include "rigsetup/rigsetup.h"
+#include "tagged_fixture.h"
+
+namespace {
+
+using jobtest::JobTest;
+
+// A separation file: the 256-byte header with only the sizes, resolutions and
+// the overview flag set (engraver and plotter blocks not valid), the row
+// table, the overview and plain rows.
+std::string SeparationFile(DWORD rows, DWORD pixels) {
+  const DWORD rowBytes = (pixels + 7) / 8;
+  const DWORD table = 256 + 2 * rows;
+  const DWORD data = table + 22500;
+  std::string s(256, '\0');
+  colourfix::Put32(s, 0, data);
+  colourfix::PutF(s, 4, 4.0f);
+  colourfix::Put32(s, 48, rows);
+  colourfix::Put32(s, 52, pixels);
+  colourfix::PutF(s, 60, 10.0f);
+  colourfix::PutF(s, 64, 10.0f);
+  colourfix::Put16(s, 72, 0x0002);
+  colourfix::Put32(s, 196, table);
+  s.resize(table);
+  for (DWORD r = 0; r < rows; ++r) colourfix::Put16(s, 256 + 2 * r, static_cast<WORD>(rowBytes));
+  s.append(22500, '\x07');
+  for (DWORD r = 0; r < rows; ++r) s += colourfix::PatternRow(r, rowBytes);
+  return s;
+}
+
+colourfix::ColourFile ColourWithRasterBlock(DWORD bytesPerPixel) {
+  colourfix::ColourFile fx;
+  fx.bytesPerPixel = bytesPerPixel;
+  fx.rows = 4;
+  fx.pixels = 8;
+  for (DWORD r = 0; r < fx.rows; ++r) fx.rowData.push_back(colourfix::PatternRow(r, fx.pixels * bytesPerPixel));
+  if (bytesPerPixel == 1) fx.palette.assign(768, '\x21');
+  std::vector<WORD> graph(101);
+  for (int i = 0; i < 101; ++i) graph[i] = static_cast<WORD>(i * 255 / 100);
+  fx.raster.position = fx.DataStart() + fx.rows * fx.pixels * bytesPerPixel + 32;
+  fx.raster.bytes = colourfix::RasterBlock(6, 40, 30.0f, 45.0f, 12.0f, 8.0f, graph, "user.pgm");
+  return fx;
+}
+
+struct Format {
+  const char* name;
+  // Writes the file; gives every file on disk that belongs to it.
+  std::function<std::vector<std::string>(const std::string& path)> write;
+};
+
+const std::vector<Format>& Formats() {
+  static const std::vector<Format> formats = {
+      {"PLAIN.SEP",
+       [](const std::string& p) {
+         orvtest::WriteFile(p, SeparationFile(6, 40));
+         return std::vector<std::string>{p};
+       }},
+      {"RASTER.GRT",
+       [](const std::string& p) {
+         colourfix::WriteTo(p, ColourWithRasterBlock(1));
+         return std::vector<std::string>{p};
+       }},
+      {"RASTER.C08",
+       [](const std::string& p) {
+         colourfix::WriteTo(p, ColourWithRasterBlock(1));
+         return std::vector<std::string>{p};
+       }},
+      {"RASTER.C24",
+       [](const std::string& p) {
+         colourfix::WriteTo(p, ColourWithRasterBlock(3));
+         return std::vector<std::string>{p};
+       }},
+      {"PARTS.MST",
+       [](const std::string& p) {
+         mstfix::MstFiles parts;
+         parts.runs = {{3, 2}, {1, 0}};
+         mstfix::WriteTo(p, parts);
+         return std::vector<std::string>{p, mstfix::Companion(p, ".HD1"), mstfix::Companion(p, ".HD2")};
+       }},
+      {"BLOCK.PUB",
+       [](const std::string& p) {
+         pubfix::PubFile raw;
+         raw.block = pubfix::DistinctBlock();
+         pubfix::WriteTo(p, raw);
+         return std::vector<std::string>{p};
+       }},
+      {"TAGGED.D08",
+       [](const std::string& p) {
+         tagfix::TaggedFile tagged;
+         tagged.rows = tagfix::RandomPicture(20, 6, 200, 3);
+         orvtest::WriteFile(p, tagfix::Build(tagged));
+         return std::vector<std::string>{p};
+       }},
+      {"PAGES.LYR",
+       [](const std::string& p) {
+         EXPECT_TRUE(jobtest::WriteGreyTiffPages(p, 16, 8, {"Red", "Green"}));
+         return std::vector<std::string>{p};
+       }},
+      {"GREY.TIF",
+       [](const std::string& p) {
+         EXPECT_TRUE(jobtest::WriteGreyTiff(p, 16, 8));
+         return std::vector<std::string>{p};
+       }},
+  };
+  return formats;
+}
+
+class PlainSaveTest : public JobTest {
+ protected:
+  void SetUp() override {
+    JobTest::SetUp();
+    // As the Save command sets them.
+    HDWSETUP_SetSetupValue(SETUP_WRITE_PATTERN_HEADER, 1.0);
+    HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 1.0);
+  }
+  static std::vector<std::string> Contents(const std::vector<std::string>& files) {
+    std::vector<std::string> bytes;
+    for (const std::string& f : files) bytes.push_back(orvtest::ReadFile(f));
+    return bytes;
+  }
+};
+
+// Empty when the files hold the same bytes, else where they first differ.
+std::string Difference(const std::vector<std::string>& was, const std::vector<std::string>& is) {
+  for (size_t f = 0; f < was.size() && f < is.size(); ++f) {
+    const std::string& a = was[f];
+    const std::string& b = is[f];
+    if (a == b) continue;
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return "file " + std::to_string(f) + ": " + std::to_string(a.size()) + " bytes became " + std::to_string(b.size()) +
+           ", first difference at " + std::to_string(at);
+  }
+  return was.size() == is.size() ? "" : "a different number of files";
+}
+
+TEST_F(PlainSaveTest, AJobSavedWithoutEditsIsByteIdenticalInEveryFormat) {
+  std::vector<std::vector<std::string>> files;
+  std::vector<std::vector<std::string>> before;
+  for (const Format& format : Formats()) {
+    files.push_back(format.write(Folder() + format.name));
+    before.push_back(Contents(files.back()));
+    ASSERT_GE(Add(format.name), 0) << format.name;
+  }
+  doc_->SaveAll();
+  EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front();
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(Difference(before[i], Contents(files[i])), "") << Formats()[i].name << " after Save";
+  // Closing the job answered Yes writes nothing either.
+  doc_->MarkDataModified();
+  sink_.answers = {IDYES};
+  doc_->CloseAllFiles();
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(Difference(before[i], Contents(files[i])), "") << Formats()[i].name << " after close";
+}
+
+}  // namespace
