@@ -1,8 +1,10 @@
 #include <QBuffer>
 #include <QImage>
+#include <optional>
 
 #include "dib_fixture.h"
 #include "orv/endian.h"
+#include "run_program.h"
 
 namespace {
 
@@ -191,6 +193,37 @@ TEST_F(BmpFileTest, RunLengthExpansionMatchesQtsDecoding) {
     EXPECT_EQ(bktest::Field16(out, 14), c.bitCount);
     EXPECT_TRUE(bktest::SameImage(bktest::QtDecode(out), qt));
   }
+  EXPECT_TRUE(sink_.shown.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ImageMagick writes its 8-bit BMPs run-length coded, and for an odd width
+// its runs fill the row padding: expanded, it reads as ImageMagick reads it.
+// (Its default header is of 124 bytes, which the library refuses by design:
+// the 40-byte form is asked for.)
+TEST_F(BmpFileTest, ImageMagicksRunLengthFilesExpandAsItDecodesThem) {
+  const std::string rle = Path("magick.bmp");
+  ASSERT_TRUE(orvtest::RunProgram({"convert", "-size", "37x11", "gradient:red-blue", "-colors", "40", "-compress", "RLE",
+                                 "BMP3:" + rle}))
+      << "ImageMagick is missing: scripts/setup installs it";
+  const std::optional<std::string> raw = orvtest::RunProgram({"convert", rle, "-depth", "8", "rgb:-"});
+  ASSERT_TRUE(raw.has_value());
+  ASSERT_EQ(raw->size(), 37u * 11 * 3);
+  Dib dib(ReadDIB(rle.c_str()));
+  ASSERT_TRUE(dib);
+  ASSERT_EQ(bktest::Field32(dib.Content(), 16), static_cast<uint32_t>(BI_RLE8));
+  Dib flat(RLEtoDIB(dib.Get()));
+  ASSERT_TRUE(flat);
+  const QImage image = bktest::QtDecode(flat.Content());
+  ASSERT_EQ(image.size(), QSize(37, 11));
+  for (int y = 0; y < 11; ++y)
+    for (int x = 0; x < 37; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(raw->data()) + (y * 37 + x) * 3;
+      ASSERT_EQ(image.pixel(x, y), qRgb(p[0], p[1], p[2])) << x << ", " << y;
+    }
   EXPECT_TRUE(sink_.shown.empty());
 }
 
