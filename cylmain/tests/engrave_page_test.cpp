@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QPushButton>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <functional>
 #include <memory>
 #include <string>
@@ -457,6 +461,89 @@ TEST_F(EngravePageTest, LaserDataGoStaleAfterTenSeconds) {
   SetPacket(1000, 1000);
   Tick();
   EXPECT_FALSE(page_->IsLaserDataStale());
+}
+
+// How a bar's text reads: for each ground brightness (of the colour a column
+// of the picture is mostly filled with, in steps of 16, so a gradient's
+// neighbouring columns count together) the strongest brightness step of a
+// pixel of those columns against its ground. Text that cannot be read
+// differs little from its ground.
+std::map<int, int> ContrastByGround(const QImage& picture) {
+  const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+  std::map<int, int> contrast;
+  for (int x = 0; x < image.width(); ++x) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) ++counts[image.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    int& step = contrast[qGray(ground) / 16];
+    for (const auto& [colour, count] : counts) step = std::max(step, std::abs(qGray(colour) - qGray(ground)));
+  }
+  return contrast;
+}
+
+constexpr int kFaint = 12;  // below: no text on that ground
+constexpr int kLegible = 100;
+
+// The text is seen, and nowhere is it faint on its ground.
+::testing::AssertionResult Legible(QWidget& bar) {
+  int best = 0;
+  for (const auto& [ground, step] : ContrastByGround(bar.grab().toImage())) {
+    if (step >= kFaint && step < kLegible)
+      return ::testing::AssertionFailure() << "text of brightness step " << step << " on a ground of brightness "
+                                           << ground * 16 << " to " << ground * 16 + 15;
+    best = std::max(best, step);
+  }
+  if (best < kLegible) return ::testing::AssertionFailure() << "no text to be seen";
+  return ::testing::AssertionSuccess();
+}
+
+
+TEST_F(EngravePageTest, TheBarsTextIsLegibleInEveryState) {
+  Open();
+  SetPacket(1000, 1000);
+  Tick();
+  for (bool stale : {false, true}) {
+    if (stale) {
+      winsys::AdvanceVirtualTime(11000);
+      Tick();
+      ASSERT_TRUE(page_->IsLaserDataStale());
+    }
+    for (int id : {IDC_LASER1_POWER_BAR, IDC_LASER2_POWER_BAR, IDC_LASER3_POWER_BAR, IDC_BUFFER_PROGRESS, IDC_MISSED_PROGRESS}) {
+      auto* bar = page_->Item<CProgressCtrlX>(id);
+      ASSERT_NE(bar, nullptr) << id;
+      for (int percent : {0, 100}) {
+        bar->SetPos(bar->Lower() + (bar->Upper() - bar->Lower()) * percent / 100);
+        EXPECT_TRUE(Legible(*bar)) << "bar " << id << " at " << percent << " %" << (stale ? ", stale" : "");
+      }
+    }
+  }
+  CProgress* drum = page_->DrumProgress();
+  drum->SetTotal(200);
+  for (DWORD done : {0u, 100u, 200u}) {
+    drum->SetCurrent(done);
+    EXPECT_TRUE(Legible(*drum)) << "drum at " << done << " of 200";
+  }
+}
+
+// Each LED shows whole: its picture does not touch the control's top or
+// bottom edge, where a cut one would run off.
+TEST_F(EngravePageTest, TheLedsShowWhole) {
+  Open();
+  const QRgb ground = qRgb(100, 0, 0);
+  for (int id : {IDC_LASER1_LED, IDC_LASER2_LED, IDC_LASER3_LED, IDC_SUCTION_LED}) {
+    auto* led = page_->Item<CLedButton>(id);
+    ASSERT_NE(led, nullptr) << id;
+    const QImage image = led->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int lit = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) == ground) continue;
+        ++lit;
+        EXPECT_TRUE(y > 0 && y < image.height() - 1) << "LED " << id << " cut at row " << y << ", column " << x;
+      }
+    EXPECT_GT(lit, image.height()) << "LED " << id << " shows no picture";
+  }
 }
 
 TEST_F(EngravePageTest, ProgressCodesShowFileTimesAndDrum) {

@@ -60,8 +60,16 @@ void CLedButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), kLedGround);
   const LedLayout layout = Layout();
-  if (!strip_.isNull())
-    painter.drawImage(layout.led, strip_, QRect(state_ * cell_.width(), 0, cell_.width(), cell_.height()));
+  if (!strip_.isNull()) {
+    // A cell taller than the control is drawn smaller, whole, not cut.
+    const double scale = std::min({1.0, (height() - 2) / static_cast<double>(cell_.height()),
+                                   (width() - 2) / static_cast<double>(cell_.width())});
+    const QSize size(static_cast<int>(cell_.width() * scale), static_cast<int>(cell_.height() * scale));
+    const int top = scale < 1.0 ? (height() - size.height()) / 2 : layout.led.y();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(layout.led.x(), top), size), strip_,
+                      QRect(state_ * cell_.width(), 0, cell_.width(), cell_.height()));
+  }
   const QString caption = text();
   if (caption.isEmpty()) return;
   QRect area = rect();

@@ -59,6 +59,9 @@ QColor FromBgr(uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr
 const QColor kLaserBarColour = FromBgr(0xC8FFFF);
 const QColor kBufferBarColour = FromBgr(0x64FF64);
 const QColor kBarBackground = FromBgr(0xC0C0C0);
+// Every bar of the page is pale (or its data stale grey): dark text reads on
+// the bar and beside it.
+const QColor kBarText = FromBgr(0x000000);
 const QColor kStaleBar = FromBgr(0x808080);
 const QColor kStaleBackground = FromBgr(0x9696C0);
 
@@ -248,11 +251,13 @@ bool CEngraveDlg::OnInitDialog() {
   if (m_pMissedBar) {
     m_pMissedBar->SetRange(0, 100);
     m_pMissedBar->SetTextFormat(QStringLiteral("%d"), CProgressCtrlX::kShowPosition);
+    m_pMissedBar->SetTextColors(kBarText, kBarText);
   }
   if (m_pBufferBar) {
     m_pBufferBar->SetRange(0, 500);
     m_pBufferBar->SetTextFormat(QStringLiteral("%d"), CProgressCtrlX::kShowPosition);
     m_pBufferBar->SetBarColor(kBufferBarColour);
+    m_pBufferBar->SetTextColors(kBarText, kBarText);
   }
   for (CProgressCtrlX* bar : m_pLaserBars) {
     if (!bar) continue;
@@ -260,6 +265,7 @@ bool CEngraveDlg::OnInitDialog() {
     bar->SetTextFormat(QStringLiteral("%d%%"), CProgressCtrlX::kShowPercent);
     bar->SetBarColor(kLaserBarColour);
     bar->SetBkColor(kBarBackground);
+    bar->SetTextColors(kBarText, kBarText);
   }
   for (CLedButton* led : {m_pLaserLeds[0], m_pLaserLeds[1], m_pLaserLeds[2], m_pSuctionLed})
     if (led) led->SetState(0);

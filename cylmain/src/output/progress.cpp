@@ -47,8 +47,15 @@ void CProgress::paintEvent(QPaintEvent*) {
   m_PaintedText = Text();
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
-  if (bar > 0) painter.fillRect(QRect(0, 0, bar, height()), QColor(0, 0, 255));
+  const QRect done(0, 0, bar, height());
+  if (bar > 0) painter.fillRect(done, QColor(0, 0, 255));
+  // The text in two colours, so each part reads on what lies under it.
+  const int flags = Qt::AlignCenter | Qt::TextSingleLine;
+  painter.setClipRect(QRect(bar, 0, width() - bar, height()));
   painter.setPen(palette().windowText().color());
-  painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_PaintedText);
+  painter.drawText(rect(), flags, m_PaintedText);
+  painter.setClipRect(done);
+  painter.setPen(QColor(255, 255, 255));
+  painter.drawText(rect(), flags, m_PaintedText);
   m_bPainted = 1;
 }
