@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
-#include <QMouseEvent>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
@@ -76,15 +75,19 @@ class GraphViewTest : public JobTest {
       palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 128, 0};
     doc_->SetPalette(palette.data());
   }
-  void Mouse(QEvent::Type type, QPoint at) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(at), QPointF(view_->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view_.get(), &event);
-  }
+  // As a real mouse drags it: the events go to the view's window, whose
+  // routing hands them to the widget under the pointer and keeps the grab.
   void Band(QPoint from, QPoint to) {
-    Mouse(QEvent::MouseButtonPress, from);
-    if (to != from) Mouse(QEvent::MouseMove, to);
-    Mouse(QEvent::MouseButtonRelease, to);
+    QWidget* top = view_->window();
+    if (!top->isVisible()) {
+      top->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    }
+    QWindow* window = top->windowHandle();
+    const QPoint at = view_->mapTo(top, QPoint(0, 0));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from + at);
+    if (to != from) QTest::mouseMove(window, to + at);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to + at);
   }
   // The colour the DIB's table gives pixel x, y (top-down).
   static QRgb ColourAt(HGLOBAL dib, int x, int y) {

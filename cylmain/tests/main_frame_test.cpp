@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -158,12 +159,14 @@ TEST_F(MainFrameTest, SaveRestoresTheTwoWriteSwitchesAsIntegers) {
   EXPECT_EQ(HDWSETUP_GetSetupValue(80), 2.0);
 }
 
-TEST_F(MainFrameTest, HelpRequestsSayThereIsNoViewerAndNameTheFile) {
+// Plainly, naming no help file that does not exist.
+TEST_F(MainFrameTest, HelpRequestsSayThereIsNoViewer) {
   for (int id : {57670, 57669, 57667, 32886}) {
     messages_.texts.clear();
     EXPECT_TRUE(Frame()->Actions().Trigger(id)) << id;
     ASSERT_EQ(messages_.texts.size(), 1u) << id;
-    EXPECT_NE(messages_.texts[0].find("lyxeng.hlp"), std::string::npos) << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find("no help viewer"), std::string::npos) << messages_.texts[0];
+    EXPECT_EQ(messages_.texts[0].find(".hlp"), std::string::npos) << messages_.texts[0];
   }
   // A control of the view with the focus gives its own id, else the frame's.
   if (QWidget* focus = QApplication::focusWidget()) {
@@ -171,6 +174,17 @@ TEST_F(MainFrameTest, HelpRequestsSayThereIsNoViewerAndNameTheFile) {
     focus->clearFocus();
   }
   EXPECT_EQ(Frame()->CommandHelpId(), 0x20002u);
+}
+
+// Shift+F2: the tool library has no tools here; the command says so and
+// leaves no pending error for the next command to find.
+TEST_F(MainFrameTest, ToolsSayTheyAreNotAvailable) {
+  messages_.texts.clear();
+  ORVERROR_ClearError();
+  EXPECT_TRUE(Frame()->Actions().Trigger(32953));
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_NE(messages_.texts[0].find("not available"), std::string::npos) << messages_.texts[0];
+  EXPECT_EQ(ORVERROR_IsError(), 0);
 }
 
 TEST_F(MainFrameTest, AboutRecordHoldsItsThreeTextsAtTheirOffsets) {
@@ -206,6 +220,9 @@ TEST_F(MainFrameTest, TitleToolbarAndStatusBar) {
   EXPECT_TRUE(QApplication::sendEvent(button, &tip)) << "answered, with no text";
   ASSERT_NE(Frame()->StatusBarWindow(), nullptr);
   EXPECT_EQ(Frame()->statusBar(), Frame()->StatusBarWindow());
+  // The lock keys' states cannot be read here: no indicator claims one.
+  for (QLabel* label : Frame()->StatusBarWindow()->findChildren<QLabel*>())
+    for (const char* lock : {"CAP", "NUM", "SCRL"}) EXPECT_NE(label->text(), lock);
 }
 
 struct RecordingPanes : IPaneHost {

@@ -18,10 +18,10 @@ namespace {
 
 class MDISplitterTest : public orvtest::HomeTest {
  protected:
-  std::unique_ptr<CMDISplitter> MakeFrame() {
+  std::unique_ptr<CMDISplitter> MakeFrame(int width = 1000) {
     auto frame = std::make_unique<CMDISplitter>(app_);
     frame->OnCreateClient(new QWidget, new QWidget, new QWidget);
-    frame->resize(1000, 700);
+    frame->resize(width, 700);
     frame->show();
     QApplication::processEvents();
     return frame;
@@ -34,49 +34,55 @@ class MDISplitterTest : public orvtest::HomeTest {
   CEngrApp app_;
 };
 
+// On a window of any width, also one wider than the old fixed fill size.
 TEST_F(MDISplitterTest, PaneRequestsFromTheFirstLayout) {
-  auto frame = MakeFrame();
-  EXPECT_EQ(app_.PaneHost(), frame.get());
-  // At first the screen view takes the width.
-  EXPECT_GE(Column0(*frame), 990);
-  EXPECT_TRUE(frame->IsPaneVisible(PANE_SCREEN_VIEW));
-  EXPECT_FALSE(frame->IsPaneVisible(PANE_GRAPH_VIEW));
-  EXPECT_FALSE(frame->IsPaneVisible(PANE_DATA_VIEW));
-  EXPECT_FALSE(frame->IsPaneVisible(999));
+  for (int width : {1000, 1800, 2600}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    auto frame = MakeFrame(width);
+    EXPECT_EQ(app_.PaneHost(), frame.get());
+    // At first the screen view takes the width.
+    EXPECT_GE(Column0(*frame), width - 10);
+    EXPECT_TRUE(frame->IsPaneVisible(PANE_SCREEN_VIEW));
+    EXPECT_FALSE(frame->IsPaneVisible(PANE_GRAPH_VIEW));
+    EXPECT_FALSE(frame->IsPaneVisible(PANE_DATA_VIEW));
+    EXPECT_FALSE(frame->IsPaneVisible(999));
 
-  struct Step {
-    const char* what;
-    int id;
-    bool show;
-    int column0;  // -1: fills the frame
-    bool screen, data, graph;
-  };
-  const Step steps[] = {
-      {"graph while the screen view fills", PANE_GRAPH_VIEW, true, 240, true, false, true},
-      {"data view", PANE_DATA_VIEW, true, 240, true, true, false},
-      {"data view again: nothing", PANE_DATA_VIEW, true, 240, true, true, false},
-      {"graph again", PANE_GRAPH_VIEW, true, 240, true, false, true},
-      {"graph hidden: data view", PANE_GRAPH_VIEW, false, 240, true, true, false},
-      {"screen view hidden", PANE_SCREEN_VIEW, false, 0, false, true, false},
-      {"screen view back", PANE_SCREEN_VIEW, true, 240, true, true, false},
-      {"data view hidden: screen view fills", PANE_DATA_VIEW, false, -1, true, false, false},
-      {"forced data view", PANE_DATA_VIEW_FORCED, true, 240, true, true, false},
-      {"unknown id: no change", 999, false, 240, true, true, false},
-  };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(s.what);
-    frame->ShowPane(s.id, s.show);
-    QApplication::processEvents();
-    if (s.column0 < 0)
-      EXPECT_GE(Column0(*frame), 990);
-    else
-      EXPECT_EQ(Column0(*frame), s.column0);
-    EXPECT_EQ(frame->IsPaneVisible(PANE_SCREEN_VIEW), s.screen);
-    EXPECT_EQ(frame->IsPaneVisible(PANE_DATA_VIEW), s.data);
-    EXPECT_EQ(frame->IsPaneVisible(PANE_GRAPH_VIEW), s.graph);
+    struct Step {
+      const char* what;
+      int id;
+      bool show;
+      int column0;  // -1: fills the frame
+      bool screen, data, graph;
+    };
+    const Step steps[] = {
+        {"graph while the screen view fills", PANE_GRAPH_VIEW, true, 240, true, false, true},
+        {"data view", PANE_DATA_VIEW, true, 240, true, true, false},
+        {"data view again: nothing", PANE_DATA_VIEW, true, 240, true, true, false},
+        {"graph again", PANE_GRAPH_VIEW, true, 240, true, false, true},
+        {"graph hidden: data view", PANE_GRAPH_VIEW, false, 240, true, true, false},
+        {"screen view hidden", PANE_SCREEN_VIEW, false, 0, false, true, false},
+        {"screen view back", PANE_SCREEN_VIEW, true, 240, true, true, false},
+        {"data view hidden: screen view fills", PANE_DATA_VIEW, false, -1, true, false, false},
+        {"data view back", PANE_DATA_VIEW, true, 240, true, true, false},
+        {"data view hidden again", PANE_DATA_VIEW, false, -1, true, false, false},
+        {"forced data view", PANE_DATA_VIEW_FORCED, true, 240, true, true, false},
+        {"unknown id: no change", 999, false, 240, true, true, false},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.what);
+      frame->ShowPane(s.id, s.show);
+      QApplication::processEvents();
+      if (s.column0 < 0)
+        EXPECT_GE(Column0(*frame), width - 10);
+      else
+        EXPECT_EQ(Column0(*frame), s.column0);
+      EXPECT_EQ(frame->IsPaneVisible(PANE_SCREEN_VIEW), s.screen);
+      EXPECT_EQ(frame->IsPaneVisible(PANE_DATA_VIEW), s.data);
+      EXPECT_EQ(frame->IsPaneVisible(PANE_GRAPH_VIEW), s.graph);
+    }
+    frame.reset();
+    EXPECT_EQ(app_.PaneHost(), nullptr);
   }
-  frame.reset();
-  EXPECT_EQ(app_.PaneHost(), nullptr);
 }
 
 TEST_F(MDISplitterTest, HidingTheScreenViewKeepsItsWidthForLater) {

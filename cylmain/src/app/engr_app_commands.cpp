@@ -137,9 +137,7 @@ void CEngrApp::WinHelp(DWORD data, UINT command) {
   if (command != HELP_HELPONHELP) data = 0;
   (void)data;
   faultbook::ShowText(faultbook::MessageKind::Message,
-                      std::string("There is no help viewer on this system. The help is in the file ") +
-                          m_szHelpFilePath + ".",
-                      "", MB_OK);
+                      "There is no help viewer on this system: the help commands show no help.", "", MB_OK);
 }
 
 void CEngrApp::OnAppAbout() {

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -61,13 +60,6 @@ class SetupValueOverride {
   double saved_;
 };
 
-QLabel* Indicator(const char* text) {
-  auto* label = new QLabel(QString::fromLatin1(text));
-  label->setAlignment(Qt::AlignCenter);
-  label->setMinimumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 8);
-  return label;
-}
-
 }  // namespace
 
 const SSystemStatusCalls& EngineStatusCalls() {
@@ -100,9 +92,8 @@ BOOL CMainFrame::LoadFrame(int resourceId) {
 
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName(QStringLiteral("statusbar%1").arg(uires::ID_VIEW_STATUS_BAR));
-  statusBar_->addPermanentWidget(Indicator("CAP"));
-  statusBar_->addPermanentWidget(Indicator("NUM"));
-  statusBar_->addPermanentWidget(Indicator("SCRL"));
+  // No caps, num and scroll lock indicators: the window system gives no
+  // portable way to read those states, and a fixed text would claim them.
   setStatusBar(statusBar_);
 
   SetTimer(TIMER_SYSTEM_STATUS, kSystemStatusPeriodMs);
@@ -128,7 +119,14 @@ void CMainFrame::RegisterCommands() {
   OnCommand(uires::ID_OUTPUT_START, [this] { OnOutputStart(); });
   OnCommand(uires::ID_UTIL_GO_STARTPOS, [this] { OnGoStartPosition(); });
   OnCommand(uires::ID_UTIL_SET_STARTPOS, [] { ORVDEVIC_SetZeroPoint(); });
-  OnCommand(uires::ID_UTIL_TOOLS, [] { ORVUTILS_Utilities(kToolsUtility, 0.0, nullptr); });
+  OnCommand(uires::ID_UTIL_TOOLS, [] {
+    if (ORVUTILS_Utilities(kToolsUtility, 0.0, nullptr)) return;
+    // The tool library has no such service here: say so, and leave no error
+    // behind for the next command to find.
+    ORVERROR_ClearError();
+    faultbook::ShowText(faultbook::MessageKind::Message, "The machine tools are not available on this system.", "",
+                        MB_OK);
+  });
   OnCommand(uires::ID_FILE_SAVE_SCREEN, [this] { OnSaveScreen(); });
   OnCommand(uires::ID_UTIL_EXPOSING_HEAD_TOOLS, [this] {
     CExposingHeadTools dialog(this);

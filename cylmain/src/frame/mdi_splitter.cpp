@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 #include <QToolBar>
 #include <cmath>
+#include <limits>
 
 #include "cylmain/app/engr_app.h"
 #include "rigsetup/rigsetup.h"
@@ -12,7 +13,9 @@ int Number(const CINIData& data) {
   const double value = data.GetDouble();
   return std::isfinite(value) && std::fabs(value) < 1e9 ? static_cast<int>(value) : 0;
 }
-constexpr int kFill = 1500;  // a size that takes the whole room
+// A size that takes the whole room, on any screen (the clamp cuts it to the
+// client): a fixed 1500 left the other pane showing on a wider window.
+constexpr int kFill = std::numeric_limits<int>::max() / 2;
 }  // namespace
 
 CMDISplitter::CMDISplitter(CEngrApp& app, QWidget* parent)
@@ -44,8 +47,8 @@ DWORD CMDISplitter::FrameStyle(DWORD style) { return (style & ~DWORD{0x14F0000})
 BOOL CMDISplitter::OnCreateClient(QWidget* screenView, QWidget* dataView, QWidget* graphView) {
   m_pOuter->addWidget(screenView);
   m_pOuter->addWidget(m_pInner);
-  m_nOuterColumn0Ideal = 2000;
-  m_nOuterRowIdeal = 1500;
+  m_nOuterColumn0Ideal = kFill;
+  m_nOuterRowIdeal = kFill;
   m_pInner->addWidget(dataView);
   m_pInner->addWidget(graphView);
   m_nInnerColumnIdeal = Number(m_Column1);

@@ -220,14 +220,16 @@ void CGraphView::paintEvent(QPaintEvent* event) {
   m_Zoom.ptFitted = m_Full.ptFitted;
   QPainter painter(this);
   DrawPicture(painter, m_bZoom ? m_Zoom : m_Full);
-  if (m_bCaptured && BandSet()) {
+  // A paint forgets a finished band, not one being dragged: the paint after
+  // the button went down comes before the first move.
+  if (!m_bCaptured) {
+    m_ptBandStart = m_ptBandEnd = QPoint(-1, -1);
+  } else if (BandSet()) {
     // Drawn over the picture, as an inverting pen shows it on any colour.
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     painter.setPen(QPen(QColor(255, 0, 255), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(m_ptBandStart, m_ptBandEnd).normalized());
-  } else {
-    m_ptBandStart = m_ptBandEnd = QPoint(-1, -1);
   }
 }
 
