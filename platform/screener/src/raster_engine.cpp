@@ -1,6 +1,8 @@
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "faultbook/faultbook.h"
 #include "screener/screener.h"
@@ -20,6 +22,14 @@ struct Engine {
   // Cell coordinates per mm of row advance and per pixel along the row, as
   // fractions of a cell (only the place inside a cell matters).
   double uPerRow = 0, vPerRow = 0, uPerPixel = 0, vPerPixel = 0;
+  // The source pixel of each output pixel, made once per open.
+  std::vector<uint32_t> source;
+  // The same as runs of neighbouring source pixels, where they are long
+  // enough to be copied as a whole (an enlargement); else empty.
+  struct Run {
+    uint32_t to, from, length;
+  };
+  std::vector<Run> runs;
 };
 
 Engine& TheEngine() {
@@ -39,6 +49,25 @@ uint32_t Fraction32(double cells) {
   const double f = cells - std::floor(cells);
   return static_cast<uint32_t>(static_cast<uint64_t>(std::ldexp(f, 32)) & 0xFFFFFFFFu);
 }
+
+// Output y takes source floor((y + 0.5) * in / out), walked without a division.
+class NearestWalk {
+ public:
+  NearestWalk(DWORD in, DWORD out)
+      : den_(2ull * out), stepQ_(2ull * in / den_), stepR_(2ull * in % den_), q_(in / den_), r_(in % den_) {}
+  DWORD Index() const { return static_cast<DWORD>(q_); }
+  void Next() {
+    q_ += stepQ_;
+    r_ += stepR_;
+    if (r_ >= den_) {
+      r_ -= den_;
+      ++q_;
+    }
+  }
+
+ private:
+  uint64_t den_, stepQ_, stepR_, q_, r_;
+};
 
 bool Open(const tagSONFLYDATA& r, Engine& e) {
   if (r.wRasterType > ORVRST_TYPE_LAST) return Refuse("raster type above 8");
@@ -65,55 +94,81 @@ bool Open(const tagSONFLYDATA& r, Engine& e) {
   e.vPerPixel = c / r.dbResY;
   if (!std::isfinite(e.uPerRow) || !std::isfinite(e.uPerPixel)) return Refuse("raster cell too small");
   e.record = r;
+  e.source.resize(r.dwOutputPixels);
+  NearestWalk walk(r.dwInputPixels, r.dwOutputPixels);
+  for (uint32_t& s : e.source) {
+    s = walk.Index();
+    walk.Next();
+  }
+  e.runs.clear();
+  for (uint32_t y = 0; y < r.dwOutputPixels;) {
+    uint32_t n = 1;
+    while (y + n < r.dwOutputPixels && e.source[y + n] == e.source[y] + n) ++n;
+    e.runs.push_back({y, e.source[y], n});
+    y += n;
+  }
+  constexpr size_t kShortestRun = 8;  // on average, for a copy to beat picking pixels
+  if (e.runs.size() * kShortestRun > r.dwOutputPixels) e.runs.clear();
   e.noise.Reset();
   e.open = true;
   return true;
 }
 
-// Output y takes source floor((y + 0.5) * in / out), walked without a division.
-class NearestWalk {
- public:
-  NearestWalk(DWORD in, DWORD out)
-      : den_(2ull * out), stepQ_(2ull * in / den_), stepR_(2ull * in % den_), q_(in / den_), r_(in % den_) {}
-  DWORD Index() const { return static_cast<DWORD>(q_); }
-  void Next() {
-    q_ += stepQ_;
-    r_ += stepR_;
-    if (r_ >= den_) {
-      r_ -= den_;
-      ++q_;
+// Nonzero bytes, eight at a time: each lane of the sum counts the zero
+// bytes of its place, and is read out before it can pass 255.
+DWORD CountNonzero(const BYTE* p, DWORD n) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t kOnes16 = 0x0001000100010001ull;
+  DWORD zeros = 0;
+  DWORD i = 0;
+  while (n - i >= 8) {
+    uint64_t lanes = 0;
+    for (int k = 0; k < 255 && n - i >= 8; ++k, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, sizeof w);
+      // High bit of each byte set where that byte is zero.
+      const uint64_t zero = ~(((w & kLow7) + kLow7) | w | kLow7);
+      lanes += zero >> 7;
     }
+    // The eight lanes summed in four 16-bit lanes, then in the top one.
+    const uint64_t pairs = (lanes & kEvenBytes) + ((lanes >> 8) & kEvenBytes);
+    zeros += static_cast<DWORD>((pairs * kOnes16) >> 48);
   }
-
- private:
-  uint64_t den_, stepQ_, stepR_, q_, r_;
-};
+  for (; i < n; ++i) zeros += p[i] == 0;
+  return n - zeros;
+}
 
 template <typename Threshold>
 DWORD Screen(const Engine& e, const BYTE* src, BYTE* dst, Threshold thr) {
   const tagSONFLYDATA& r = e.record;
-  NearestWalk walk(r.dwInputPixels, r.dwOutputPixels);
+  const uint32_t* at = e.source.data();
   DWORD set = 0;
   const DWORD out = r.dwOutputPixels;
+  // Passed through at its own size: a copy.
+  if (r.bKeepGrey && r.dwInputPixels == out) {
+    if (src != dst) std::memmove(dst, src, out);
+    return CountNonzero(dst, out);
+  }
   if (r.bKeepGrey) {
-    for (DWORD y = 0; y < out; ++y, walk.Next()) {
-      const BYTE g = src[walk.Index()];
-      dst[y] = g;
-      set += g != 0;
+    if (e.runs.empty()) {
+      for (DWORD y = 0; y < out; ++y) dst[y] = src[at[y]];
+    } else {
+      for (const Engine::Run& run : e.runs) std::memcpy(dst + run.to, src + run.from, run.length);
     }
-    return set;
+    return CountNonzero(dst, out);
   }
   if (r.dwBytePerPixel) {
-    for (DWORD y = 0; y < out; ++y, walk.Next()) {
-      const bool on = src[walk.Index()] > thr(y);
+    for (DWORD y = 0; y < out; ++y) {
+      const bool on = src[at[y]] > thr(y);
       dst[y] = on ? 255 : 0;
       set += on;
     }
     return set;
   }
   unsigned acc = 0;
-  for (DWORD y = 0; y < out; ++y, walk.Next()) {
-    const unsigned on = src[walk.Index()] > thr(y) ? 1u : 0u;
+  for (DWORD y = 0; y < out; ++y) {
+    const unsigned on = src[at[y]] > thr(y) ? 1u : 0u;
     acc = acc << 1 | on;
     set += on;
     if ((y & 7) == 7) {

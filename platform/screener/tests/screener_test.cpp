@@ -49,7 +49,7 @@ TEST_F(ScreenerTest, TypeZeroIsAThresholdOfTheNearestSourcePixel) {
     BYTE keepGrey;
   };
   for (const Case c : {Case{1000, 1000, 0, 0}, Case{997, 2501, 0, 0}, Case{3000, 701, 1, 0},
-                       Case{640, 1283, 0, 1}, Case{1, 9, 0, 0}}) {
+                       Case{640, 1283, 0, 1}, Case{960, 1024, 0, 1}, Case{4099, 4099, 0, 1}, Case{1, 9, 0, 0}}) {
     SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out << " bytes " << c.bytes << " grey "
                                     << int(c.keepGrey));
     tagSONFLYDATA r = AlignedRecord(ORVRST_TYPE_THRESHOLD, c.in);
@@ -61,6 +61,10 @@ TEST_F(ScreenerTest, TypeZeroIsAThresholdOfTheNearestSourcePixel) {
     Bytes src(c.in);
     for (auto& b : src) b = static_cast<BYTE>(rng());
     src[0] = 100;  // exactly the threshold: not set
+    // Kept grey counts the nonzero pixels: many zeros, in runs and alone.
+    if (c.keepGrey)
+      for (size_t i = 0; i < src.size(); ++i)
+        if (i % 3 == 0 || (i / 1000) % 2 == 1) src[i] = 0;
     Bytes dst(c.out + 3, 0xEE);
     const DWORD set = Raster(src, dst, 3);
     Bytes want(c.out + 3, 0xEE);
