@@ -161,15 +161,16 @@ BOOL CAdvanceSpirBlockmove::CreateFullPatternRow(BYTE* dst, DWORD length, BOOL i
     if (!ok) {
       std::memset(dst, 0, l);
     } else {
-      BYTE* raster = e.m_pRow1;
-      if (!ORVRST_RasterOneRow(converted, readLength, raster, e.m_pRowBuffer1->GetCapacity(),
+      // The screener writes its pixels only: the rest of the valve row is 0,
+      // never what an earlier row (maybe of another file) left there.
+      const DWORD rastered = std::min(e.m_OnFlyData.dwOutputPixels, l);
+      const bool direct = e.m_OnFlyData.dwOutputPixels <= l;
+      BYTE* raster = direct ? dst : e.m_pRow1;
+      if (!ORVRST_RasterOneRow(converted, readLength, raster, direct ? l : e.m_pRowBuffer1->GetCapacity(),
                                e.m_adwRow[2], GetFileRow(), &n))
         return FALSE;
       if (e.IsThreePlaneFile()) n = l;
-      // The raster row holds the screener's pixels only; what lies behind
-      // them is left from an earlier row, maybe of another file.
-      const DWORD rastered = std::min(e.m_OnFlyData.dwOutputPixels, l);
-      std::memcpy(dst, raster, rastered);
+      if (!direct) std::memcpy(dst, raster, rastered);
       std::memset(dst + rastered, 0, l - rastered);
     }
   } else if (!ok) {

@@ -1,6 +1,9 @@
 #include "engines/flexo/flexo_qor_the_files.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 #include "faultbook/faultbook.h"
@@ -12,6 +15,34 @@
 #include "run/library_state.h"
 
 using namespace burnjob;
+
+namespace {
+
+// Four pixels at a time: four bytes of each of the channels 0, 1 and 2 in,
+// four words little-endian out at byte 2p. pixels is a multiple of 4.
+template <typename WordOf>
+void PutWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, DWORD pixels, WordOf word) {
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  for (size_t p = 0; p < pixels; p += 4) {
+    uint32_t b0, b1, b2;
+    std::memcpy(&b0, c0 + p, 4);
+    std::memcpy(&b1, c1 + p, 4);
+    std::memcpy(&b2, c2 + p, 4);
+    uint64_t four = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int at = kLittle ? 8 * k : 24 - 8 * k;  // byte p + k of the loaded four
+      const uint32_t w = word(b0 >> at & 0xFF, b1 >> at & 0xFF, b2 >> at & 0xFF);
+      four |= uint64_t{w & 0xFFFFu} << (16 * k);
+    }
+    if constexpr (kLittle) {
+      std::memcpy(dst + 2 * p, &four, sizeof four);
+    } else {
+      for (int b = 0; b < 8; ++b) dst[2 * p + b] = static_cast<BYTE>(four >> (8 * b));
+    }
+  }
+}
+
+}  // namespace
 
 CFlexoQORTheFiles::CFlexoQORTheFiles() {
   ORVERROR_WriteToLOGFile("Konstruktor CFlexoQORTheFiles  \n");
@@ -86,14 +117,10 @@ BOOL CFlexoQORTheFiles::ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD chan
   const BYTE* c0 = src;
   const BYTE* c1 = src + pixels;
   const BYTE* c2 = src + 2 * static_cast<size_t>(pixels);
-  const auto put = [dst](DWORD p, uint32_t word) {
-    dst[2 * static_cast<size_t>(p)] = static_cast<BYTE>(word);
-    dst[2 * static_cast<size_t>(p) + 1] = static_cast<BYTE>(word >> 8);
-  };
   if (m_b8BitSingleBeamMode) {
     // The single valve writes channel 2.
     ORVERROR_WriteToLOGFile("ReorganizeMemoryC for singlebeam Mode\n");
-    for (DWORD p = 0; p < pixels; ++p) put(p, c2[p] * 257u);
+    PutWords(c0, c1, c2, dst, pixels, [](uint32_t, uint32_t, uint32_t v2) { return v2 * 257u; });
     return TRUE;
   }
   if (!m_bTablesBuilt) {
@@ -107,7 +134,9 @@ BOOL CFlexoQORTheFiles::ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD chan
     m_bTablesBuilt = 1;
   }
   m_swReorg.Start();
-  for (DWORD p = 0; p < pixels; ++p) put(p, m_tables.high[c2[p]] | m_tables.mid[c1[p]] | m_tables.low[c0[p]]);
+  const uint32_t *high = m_tables.high, *mid = m_tables.mid, *low = m_tables.low;
+  PutWords(c0, c1, c2, dst, pixels,
+           [high, mid, low](uint32_t v0, uint32_t v1, uint32_t v2) { return high[v2] | mid[v1] | low[v0]; });
   const double t = m_swReorg.Stop();
   m_dbReorgTotal += t;
   ++m_dwReorgCount;

@@ -200,9 +200,10 @@ BOOL CMultibeamTheFiles::ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD cha
     RecordError(ERR_INTERNAL, kSrcRun, __LINE__);
     return FALSE;
   }
-  for (DWORD k = 0; k < pixels / 4; ++k)
-    for (DWORD c = 0; c < 4; ++c)
-      for (DWORD b = 0; b < 4; ++b) dst[16 * k + 4 * c + b] = src[c * pixels + 4 * k + b];
+  // Four bytes of a channel at a time.
+  const size_t n = pixels;
+  for (size_t k = 0; k < n / 4; ++k)
+    for (size_t c = 0; c < 4; ++c) std::memcpy(dst + 16 * k + 4 * c, src + c * n + 4 * k, 4);
   return TRUE;
 }
 
