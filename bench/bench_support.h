@@ -1,13 +1,17 @@
 #pragma once
 
 // What every benchmark program shares: the time of each case as the run
-// reported it, and a run with repetitions unless the caller chose its own.
+// reported it, a run with repetitions unless the caller chose its own, a data
+// folder of its own and a memcpy baseline at the speed of memory.
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -62,28 +66,76 @@ inline void RunWithRepetitions(int argc, char** argv, benchmark::BenchmarkReport
   benchmark::Shutdown();
 }
 
-// A data folder of the benchmark's own (ORV_HOME), removed at the end, so a
-// run never touches the user's setup or profile.
+// A data folder of the benchmark's own (ORV_HOME), so a run never touches
+// the user's setup or profile. It is removed at exit, after the libraries'
+// own exit code has written its last log lines into it.
 class BenchHome {
  public:
   BenchHome() {
-    if (::mkdtemp(folder_)) {
-      ::setenv("ORV_HOME", folder_, 1);
-      ok_ = true;
-    } else {
+    if (!::mkdtemp(Folder())) {
       std::perror("mkdtemp");
+      return;
     }
-  }
-  ~BenchHome() {
-    if (ok_) std::filesystem::remove_all(folder_);
+    ::setenv("ORV_HOME", Folder(), 1);
+    // Registered before any library object exists, so it runs after their destructors.
+    ok_ = std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0;
+    if (!ok_) std::filesystem::remove_all(Folder());
   }
   BenchHome(const BenchHome&) = delete;
   BenchHome& operator=(const BenchHome&) = delete;
   bool Ok() const { return ok_; }
+  std::string Path() const { return Folder(); }
 
  private:
-  char folder_[32] = "/tmp/orv-bench-XXXXXX";
+  static char* Folder() {
+    static char folder[32] = "/tmp/orv-bench-XXXXXX";
+    return folder;
+  }
   bool ok_ = false;
 };
+
+// The last-level cache in bytes as the kernel tells it; 64 MiB when it does not.
+inline size_t LastLevelCacheBytes() {
+  size_t largest = 0;
+  for (int index = 0; index < 8; ++index) {
+    const std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) continue;
+    unsigned long value = 0;
+    char unit = 0;
+    const int read = std::fscanf(f, "%lu%c", &value, &unit);
+    std::fclose(f);
+    if (read < 1) continue;
+    const size_t bytes = unit == 'K' ? value << 10 : unit == 'M' ? value << 20 : unit == 'G' ? value << 30 : value;
+    largest = std::max(largest, bytes);
+  }
+  return largest != 0 ? largest : size_t{64} << 20;
+}
+
+// memcpy at the speed of memory, not of a cache: each iteration copies a
+// buffer of twice the last-level cache (at least `bytes`) into another, and
+// reports the time `bytes` of it took. Register it with
+// RegisterMemcpyAtMemorySpeed.
+inline void MemcpyAtMemorySpeed(benchmark::State& state, size_t bytes) {
+  const size_t n = std::max(bytes, 2 * LastLevelCacheBytes());
+  std::vector<unsigned char> from(n, 0x5A), to(n, 0);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(took.count() * static_cast<double>(bytes) / static_cast<double>(n));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+// A fixed number of iterations: the reported time is a share of the copy's, so
+// the library's own choice from it would copy for far longer than asked.
+inline benchmark::internal::Benchmark* RegisterMemcpyAtMemorySpeed(const std::string& name, size_t bytes) {
+  return benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State& s) { MemcpyAtMemorySpeed(s, bytes); })
+      ->UseManualTime()
+      ->Iterations(16);
+}
 
 }  // namespace orvbench

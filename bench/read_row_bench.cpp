@@ -8,8 +8,8 @@
 //   read cache           into a staging row and copied out of it;
 //   compressed rows      "ReadRow + PackBits decode" (what the engine does with
 //                        a compressed row: read it and decode it into the plain
-//                        row) against "memcpy decoded": the decoded rows copied
-//                        into the plain row from memory.
+//                        row) against "memcpy decoded": the decoded bytes
+//                        copied at the speed of memory.
 // The ratio (baseline time / measured time) is printed at the end; 1.0 means
 // the measured work costs no more than its baseline.
 
@@ -321,29 +321,6 @@ void PreadBaseline(benchmark::State& state, const std::string& name, bool cached
   ::close(fd);
 }
 
-// The decoded rows, held in memory, copied row by row into the plain row.
-void MemcpyDecoded(benchmark::State& state, const std::string& name) {
-  const Pattern& p = Get(name);
-  if (!p.missing.empty()) {
-    state.SkipWithError(p.missing.c_str());
-    return;
-  }
-  std::vector<BYTE> decoded(uint64_t{kRows} * p.plainBytes);
-  for (DWORD r = 0; r < kRows; ++r) {
-    const std::string row = SepRow(r, p.plainBytes);
-    std::memcpy(decoded.data() + uint64_t{r} * p.plainBytes, row.data(), p.plainBytes);
-  }
-  std::vector<BYTE> plain(p.plainBytes);
-  for (auto _ : state) {
-    for (DWORD r = 0; r < kRows; ++r) {
-      std::memcpy(plain.data(), decoded.data() + uint64_t{r} * p.plainBytes, p.plainBytes);
-      benchmark::DoNotOptimize(plain.data());
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * decoded.size()));
-}
-
 struct Case {
   const char* label;     // "<cached|uncached> <file kind>"
   const char* file;
@@ -399,13 +376,9 @@ class RatioReporter : public orvbench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/orv-bench-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  g_folder = folder;
-  ::setenv("ORV_HOME", folder, 1);
+  orvbench::BenchHome home;
+  if (!home.Ok()) return 1;
+  g_folder = home.Path();
   HDWSETUP_SetSetupValue(SETUP_WRITE_PATTERN_HEADER, 1.0);
 
   g_patterns["big.GRT"] = MakePattern("big.GRT", kGreyPixels, 0);
@@ -437,16 +410,17 @@ int main(int argc, char** argv) {
   };
   std::set<std::string> baselines;
   for (const Case& c : cases) {
-    if (baselines.insert(BaselineCase(c)).second)
+    if (!baselines.insert(BaselineCase(c)).second) {
+    } else if (c.compressed) {
+      // The decoded rows at the speed of memory.
+      orvbench::RegisterMemcpyAtMemorySpeed(BaselineCase(c), uint64_t{kRows} * Get(c.file).plainBytes)
+          ->Unit(benchmark::kMillisecond);
+    } else {
       benchmark::RegisterBenchmark(BaselineCase(c).c_str(),
-                                   [c](benchmark::State& s) {
-                                     if (c.compressed)
-                                       MemcpyDecoded(s, c.file);
-                                     else
-                                       PreadBaseline(s, c.file, c.cached, c.staged);
-                                   })
+                                   [c](benchmark::State& s) { PreadBaseline(s, c.file, c.cached, c.staged); })
           ->UseRealTime()
           ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark((std::string(MeasuredName(c)) + "/" + c.label).c_str(),
                                  [c](benchmark::State& s) { ReadRows(s, c.file, c.cached, c.type, c.compressed); })
         ->UseRealTime()
@@ -455,6 +429,5 @@ int main(int argc, char** argv) {
 
   RatioReporter reporter(cases);
   orvbench::RunWithRepetitions(argc, argv, reporter);
-  std::filesystem::remove_all(folder);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The engine's grey row creation on a 64,000-pixel row: CreateRow (read from
 // memory, device curve, emptiness test, rotation and repeat, round-dot raster
-// into packed bits, counting) against a memcpy of the same row. Reported as
-// a ratio; there is no goal.
+// into packed bits, counting) against a memcpy of the same row at the speed
+// of memory. Reported as a ratio; there is no goal.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr DWORD kPixels = 64000;
-std::vector<BYTE> g_row(kPixels), g_copy(kPixels);
+std::vector<BYTE> g_row(kPixels);
 
 // An engine whose rows come from memory instead of a pattern file.
 class MemoryRowEngine : public CEngTheFiles {
@@ -63,14 +63,6 @@ void CreateRowBench(benchmark::State& state) {
   ORVRST_CloseRasterEngine();
 }
 
-void MemcpyBench(benchmark::State& state) {
-  for (auto _ : state) {
-    std::memcpy(g_copy.data(), g_row.data(), kPixels);
-    benchmark::DoNotOptimize(g_copy.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 class RatioReporter : public orvbench::TimesReporter {
  public:
   void Finalize() override {
@@ -94,7 +86,7 @@ int main(int argc, char** argv) {
   uint32_t noise = 11;
   for (auto& b : g_row) b = static_cast<BYTE>((noise = noise * 1664525u + 1013904223u) >> 24);
   benchmark::RegisterBenchmark("CreateRowGrey", CreateRowBench)->UseRealTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("MemcpyRow", MemcpyBench)->UseRealTime()->Unit(benchmark::kMicrosecond);
+  orvbench::RegisterMemcpyAtMemorySpeed("MemcpyRow", kPixels)->Unit(benchmark::kMicrosecond);
   RatioReporter reporter;
   orvbench::RunWithRepetitions(argc, argv, reporter);
   return 0;

@@ -113,7 +113,7 @@ void CFileName::SetPath(const char* path) {
   m_strDrive = s.drive;
   m_strName = s.name;
   if (!m_strName.empty() || !s.extension.empty()) {
-    if (s.extension.empty()) s.extension = ".";
+    if (s.extension.empty()) s.extension.assign(1, '.');
     m_strName += s.extension;
   }
   m_strDirectory = s.drive + s.folder;

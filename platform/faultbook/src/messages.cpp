@@ -10,7 +10,7 @@ std::atomic<faultbook::MessageSink*> g_sink{nullptr};
 
 std::string Compose(DWORD code, const char* extra) {
   std::string text = ORVERROR_GetMessageText(code);
-  if (extra && *extra) text += "\n" + std::string(extra);
+  if (extra && *extra) text.append("\n").append(extra);
   return text;
 }
 

@@ -65,7 +65,7 @@ int OpenWindowCount() {
 namespace {
 void ShowInfo(rigstatus::StatusSink* sink, DWORD handle, DWORD infoId, const char* extraText) {
   std::string text = rigstatus::InfoText(infoId);
-  if (extraText && *extraText) text += (text.empty() ? "" : " ") + std::string(extraText);
+  if (extraText && *extraText) text.append(text.empty() ? "" : " ").append(extraText);
   ORVERROR_WriteToLOGFile("INFO %u: %s\n", infoId, text.c_str());
   if (sink) sink->InfoShown(handle, infoId, text);
 }

@@ -265,7 +265,9 @@ PrintResult PrintJob::Finish(std::string_view title) {
   const std::string stem = PrintFileStem(title);
   const std::string base = ProtocolFolder() + "/" + im.stamp + (stem.empty() ? "" : "-" + stem);
   for (int n = 1; n <= kMaxNameTries && !result.written; ++n) {
-    const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+    std::string path = base;
+    if (n != 1) path.append("-").append(std::to_string(n));
+    path.append(".pdf");
     if (::link(im.tempPath.c_str(), path.c_str()) == 0) {
       result.written = true;
       result.path = path;
