@@ -1,5 +1,6 @@
 // A session end (SIGTERM) or Ctrl+C (SIGINT) runs the close action on the
-// GUI thread, once per signal burst, and the old handlers come back.
+// GUI thread, once per signal burst, also when it came while the signals
+// were held back before the handler; the old handlers come back.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ TEST(CloseOnSignal, TermAndIntRunTheActionOnTheEventLoop) {
     ::raise(SIGINT);
     EXPECT_TRUE(PumpUntil(closed, 2));
   }
+  // A signal before the handler is held back, then taken by it.
+  CCloseOnSignal::HoldSignals();
+  g_ignored = 0;
+  ::raise(SIGTERM);
+  EXPECT_EQ(g_ignored, 0) << "held";
+  {
+    int closed = 0;
+    CCloseOnSignal guard([&closed] { ++closed; });
+    EXPECT_TRUE(PumpUntil(closed, 1));
+  }
+  EXPECT_EQ(g_ignored, 0);
   // The handlers from before are back.
   g_ignored = 0;
   ::raise(SIGTERM);

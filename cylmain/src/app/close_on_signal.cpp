@@ -1,6 +1,7 @@
 #include "cylmain/app/close_on_signal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -15,6 +16,14 @@ volatile sig_atomic_t g_writeEnd = -1;
 int g_pipe[2] = {-1, -1};
 struct sigaction g_oldTerm {}, g_oldInt {};
 
+sigset_t StopSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 void OnSignal(int) {
   const int saved = errno;
   const char byte = 1;
@@ -26,6 +35,11 @@ void OnSignal(int) {
   errno = saved;
 }
 }  // namespace
+
+void CCloseOnSignal::HoldSignals() {
+  const sigset_t stop = StopSignals();
+  ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+}
 
 CCloseOnSignal::CCloseOnSignal(std::function<void()> action) : m_Action(std::move(action)) {
   if (g_writeEnd >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -41,6 +55,8 @@ CCloseOnSignal::CCloseOnSignal(std::function<void()> action) : m_Action(std::mov
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, &g_oldTerm);
   ::sigaction(SIGINT, &sa, &g_oldInt);
+  const sigset_t stop = StopSignals();
+  ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
   m_bInstalled = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/app/session_end.h"
 #include "cylmain/calibration/my_dialog.h"
 #include "cylmain/controls/edit_hook.h"
 #include "cylmain/frame/mdi_splitter.h"
@@ -236,6 +237,8 @@ void CEngrApp::AskPowerRecovery() {
   }
   CMyDialog dialog(MainWindow());
   dialog.DoModal();
+  // A session end closed the question: nobody gave a distance.
+  if (const CSessionEnd* end = CSessionEnd::Current(); end && end->Requested()) return;
   StorePowerRecoveryDistance(dialog.Distance().toStdString());
 }
 

@@ -15,6 +15,7 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/app/session_end.h"
 #include "cylmain/calibration/exposing_head_tools.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
@@ -235,6 +236,8 @@ bool CMainFrame::AskSaveChanges() {
   CEngrDoc* doc = CurrentDocument();
   CDataManager* data = doc ? doc->DataManagerIfAny() : nullptr;
   if (!data || data->IsModified() != 1) return true;
+  // Even at a session end the operator decides about the changed job.
+  const CSessionEnd::OperatorQuestion question;
   switch (ORVERROR_ShowMessage(MSG_SAVE_CHANGES, nullptr, MB_YESNOCANCEL)) {
     case IDCANCEL: return false;
     case IDYES: {

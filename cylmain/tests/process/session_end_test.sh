@@ -5,13 +5,27 @@
 #   session_end_test.sh --run-script <path>  scripts/run, which also writes the
 #                                            demo patterns and runs the simulated
 #                                            laser controller for the session
+#   session_end_test.sh --power-recovery <program>
+#                                            the signal comes while the start-up's
+#                                            power-recovery question is open: it
+#                                            closes as Cancel, nothing is stored
+#   session_end_test.sh --second-start <program>
+#                                            a second start on the same data folder
+#                                            says the program runs there and ends
+#                                            without a start-up of its own
 set -euo pipefail
 run_script=0
-if [ "${1:-}" = "--run-script" ]; then run_script=1; shift; fi
+mode=plain
+case "${1:-}" in
+  --run-script) run_script=1; shift ;;
+  --power-recovery) mode=power-recovery; shift ;;
+  --second-start) mode=second-start; shift ;;
+esac
 command="$1"
 data="$(mktemp -d)"
 pid=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$data"' EXIT
+second=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -KILL "$second" 2>/dev/null; rm -rf "$data"' EXIT
 port="$data/no-such-line"
 printf '[Settings]\nLaserPort=%s\n' "$port" >"$data/VeldmarkOrv.ini"
 log="$data/orv.log"
@@ -33,14 +47,42 @@ wait_for() {
   return 1
 }
 
-ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" >"$out" 2>&1 &
+arguments=()
+[ "$mode" = power-recovery ] && arguments=(powerrecovery)
+ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" "${arguments[@]}" >"$out" 2>&1 &
 pid=$!
 
-# The last line of the start-up before the message loop: the laser set-points.
-# scripts/run may build first, so it gets longer.
+# The last line of the start-up before the message loop (and before the
+# power-recovery question): the laser set-points. scripts/run may build
+# first, so it gets longer.
 limit=$((run_script ? 3000 : 600))
 wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
 kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+
+if [ "$mode" = power-recovery ]; then
+  # The question is modal and waits for the operator; give it time to open.
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "it ended while asking for the distance"
+fi
+
+if [ "$mode" = second-start ]; then
+  second_out="$data/second.txt"
+  ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" >"$second_out" 2>&1 &
+  second=$!
+  wait_for 'grep -q "already running" "$second_out"' 100 || { cat "$second_out" >&2; fail "the second start did not say the program runs"; }
+  grep -qF "$data" "$second_out" || fail "the second start did not name the data folder"
+  # Its box waits for an answer; the session end closes it.
+  kill -TERM "$second"
+  wait_for '! kill -0 "$second" 2>/dev/null' 100 || fail "the second start still running 10 s after SIGTERM"
+  set +e
+  wait "$second"
+  status=$?
+  set -e
+  second=""
+  [ "$status" -eq 1 ] || fail "exit code $status of the second start, not 1"
+  [ "$(grep -c "CEngrApp --- InitInstance" "$log")" -eq 1 ] || fail "the second start ran a start-up of its own"
+  kill -0 "$pid" 2>/dev/null || fail "the first program ended with the second start"
+fi
 
 kill -TERM "$pid"
 wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after SIGTERM"
@@ -56,6 +98,9 @@ for line in "CCloseOnSignal: end of session asked for" "INFO 3019: shutting down
   grep -qF "$line" "$log" || fail "no \"$line\" in the log"
 done
 grep -qx 'RecoverFromPowerFailure=0' "$data/VeldmarkOrv.ini" || fail "RecoverFromPowerFailure is not 0 after the exit"
+if [ "$mode" = power-recovery ]; then
+  ! grep -q "RecoverFromPowerFailureDistance" "$data/VeldmarkOrv.ini" || fail "a distance was stored from a cancelled question"
+fi
 
 if [ "$run_script" = 1 ]; then
   grep -q "simulated laser controller on" "$out" || fail "no simulated laser controller"
@@ -64,4 +109,4 @@ if [ "$run_script" = 1 ]; then
   left="$(grep -lsz "^ORV_HOME=$data\$" /proc/[0-9]*/environ || true)"
   [ -z "$left" ] || fail "a process of the run is left: $left"
 fi
-echo "session_end_test: started, closed by SIGTERM with exit 0"
+echo "session_end_test ($mode): started, closed by SIGTERM with exit 0"

@@ -13,8 +13,14 @@ class QSocketNotifier;
 
 class ORV_EXPORT CCloseOnSignal {
  public:
-  // Installs the handlers; the old ones come back when the object ends. One
-  // object at a time.
+  // Holds SIGTERM and SIGINT back in the calling thread and in the threads
+  // it starts from now on; the constructor takes them, so a signal that
+  // comes before is run then and neither lost nor a plain kill.
+  static void HoldSignals();
+
+  // Installs the handlers, then takes the held signals in the calling
+  // thread; the old handlers come back when the object ends. One object at
+  // a time.
   explicit CCloseOnSignal(std::function<void()> action);
   ~CCloseOnSignal();
   CCloseOnSignal(const CCloseOnSignal&) = delete;

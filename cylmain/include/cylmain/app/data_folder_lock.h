@@ -1,0 +1,35 @@
+#pragma once
+
+// One program per data folder: an exclusive advisory lock on the lock file
+// in the folder, held for the object's life. The kernel drops it when the
+// process ends, a crash included, so no stale lock is ever left.
+
+#include <string>
+
+#include "orv/export.h"
+
+class ORV_EXPORT CDataFolderLock {
+ public:
+  static constexpr const char* kFileName = "cylmain.lock";
+
+  enum class State {
+    kHeld,    // this program runs on the folder
+    kTaken,   // another program holds the lock
+    kFailed,  // the lock file could not be opened or locked (Error() says why)
+  };
+
+  explicit CDataFolderLock(const std::string& folder);
+  ~CDataFolderLock();
+  CDataFolderLock(const CDataFolderLock&) = delete;
+  CDataFolderLock& operator=(const CDataFolderLock&) = delete;
+
+  State GetState() const { return m_State; }
+  const std::string& Path() const { return m_Path; }
+  const std::string& Error() const { return m_Error; }
+
+ private:
+  int m_Fd = -1;
+  State m_State = State::kFailed;
+  std::string m_Path;
+  std::string m_Error;
+};

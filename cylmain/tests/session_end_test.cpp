@@ -1,0 +1,160 @@
+// A session end closes the boxes as Cancel, leaves the question about a
+// changed job to the operator, and closes the main window once the message
+// loop runs and no box is left; one program per data folder.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+#include "cylmain/app/data_folder_lock.h"
+#include "cylmain/app/session_end.h"
+#include "framework/timers.h"
+#include "test_home.h"
+#include "winsys/winsys.h"
+
+namespace {
+
+// A box of the message sink's kind: its escape button is the Cancel answer.
+int AskInBox(QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape,
+             const std::function<void()>& whileOpen = {}) {
+  QMessageBox box(QMessageBox::Question, "test", "question", buttons);
+  box.setEscapeButton(escape);
+  if (whileOpen) QTimer::singleShot(0, &box, whileOpen);
+  return box.exec();
+}
+
+class SessionEndTest : public orvtest::HomeTest {
+ protected:
+  void SetUp() override { winsys::SetVirtualTime(true); }
+  void TearDown() override { winsys::SetVirtualTime(false); }
+  // The application's pump on virtual time until `done` or 10 s.
+  static void PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+      winsys::AdvanceVirtualTime(50);
+      framework::TimerSet::DeliverAllDue();
+      QApplication::processEvents();
+    }
+  }
+  CSessionEnd end_;
+};
+
+TEST_F(SessionEndTest, OpenBoxesAndThoseThatOpenLaterCloseAsCancel) {
+  EXPECT_EQ(CSessionEnd::Current(), &end_);
+  int inner = -1;
+  // The end comes while two boxes are open, one over the other.
+  const int outer = AskInBox(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, [&] {
+    inner = AskInBox(QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, [&] { end_.Request(); });
+  });
+  EXPECT_EQ(inner, QMessageBox::Cancel);
+  EXPECT_EQ(outer, QMessageBox::Cancel);
+  EXPECT_TRUE(end_.Requested());
+  // The rest of the start-up or the shutdown asks no more.
+  EXPECT_EQ(AskInBox(QMessageBox::Yes | QMessageBox::No, QMessageBox::No), QMessageBox::No);
+  EXPECT_EQ(AskInBox(QMessageBox::Ok, QMessageBox::Ok), QMessageBox::Ok);
+}
+
+TEST_F(SessionEndTest, TheQuestionAboutAChangedJobWaitsForTheOperator) {
+  end_.Request();
+  bool stillOpen = false;
+  int answer = -1;
+  {
+    const CSessionEnd::OperatorQuestion question;
+    answer = AskInBox(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, [&] {
+      end_.Request();  // a second signal while it is open
+      PumpUntil([] { return false; });
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      stillOpen = box != nullptr;
+      if (box) box->button(QMessageBox::Yes)->click();
+    });
+  }
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(answer, QMessageBox::Yes);
+}
+
+TEST_F(SessionEndTest, TheMainWindowClosesOnceTheLoopRunsAndNothingHoldsItOpen) {
+  // Before the loop: it never starts, and the window is not closed from there.
+  int closes = 0;
+  end_.SetCloseAction([&] {
+    ++closes;
+    return CSessionEnd::Close::kClosed;
+  });
+  {
+    CSessionEnd early;
+    early.SetCloseAction([&] {
+      ++closes;
+      return CSessionEnd::Close::kClosed;
+    });
+    early.Request();
+    early.RunMessageLoop();
+    EXPECT_EQ(closes, 0);
+  }
+
+  // In the loop, under a box and a run still ending: the box closes first,
+  // the window once the run lets it.
+  int later = 2;
+  int box = -1;
+  end_.SetCloseAction([&] {
+    if (later > 0) return --later, CSessionEnd::Close::kLater;
+    ++closes;
+    QCoreApplication::quit();
+    return CSessionEnd::Close::kClosed;
+  });
+  QTimer::singleShot(0, [&] {
+    box = AskInBox(QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel, [&] {
+      end_.Request();
+      PumpUntil([] { return false; });
+    });
+    PumpUntil([&] { return closes > 0; });
+  });
+  end_.RunMessageLoop();
+  EXPECT_EQ(box, QMessageBox::Cancel);
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(SessionEndTest, AWindowTheOperatorKeptOpenEndsTheSessionEnd) {
+  int closes = 0;
+  end_.SetCloseAction([&] {
+    ++closes;
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    return CSessionEnd::Close::kKept;
+  });
+  QTimer::singleShot(0, [&] {
+    end_.Request();
+    PumpUntil([&] { return closes > 0; });
+  });
+  end_.RunMessageLoop();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(end_.Requested());
+  // A box after that waits for the operator again.
+  bool open = false;
+  AskInBox(QMessageBox::Ok, QMessageBox::Ok, [&] {
+    PumpUntil([] { return false; });
+    open = QApplication::activeModalWidget() != nullptr;
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_TRUE(open);
+}
+
+TEST_F(SessionEndTest, OneProgramPerDataFolder) {
+  const std::string folder = winsys::DataFolder();
+  {
+    const CDataFolderLock first(folder);
+    EXPECT_EQ(first.GetState(), CDataFolderLock::State::kHeld) << first.Error();
+    // A lock of its own open file: another program's in all but the process.
+    const CDataFolderLock second(folder);
+    EXPECT_EQ(second.GetState(), CDataFolderLock::State::kTaken);
+    EXPECT_EQ(second.Path(), folder + "/cylmain.lock");
+  }
+  const CDataFolderLock after(folder);
+  EXPECT_EQ(after.GetState(), CDataFolderLock::State::kHeld) << "released with the first";
+  const CDataFolderLock missing(folder + "/no-such-folder");
+  EXPECT_EQ(missing.GetState(), CDataFolderLock::State::kFailed);
+  EXPECT_NE(missing.Error().find("no-such-folder/cylmain.lock"), std::string::npos) << missing.Error();
+}
+
+}  // namespace
