@@ -59,7 +59,10 @@ enum PUBTYPE : int32_t {
   PUB_32BIT = 4,
 };
 
-// How ReadRow delivers a row.
+// How ReadRow delivers a row: through the file's graph translation table, as
+// stored, or inverted and then translated. Tagged files know no inverted
+// rows: ROW_INVERTED logs "Wrong RowType!" and translates with the table of
+// the last row read (levels after a raw row, the graph after a translated one).
 enum ROWTYPE : int32_t {
   ROW_TRANSLATED = 0,
   ROW_RAW = 1,
@@ -263,7 +266,9 @@ ORV_EXPORT FILETYPE ORVFILE_GetFiletypeEx(const char* name, PARAMETERSET set);
 // Creates the file with an empty header and closes it again. flags bit 0: rows
 // stored compressed (separation files); pubType is for raw files only. A file
 // the read-only rule protects is not replaced (87), nor is anything but a
-// regular file.
+// regular file. Separation, colour and raw files can be created; multi-part
+// files cannot (0, nothing recorded), layer files and foreign images cannot
+// (0 with 1020), and a tagged file answers 1 without making anything.
 ORV_EXPORT int ORVFILE_CreateORV(HORV h, const DWORD& rows, const DWORD& pixels, WORD flags, PUBTYPE pubType);
 // Create, then a fresh handle on the file, opened and its header read; 0 on
 // failure (a file already created stays).
@@ -291,8 +296,14 @@ ORV_EXPORT int ORVFILE_TempOpen(HORV h);
 ORV_EXPORT int ORVFILE_IsValid(HORV h);
 
 // ---- Foreign images -------------------------------------------------------------
-// Foreign images only; the other classes return 1 and do nothing.
-ORV_EXPORT int ORVFILE_LoadImage(HORV h, int angle, bool a, bool b);
+// Foreign images only; the other classes return 1 and do nothing. Loads the
+// whole picture once and turns it by the external rotation angle, or, with
+// rotate set and rotationAngle not 0, by rotationAngle (kept for later loads);
+// with grayscale a picture of more than 1 bit that is not grey becomes 8-bit
+// grey; then it is mirrored and flipped as the setup values 27 and 26 say.
+// Each step is done once per loaded picture. 0 with 4793 and the imaging
+// library's text when it fails (a damaged picture, a size the file cannot hold).
+ORV_EXPORT int ORVFILE_LoadImage(HORV h, int rotationAngle, bool grayscale, bool rotate);
 ORV_EXPORT int ORVFILE_FreeImage(HORV h);
 ORV_EXPORT int ORVFILE_GetLeadToolsErrorInformation(int result);
 
@@ -331,7 +342,13 @@ ORV_EXPORT int ORVFILE_ReadFullInformationRow(HORV h, DWORD row, CBuffer& buffer
 ORV_EXPORT int ORVFILE_WriteFullInformationRow(HORV h, DWORD row, CBuffer& buffer, DWORD& length);
 // The mask switch and mask of the tagged format; the others return 1 unchanged.
 ORV_EXPORT void ORVFILE_UseMask(HORV h, WORD mask);
-ORV_EXPORT int ORVFILE_MaskRow(HORV h, char* row, DWORD a, DWORD b);
+// Masks the first rowBytes pixels of the translated row rowNumber with the
+// design that masks the selected screen (its row scaled by the designs' X
+// resolutions): a pixel whose design value has none of the mask colour's bits
+// becomes 255, one whose masked value is neither 0 nor 1 becomes 0, and 1
+// leaves the pixel. 1 also when no design masks the screen; 0 when the design
+// row cannot be read.
+ORV_EXPORT int ORVFILE_MaskRow(HORV h, char* row, DWORD rowNumber, DWORD rowBytes);
 // Bytes of pattern data.
 ORV_EXPORT DWORD ORVFILE_GetRealPatternLength(HORV h);
 
@@ -370,6 +387,11 @@ ORV_EXPORT WORD ORVFILE_GetPubFileTypeEx(const char* name);
 // size bytes of consecutive rows that wraps from the last row to row 0; size 0
 // switches it off. Returns the size in effect, 0 when there is no cache (the
 // class has none, or size cannot hold the longest row).
+// Layer files differ: size counts rows, not bytes, kept as a ring of the rows
+// last read of a pattern repeated endlessly (a row just read is not read from
+// the file again); no cache for a file of fewer rows than size. The answer is
+// 0 with or without a cache, and 1 when the cache could not be made
+// (out of memory, recorded).
 ORV_EXPORT DWORD ORVFILE_EnableReadCache(HORV h, DWORD size, int flag);
 // Rows written in order are collected and written in blocks of about size
 // bytes (1: about 64000 bytes); size 0, or the size already set, drops the

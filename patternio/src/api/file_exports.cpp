@@ -88,10 +88,10 @@ int ORVFILE_IsValid(HORV h) {
 
 // ---- Foreign images -------------------------------------------------------------
 
-int ORVFILE_LoadImage(HORV h, int angle, bool a, bool b) {
+int ORVFILE_LoadImage(HORV h, int rotationAngle, bool grayscale, bool rotate) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  int result = f->LoadImage(angle, a, b);
+  int result = f->LoadImage(rotationAngle, grayscale, rotate);
   if (result == 0 && !ORVERROR_IsError()) ORVERROR_SetLastDebugError(ERR_IMAGE_LIBRARY, 0, kSource, __LINE__);
   return result;
 }
@@ -202,9 +202,9 @@ void ORVFILE_UseMask(HORV h, WORD mask) {
   if (CFileIO* f = LookupFile(h)) f->SetMaskSwitch(mask);
 }
 
-int ORVFILE_MaskRow(HORV h, char* row, DWORD a, DWORD b) {
+int ORVFILE_MaskRow(HORV h, char* row, DWORD rowNumber, DWORD rowBytes) {
   CFileIO* f = LookupFile(h);
-  return f ? f->MaskRow(row, a, b) : 0;
+  return f ? f->MaskRow(row, rowNumber, rowBytes) : 0;
 }
 
 DWORD ORVFILE_GetRealPatternLength(HORV h) {
