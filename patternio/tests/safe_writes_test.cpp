@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Kind { Foreign, Layer };
+
+std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
 
 class SafeWritesTest : public orvtest::HomeTest, public ::testing::WithParamInterface<Kind> {
  protected:
@@ -68,7 +71,6 @@ class SafeWritesTest : public orvtest::HomeTest, public ::testing::WithParamInte
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
     return names;
   }
-  static std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
 };
 
 TEST_P(SafeWritesTest, ALinkKeepsPointingAtTheChangedFileWithItsModeAndNoOtherFileIsTouched) {
@@ -124,6 +126,37 @@ TEST_P(SafeWritesTest, AFullDiskIsNamedAndLeavesTheFileAndNoCopy) {
   EXPECT_EQ(log.find("damaged"), std::string::npos);
   EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the file changed";
   EXPECT_EQ(Names(folder), std::set<std::string>{Name("full")});
+}
+
+class NewPatternTest : public orvtest::HomeTest {};
+
+// Rows that did not reach the disk leave no file that later opens as a
+// pattern with those rows missing.
+TEST_F(NewPatternTest, ANewPatternWhoseRowsCouldNotBeWrittenIsNotLeftBehind) {
+  const std::string folder = home_.File("small");
+  SmallDisk disk(folder, "64k");
+  if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+  struct Case {
+    const char* name;
+    DWORD pixels;
+    DWORD rowBytes;
+    PUBTYPE type;
+  } cases[] = {{"new.pub", 1000, 1000, PUB_GREY8}, {"new.sep", 8000, 1000, PUB_1BIT}, {"new.grt", 1000, 1000, PUB_GREY8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/" + c.name;
+    HORV h = ORVFILE_CreateORVEx(path.c_str(), 200, c.pixels, 0, c.type);
+    ASSERT_NE(h, 0u);
+    CBuffer row(c.rowBytes);
+    std::memset(row.GetData(), 0x5A, c.rowBytes);
+    int failed = 0;
+    for (DWORD r = 0; r < 200; ++r) failed += ORVFILE_WriteRow(h, r, row, c.rowBytes) == 0;
+    const int closed = ORVFILE_CloseORVEx(h);
+    EXPECT_TRUE(failed > 0 || closed == 0) << "the disk did not fill";
+    if (closed == 0) ORVFILE_DeleteHandle(h);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_NE(Log().find(std::string("The new pattern ") + path + " lacks rows"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SafeWritesTest, ::testing::Values(Kind::Foreign, Kind::Layer),

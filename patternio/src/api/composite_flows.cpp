@@ -83,6 +83,7 @@ HORV ORVFILE_CreateORVStruct(CREATEPARAMS* params) {
     ORVFILE_DeleteHandle(h2);
     return 0;
   }
+  LookupFile(h2)->MarkNewPattern();
   return h2;
 }
 

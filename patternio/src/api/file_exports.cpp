@@ -191,7 +191,9 @@ int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
   if (f->IsReadOnly()) return 1;
-  return f->WriteRow(row, buffer, length);
+  const int written = f->WriteRow(row, buffer, length);
+  f->NoteRowWrite(row, written != 0);
+  return written;
 }
 
 int ORVFILE_ReadFullInformationRow(HORV h, DWORD, CBuffer&, DWORD&) { return LookupFile(h) ? 1 : 0; }

@@ -1,5 +1,6 @@
 #include "api/handle_table.h"
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <new>
@@ -108,7 +109,14 @@ int RemoveFile(HORV h) {
   files.erase(it);
   // An object that could not be made has nothing to close.
   const int closed = file ? file->CloseORV() : 1;
+  const bool incomplete = file && file->IsIncompleteNewPattern();
+  const std::string name = file ? file->GetName() : std::string();
   file.reset();
+  if (incomplete) {
+    const bool removed = std::remove(name.c_str()) == 0;
+    ORVERROR_WriteToLOGFile("The new pattern %s lacks rows that could not be written: %s\n", name.c_str(),
+                            removed ? "removed" : "cannot be removed");
+  }
   return closed;
 }
 

@@ -263,9 +263,16 @@ CWriteCache* CFileIO::MakeWriteCache(DWORD rows, DWORD startPosition, DWORD rowL
   return m_pWriteCache.get();
 }
 
+void CFileIO::NoteRowWrite(DWORD row, bool written) {
+  if (written) m_failedRows.erase(row);
+  else if (m_bNewPattern) m_failedRows.insert(row);
+}
+
 int CFileIO::FlushWaitingRows() {
+  m_bWaitingRowsFailed = false;
   if (!m_pWriteCache || m_pWriteCache->GetWaiting() == 0) return 1;
   if (m_bOpen && m_pWriteCache->Flush()) return 1;
+  m_bWaitingRowsFailed = true;
   ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
   ORVERROR_WriteToLOGFile("%u bytes of rows could not be written to %s\n", m_pWriteCache->GetWaiting(),
                           m_strName.c_str());

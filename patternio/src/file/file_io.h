@@ -7,6 +7,7 @@
 // its format needs; everything else keeps the behaviour given here.
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cache/read_cache.h"
@@ -93,6 +94,13 @@ class ORV_EXPORT CFileIO : public CFile {
   // A failure is recorded (ERR_FILE_WRITE) and the rows stay waiting.
   int FlushWaitingRows();
 
+  // A pattern the library has just made and whose rows are being written.
+  // One that ends with rows not written is incomplete: its file is removed
+  // with its handle, not left to open later as a valid pattern.
+  void MarkNewPattern() { m_bNewPattern = true; }
+  void NoteRowWrite(DWORD row, bool written);
+  bool IsIncompleteNewPattern() const { return m_bNewPattern && (!m_failedRows.empty() || m_bWaitingRowsFailed); }
+
   // 1 when drop - 1 < pixels x fraction < drop + 1.
   static BOOL IsDropFraction(DWORD pixels, LONG drop, double fraction);
 
@@ -142,4 +150,9 @@ class ORV_EXPORT CFileIO : public CFile {
   std::unique_ptr<CReadCache> m_pReadCache;
   std::unique_ptr<CWriteCache> m_pWriteCache;
   BYTE m_abGraphTable[256] = {};
+
+ private:
+  bool m_bNewPattern = false;
+  std::set<DWORD> m_failedRows;
+  bool m_bWaitingRowsFailed = false;
 };
