@@ -15,6 +15,8 @@
 
 #include "faultbook/faultbook.h"
 #include "imaging/imaging.h"
+#include "layer_fixture.h"
+#include "rigsetup/rigsetup.h"
 #include "patternio/patternio.h"
 #include "test_home.h"
 
@@ -89,6 +91,21 @@ TEST_F(RegularFilesTest, EveryClassRefusesWhatIsNoRegularFileAtOnce) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
   }
+}
+
+// A layer file's open reads the default graph file beside the setup.
+TEST_F(RegularFilesTest, AFifoForTheLayerFilesDefaultGraphDoesNotHoldUpTheOpen) {
+  char folder[1024] = {};
+  HDWSETUP_GetDefaultPath(folder, sizeof folder);
+  const std::string graph = std::string(folder) + "QUNDEFAULT.GPH";
+  ASSERT_EQ(::mkfifo(graph.c_str(), 0644), 0);
+  const std::string path = home_.File("plain.lyr");
+  layerfix::WriteLayer(path, {layerfix::Page{"cyan", 20, 6, {}, 4, 1}});
+  FifoWatch watch(graph);
+  HORV h = ORVFILE_GetHandle(path.c_str());
+  EXPECT_EQ(ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER), 1);
+  ORVFILE_DeleteHandle(h);
+  EXPECT_FALSE(watch.Released()) << "the layer open waited on the FIFO";
 }
 
 // The imaging library guards its own opens: a FIFO swapped in after the

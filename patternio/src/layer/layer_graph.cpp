@@ -1,5 +1,8 @@
 #include "layer/layer_graph.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +12,17 @@
 #include "orv/convert.h"
 #include "params/kgv_parameter.h"
 #include "params/number_text.h"
+#include "winsys/file_update.h"
 
 bool ReadDefaultGraphFile(const std::string& path, WORD (&graph)[256]) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (!file) return false;
+  // A FIFO of that name would hold up every layer file's open.
+  const int fd = winsys::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  std::FILE* file = ::fdopen(fd, "r");
+  if (!file) {
+    ::close(fd);
+    return false;
+  }
   std::fill(std::begin(graph), std::end(graph), WORD{0});
   char line[256];
   for (int entry = 0; entry < 256; ++entry) {
