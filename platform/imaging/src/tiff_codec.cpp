@@ -1,6 +1,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -289,6 +290,10 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   tif.messages.decoding = true;
   const int result = native ? ReadNative(tif.get(), image) : ReadAsRgb(tif.get(), image);
   if (result == kSuccess && !tif.messages.warning.empty()) return Damaged(tif.messages.warning);
+  // libtiff hands 16-bit samples over in the host's order; the image keeps
+  // them high byte first, as its pixels are read.
+  if (result == kSuccess && native && bps == 16 && std::endian::native == std::endian::little)
+    for (size_t i = 0; i + 1 < image.pixels.size(); i += 2) std::swap(image.pixels[i], image.pixels[i + 1]);
   return result;
 }
 
