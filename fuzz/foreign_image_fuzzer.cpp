@@ -17,12 +17,23 @@
 
 namespace {
 
-// Inputs past this add no syntax, only time.
-constexpr size_t kMaxInput = 64 * 1024;
-// Until the decoders bound a declared size by the file, a few bytes can
-// claim gigabytes: such a file is left out here rather than loaded.
-constexpr uint64_t kMaxDeclaredBytes = uint64_t{64} << 20;
+// Inputs past this add no syntax, only time, and what the decoders believe
+// a file can hold grows with it.
+constexpr size_t kMaxInput = 16 * 1024;
+// The decoders bound a declared size by the file, and every other file is
+// loaded, so that the bound is what keeps the memory in check. A fax coding
+// alone honestly gives a row of any width for a bit: a large one of those
+// is left out rather than loaded.
+constexpr uint64_t kMaxFaxBytes = uint64_t{64} << 20;
 constexpr uint32_t kMaxRows = 4096;
+
+bool LargeFax(const std::string& path) {
+  imaging::FileInfo info;
+  if (imaging::GetInfo(path, info) != imaging::kSuccess) return false;
+  const bool fax = info.format == imaging::kFormatTiffCcittRle || info.format == imaging::kFormatTiffCcittG3 ||
+                   info.format == imaging::kFormatTiffCcittG4;
+  return fax && uint64_t{info.width} * info.height / 8 > kMaxFaxBytes;
+}
 
 void LoadAndReadRows(const std::string& path, int angle, bool grey, bool turnAgain) {
   HORV h = ORVFILE_GetHandle(path.c_str());
@@ -57,10 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"input.tif", "input.png", "input.jpg", "input.bmp"};
   const uint8_t selector = data[0];
   const std::string path = orvfuzz::WriteInput(kNames[selector & 3], data + 1, size - 1);
-  imaging::FileInfo info;
-  if (imaging::GetInfo(path, info) == imaging::kSuccess &&
-      uint64_t{info.width} * info.height * 4 > kMaxDeclaredBytes)
-    return 0;
+  if (LargeFax(path)) return 0;
   orvfuzz::ReadPatternFile(path, PARSET_ENGRAVER);
   LoadAndReadRows(path, 90 * ((selector >> 2) & 3), selector & 0x10, selector & 0x20);
   orvfuzz::TrimLog();

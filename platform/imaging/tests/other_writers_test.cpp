@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -106,6 +107,12 @@ bool TopDown(const std::string& from, const std::string& to) {
 struct Made {
   const char* name;
   std::vector<std::vector<std::string>> commands;
+  // 16-bit samples: ImageMagick scales them to 8 bits (divided by 257) where
+  // the library, as libpng and libtiff do, takes the top byte; the two may
+  // differ by one.
+  int tolerance = 0;
+  // Loads with this result by design, instead of the picture.
+  int refused = imaging::kSuccess;
 };
 
 std::vector<Made> Set() {
@@ -126,6 +133,11 @@ std::vector<Made> Set() {
       {"planar.tif", {{"tiffcp", "-p", "separate", "@rgb.tif", "@planar.tif"}}},
       {"predictor.tif", {{"tiffcp", "-c", "lzw:2", "@rgb.tif", "@predictor.tif"}}},
       {"deflate-predictor.tif", {{"tiffcp", "-c", "zip:2", "@rgb.tif", "@deflate-predictor.tif"}}},
+      {"grey4.tif", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "4", "@grey4.tif"}}},
+      {"grey16.tif", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "16", "@grey16.tif"}}, 1},
+      // More than 32 bits a pixel is no format of the library.
+      {"rgb16.tif", {{"convert", "@src.ppm", "-depth", "16", "@rgb16.tif"}}, 0, imaging::kErrUnsupported},
+      {"rgba.tif", {{"convert", "@src.ppm", "-alpha", "on", "@rgba.tif"}}},
       {"big-endian.tif", {{"tiffcp", "-B", "@rgb.tif", "@big-endian.tif"}}},
       {"big-endian-bw.tif", {{"tiffcp", "-B", "-c", "g4", "@bw.tif", "@big-endian-bw.tif"}}},
       {"palette.tif", {{"convert", "@src.ppm", "-colors", "20", "-type", "Palette", "@palette.tif"}}},
@@ -137,7 +149,11 @@ std::vector<Made> Set() {
       {"grey.png", {{"convert", "@src.ppm", "-colorspace", "gray", "@grey.png"}}},
       {"palette.png", {{"convert", "@src.ppm", "-colors", "20", "PNG8:@palette.png"}}},
       {"bits.png", {{"convert", "@bw.pbm", "@bits.png"}}},
-      {"deep.png", {{"convert", "@src.ppm", "-depth", "16", "PNG48:@deep.png"}}},
+      {"deep.png", {{"convert", "@src.ppm", "-depth", "16", "PNG48:@deep.png"}}, 1},
+      {"rgba.png", {{"convert", "@src.ppm", "-alpha", "on", "PNG32:@rgba.png"}}},
+      {"grey2.png", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "2", "@grey2.png"}}},
+      {"grey16.png", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "16", "@grey16.png"}}, 1},
+      {"interlaced.png", {{"convert", "@src.ppm", "-interlace", "PNG", "@interlaced.png"}}},
       // JPEG: baseline, progressive, grey.
       {"baseline.jpg", {{"convert", "@src.ppm", "-quality", "90", "@baseline.jpg"}}},
       {"progressive.jpg", {{"convert", "@src.ppm", "-interlace", "Plane", "@progressive.jpg"}}},
@@ -173,16 +189,26 @@ void OtherWritersTest::Check(const Made& m) {
   ASSERT_EQ(want->size(), size_t{kWidth} * kHeight * 3);
   imaging::Bitmap bitmap;
   const int result = bitmap.Load(path);
+  if (m.refused != imaging::kSuccess) {
+    EXPECT_EQ(result, m.refused) << imaging::ErrorText(result);
+    return;
+  }
   ASSERT_EQ(result, imaging::kSuccess) << imaging::ErrorText(result);
   ASSERT_EQ(bitmap.Width(), kWidth);
   ASSERT_EQ(bitmap.Height(), kHeight);
+  // 16-bit grey through the library's own reduction to 8 bits.
+  if (bitmap.BitsPerPixel() == 16) {
+    ASSERT_EQ(bitmap.GrayScale(), imaging::kSuccess);
+  }
   const Bytes got = LoadedRgb(bitmap, bitmap.Palette());
   for (uint32_t y = 0; y < kHeight; ++y)
     for (uint32_t x = 0; x < kWidth; ++x) {
       const size_t at = (size_t{y} * kWidth + x) * 3;
-      ASSERT_TRUE(std::equal(got.begin() + at, got.begin() + at + 3, want->begin() + at))
-          << "pixel " << x << ", " << y << ": " << int{got[at]} << " " << int{got[at + 1]} << " " << int{got[at + 2]}
-          << ", the tools read " << int{(*want)[at]} << " " << int{(*want)[at + 1]} << " " << int{(*want)[at + 2]};
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(got[at + c] - (*want)[at + c]) <= m.tolerance;
+      ASSERT_TRUE(near) << "pixel " << x << ", " << y << ": " << int{got[at]} << " " << int{got[at + 1]} << " "
+                        << int{got[at + 2]} << ", the tools read " << int{(*want)[at]} << " " << int{(*want)[at + 1]}
+                        << " " << int{(*want)[at + 2]};
     }
 }
 
