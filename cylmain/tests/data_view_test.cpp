@@ -18,6 +18,7 @@
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/views/screen_view.h"
+#include "multipart_fixture.h"
 #include "framework/uires_resources.h"
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
@@ -188,6 +189,25 @@ TEST_F(DataViewTest, ARefusedJobNamesItsInvalidValuesAndTheFormShowsTheirFile) {
   EXPECT_GT(allowed, 0.0);
   File(1)->SetParameter(333, allowed - 0.001);
   EXPECT_TRUE(doc_->CheckAllFiles()) << allowed;
+}
+
+TEST_F(DataViewTest, ARemarkTheFormatCannotKeepIsNotOfferedAndAPowerFactorShowsItsDefault) {
+  mstfix::MstFiles parts;
+  parts.runs = {{3, 2}, {1, 0}};
+  mstfix::WriteTo(Folder() + "M.MST", parts);
+  for (const char* name : {"A.SEP", "A.GRT", "A.C08", "A.PUB"}) MakePattern(name);
+  for (const auto& [name, offered] : {std::pair{"A.SEP", true}, {"A.GRT", true}, {"A.C08", false}, {"A.PUB", false},
+                                      {"M.MST", false}}) {
+    Open(name);
+    EXPECT_TRUE(view_->IsItemShown(IDC_REMARK)) << name;
+    EXPECT_EQ(view_->IsItemEnabled(IDC_REMARK), offered) << name;
+  }
+  MakeCurrent(1);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  EXPECT_EQ(Text(IDC_POWER), "100.000") << "the grey file keeps no power factor";
+  File(1)->SetParameter(330, 50.0);
+  doc_->SaveAll();
+  EXPECT_EQ(File(1)->GetParameterDouble(330), 100.0) << "read back after the save as its default";
 }
 
 TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGap) {
@@ -503,6 +523,41 @@ TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
   view->OnEditFinished(309, view->GetDlgItem(IDC_SPEED));
   EXPECT_EQ(bar->currentMessage().toStdString(), "Speed 99 was taken as " + view->GetDlgItemText(IDC_SPEED).toStdString() + " m/s");
   EXPECT_LT(doc->GetCurrentDataTrans()->GetParameterDouble(309), 99.0);
+}
+
+TEST_F(DataViewAppTest, AnEntryTheFormatCannotKeepIsSaidSo) {
+  ASSERT_TRUE(Start());
+  CEngrDoc* doc = app_->Document();
+  for (const char* name : {"A.C08", "A.SEP"}) {
+    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
+    ASSERT_NE(h, 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
+  }
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  auto enter = [&](int id, WORD param, const char* text) {
+    bar->clearMessage();
+    view->SetDlgItemText(id, text);
+    view->OnEditFinished(param, view->GetDlgItem(id));
+    return bar->currentMessage().toStdString();
+  };
+  auto current = [&](int index) {
+    int i = index;
+    SFILERECORD record;
+    record.Clear();
+    doc->GetNextDataTrans(i, record);
+    doc->SetCurrentFile(&record);
+    doc->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  };
+  current(0);
+  EXPECT_EQ(enter(IDC_ENGRAVE_BEGIN, 306, "1.5"), "Engrave begin is not stored in .C08 files: it is lost when the job is saved");
+  EXPECT_EQ(enter(IDC_POWER, 330, "50"), "Power is not stored in .C08 files: it is lost when the job is saved");
+  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(330), 50.0) << "it holds until then";
+  current(1);
+  EXPECT_EQ(enter(IDC_ENGRAVE_BEGIN, 306, "1.5"), "") << "a separation keeps it";
+  EXPECT_EQ(enter(IDC_OFFSET_Y, 333, "2"), "Offset Y is not stored in .SEP files: it is lost when the job is saved");
 }
 
 }  // namespace

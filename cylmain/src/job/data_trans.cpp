@@ -272,6 +272,12 @@ BOOL CEngrDataTrans::ReadHeader() {
   ORVFILE_SetDefaultParameter(m_hFile, KGV_DRUM_RPM_MAX, HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX));
   ORVFILE_HeaderToKGV(m_hFile, set);
   m_bHeaderRead = 1;
+  // A power factor the format does not keep is the default, not whatever
+  // the reader left (0, which the range makes 1 %).
+  if (!ORVFILE_IsParameterStored(m_hFile, KGV_POWER_FACTOR)) {
+    const WORD valid = 1;
+    ORVFILE_SetParameter(m_hFile, KGV_POWER_FACTOR, ORVFILE_GetDefaultParameter(m_hFile, KGV_POWER_FACTOR), valid);
+  }
   for (int index = 0; index < KGV_COUNT; ++index) ORVFILE_MakeEngravingParameterInrange(m_hFile, Kgv(index));
   KeepHeaderValues();
   return TRUE;

@@ -84,12 +84,21 @@ QString LimitedText(const QString& text, int characters, int bytes) {
   return limited;
 }
 
-// A note in the main window's status bar, for a while.
+// A note in the main window's status bar, for a while; nothing for none.
 void ShowStatusText(const std::string& text) {
   constexpr int kShownMs = 15000;
+  if (text.empty()) return;
   CEngrApp* app = CEngrApp::Current();
   if (CMainFrame* frame = app ? app->MainFrame() : nullptr; frame && frame->StatusBarWindow())
     frame->StatusBarWindow()->showMessage(QString::fromStdString(text), kShownMs);
+}
+
+// What the operator is to know about an entry just stored.
+std::string EntryNotes(CDataTrans& file, const CParameter& parameter) {
+  std::string notes = TakenAsText(parameter);
+  const std::string kept = KeptText(file, parameter.GetIndex());
+  if (!notes.empty() && !kept.empty()) notes += "; ";
+  return notes + kept;
 }
 
 bool HasExtension(const SFILERECORD& record, const char* extension) {
@@ -188,6 +197,10 @@ void CDataView::ShowFileTypeControls() {
     const bool single = HasExtension(current, ".SEP") || HasExtension(current, ".GRT") || HasExtension(current, ".G08");
     EnableWindow(IDC_SCREEN_INDEX, !single);
   }
+  // A remark the file cannot keep is not offered for editing.
+  CDataTrans* file = doc ? doc->GetCurrentDataTrans() : nullptr;
+  for (auto [id, index] : {std::pair{IDC_REMARK, KGV_REMARK}, {IDC_REMARK_LONG, KGV_LONG_REMARK}})
+    EnableWindow(id, !file || ORVFILE_IsParameterStored(file->GetHandle(), index));
   const int count = static_cast<int>(std::size(kRemarkShort));
   if (doc && doc->GetCurrentDataTrans() && HasExtension(current, ".TIF")) {
     ShowHideButtons(kRemarkShort, count, SW_HIDE);
@@ -264,7 +277,7 @@ bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
     if (text == shown) return false;
     parameter->ForgetRequest();
     parameter->SetFromText(text.c_str());
-    if (const std::string taken = TakenAsText(*parameter); !taken.empty()) ShowStatusText(taken);
+    ShowStatusText(EntryNotes(*file, *parameter));
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }
@@ -339,6 +352,7 @@ void CDataView::OnEndlessClicked() {
     CParameter* endless = file->GetParameterObject(334);
     endless->Attach(GetDlgItem(IDC_ENDLESS));
     endless->SetValue(IsDlgButtonChecked(IDC_ENDLESS) == 1 ? 1.0 : 0.0);
+    ShowStatusText(EntryNotes(*file, *endless));
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }

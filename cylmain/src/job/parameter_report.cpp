@@ -1,5 +1,6 @@
 #include "cylmain/job/parameter_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "cylmain/job/data_trans.h"
 #include "cylmain/job/parameter.h"
+#include "orv/filename.h"
 #include "patternio/parameter_api.h"
 
 namespace {
@@ -94,4 +96,13 @@ std::string TakenAsText(const CParameter& parameter) {
   parameter.GetText(stored);
   return ParameterName(parameter.GetIndex()) + " " + Format("%g", *requested) + " was taken as " +
          WithUnit(Trimmed(stored), parameter.UnitText());
+}
+
+std::string KeptText(CDataTrans& file, WORD index) {
+  static constexpr WORD kEntered[] = {KGV_REMARK, KGV_ENG_BEGIN, KGV_LONG_REMARK, KGV_POWER_FACTOR,
+                                      KGV_ZOOM,   KGV_OFFSET_Y,  KGV_ENDLESS,     KGV_END_OFFSET_X};
+  if (std::find(std::begin(kEntered), std::end(kEntered), index) == std::end(kEntered)) return "";
+  if (ORVFILE_IsParameterStored(file.GetHandle(), static_cast<KGVINDEX>(index))) return "";
+  const std::string extension = CFileName(file.GetPatternPath().c_str(), TRUE).GetExtension();
+  return ParameterName(index) + " is not stored in " + extension + " files: it is lost when the job is saved";
 }

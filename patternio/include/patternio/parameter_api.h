@@ -97,6 +97,11 @@ ORV_EXPORT int ORVFILE_WemingParameterFehlermarkierung(HORV h);
 // 0 (lo, hi untouched) when the check never marks index, or an unknown handle.
 ORV_EXPORT int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi);
 
+// Whether the file's format keeps a parameter that the operator enters (the
+// remarks 12 and 92, the engrave begin 22, 93 .. 98) when the header is written
+// and read again: 1 kept, 0 not kept, another index or an unknown handle.
+ORV_EXPORT int ORVFILE_IsParameterStored(HORV h, KGVINDEX index);
+
 // ---- Defaults and units ------------------------------------------------------------
 ORV_EXPORT int ORVFILE_SetDefaultParameter(HORV h, KGVINDEX index, double value);
 ORV_EXPORT double ORVFILE_GetDefaultParameter(HORV h, KGVINDEX index);

@@ -207,6 +207,11 @@ int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi) {
   return 1;
 }
 
+int ORVFILE_IsParameterStored(HORV h, KGVINDEX index) {
+  CFileIO* file = patternio::LookupFile(h);
+  return file && file->StoresParameter(index) ? 1 : 0;
+}
+
 // ---- Defaults and units ------------------------------------------------------------------------
 
 int ORVFILE_SetDefaultParameter(HORV h, KGVINDEX index, double value) {

@@ -65,6 +65,10 @@ class ORV_EXPORT CFileIO : public CFile {
   virtual void Recalculate2LVGraph(WORD level, BYTE* table);
   virtual void SetGraphValues();
   virtual void GenerateGraphTranslationTable();
+  // Whether the file keeps the value of a parameter that the operator enters
+  // (the remarks 12 and 92, the engrave begin 22, 93 .. 98) when its header
+  // is written and read again; false for every other index. By file type here.
+  virtual bool StoresParameter(int index);
 
   // ---- Non-virtual operations ---------------------------------------------
   void SetFileName(const char* name);

@@ -476,6 +476,11 @@ int CLyrFile::EngravingParameterFehlermarkierung() {
   return result;
 }
 
+bool CLyrFile::StoresParameter(int index) {
+  if (index == KGV_POWER_FACTOR) return !ProfileSwitch("DefaultPower", 1);
+  return CFileIO::StoresParameter(index);
+}
+
 // ---- Rows ------------------------------------------------------------------------------
 
 DWORD CLyrFile::GetRowlen(DWORD row) {

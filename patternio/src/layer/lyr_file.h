@@ -36,6 +36,8 @@ class ORV_EXPORT CLyrFile : public CFileIO {
   const char* GetScreenName(int screen) override;
   Srgb GetPalettenEintrag(WORD index) override;
   int EngravingParameterFehlermarkierung() override;
+  // The power factor is read back only when the profile does not reset it.
+  bool StoresParameter(int index) override;
   DWORD EnableReadCache(DWORD slots, int option) override;
   void GenerateGraphTranslationTable() override;
 

@@ -330,6 +330,8 @@ void CPubFile::SetPalettenEintrag(WORD index, const Srgb& entry) {
 
 WORD CPubFile::GetPubFileType() { return m_header.Type(); }
 
+bool CPubFile::StoresParameter(int index) { return index == KGV_ENG_BEGIN; }
+
 void CPubFile::SetGraphValues() { GenerateGraphTranslationTable(); }
 
 void CPubFile::GenerateGraphTranslationTable() {

@@ -30,6 +30,8 @@ class ORV_EXPORT CPubFile : public CFileIO {
   Srgb GetPalettenEintrag(WORD index) override;
   void SetPalettenEintrag(WORD index, const Srgb& entry) override;
   WORD GetPubFileType() override;
+  // The parameter block keeps the engrave begin, no remark.
+  bool StoresParameter(int index) override;
   void SetGraphValues() override;
   void GenerateGraphTranslationTable() override;
 

@@ -577,3 +577,8 @@ const char* CFileVesk::GetScreenName(int screen) {
   std::snprintf(name, sizeof name, "%d", screen);
   return name;
 }
+
+bool CFileVesk::StoresParameter(int index) {
+  if (index == KGV_REMARK) return m_pMoreDesign != nullptr;
+  return CFileIO::StoresParameter(index);
+}

@@ -57,6 +57,8 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   const CTagDesignV102* FirstDesign() const { return m_pFirstDesign; }
   const CTagScreenInfoV100* CurrentScreenInfo() const { return m_pCurrentScreenInfo; }
   CTagMoreDesignV100* MoreDesign() { return m_pMoreDesign.get(); }
+  // The remark lives in the design record, which not every file has.
+  bool StoresParameter(int index) override;
   const std::vector<WORD>& CurrentTable() const { return *m_pCurrentTable; }
   bool IsCompressed() const { return m_bCompressed != 0; }
 

@@ -19,6 +19,11 @@ ORV_EXPORT std::string ParameterName(WORD index);
 // keep theirs, in display units.
 ORV_EXPORT std::string InvalidParametersText(CDataTrans& file);
 
+// "Offset Y is not stored in .SEP files: it is lost when the job is saved"
+// for a parameter the file's format does not keep (the thickness lives in
+// the setup); empty when it does.
+ORV_EXPORT std::string KeptText(CDataTrans& file, WORD index);
+
 // "Speed 99 was taken as 50.000 m/s" when the value the parameter last stored
 // differs from the one it was given (clamped to its range, or changed by the
 // file's reaction); empty otherwise.
