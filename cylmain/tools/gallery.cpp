@@ -167,7 +167,7 @@ void MainFrame(const framework::ResourceSource& resources) {
 }
 
 std::string MakeFiles(const std::string& folder) {
-  for (const char* name : {"SCREEN.SEP", "GREY.GRT"}) {
+  for (const char* name : {"SCREEN.SEP", "GREY.GRT", "COLOUR.C08"}) {
     const std::string path = folder + name;
     HORV h = ORVFILE_CreateORVEx(path.c_str(), 1200, 2400, 0, PUB_GREY8);
     if (!h) {
@@ -212,7 +212,8 @@ void Snapshot(CEngrDoc& doc, const std::string& folder, const char* file, const 
   doc.RemoveView(&view);
 }
 
-// The data view with each kind of file and none, in mm and in inches.
+// The data view with each kind of file and none, in mm and in inches (a
+// colour file keeps no remark: it is not offered).
 void DataViews() {
   rigsetup::SetOperatorMode(2);
   const std::string folder = MakeFiles(g_shots.DataDir());
@@ -221,7 +222,8 @@ void DataViews() {
     CEngrDoc doc;
     for (bool mm : {true, false}) {
       rigsetup::SetMeasureMM(mm);
-      for (const char* file : {"SCREEN.SEP", "GREY.GRT", "PHOTO.TIF", "LAYERS.LYR", static_cast<const char*>(nullptr)})
+      for (const char* file : {"SCREEN.SEP", "GREY.GRT", "COLOUR.C08", "PHOTO.TIF", "LAYERS.LYR",
+                                static_cast<const char*>(nullptr)})
         Snapshot(doc, folder, file, mm ? "mm" : "inch");
     }
     rigsetup::SetMeasureMM(true);
