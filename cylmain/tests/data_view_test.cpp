@@ -29,6 +29,37 @@ namespace {
 using jobtest::JobTest;
 using namespace uires;
 
+// The screen view with its file list beside the form, in one active window.
+class ScreenBesideForm {
+ public:
+  ScreenBesideForm(CEngrDoc& doc, CDataView& form) : doc_(doc), form_(form) {
+    doc_.AddView(&screen_);
+    screen_.OnInitialUpdate();
+    doc_.UpdateAllViews(nullptr, HINT_PARAMETERS);
+    auto* layout = new QHBoxLayout(&window_);
+    layout->addWidget(&screen_);
+    layout->addWidget(&form_);
+  }
+  // Both views leave the window before it goes.
+  ~ScreenBesideForm() {
+    doc_.RemoveView(&screen_);
+    screen_.setParent(nullptr);
+    form_.setParent(nullptr);
+  }
+  bool Shown() {
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    return QTest::qWaitForWindowActive(&window_);
+  }
+  QListWidget* List() const { return screen_.Item<QListWidget>(IDC_FILE_LIST); }
+
+ private:
+  CEngrDoc& doc_;
+  CDataView& form_;
+  QWidget window_;
+  CScreenView screen_;
+};
+
 class DataViewTest : public JobTest {
  protected:
   void SetUp() override {
@@ -112,27 +143,9 @@ TEST_F(DataViewTest, AValueTypedBeforeAnotherFileIsClickedGoesToItsOwnFile) {
   Open("B.GRT");
   File(0)->SetParameter(307, 30.0);
   File(1)->SetParameter(307, 40.0);
-  CScreenView screen;
-  doc_->AddView(&screen);
-  screen.OnInitialUpdate();
-  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
-  QWidget window;
-  auto* layout = new QHBoxLayout(&window);
-  layout->addWidget(&screen);
-  layout->addWidget(view_.get());
-  // Both views leave the window before it goes.
-  struct Release {
-    QWidget* a;
-    QWidget* b;
-    ~Release() {
-      a->setParent(nullptr);
-      b->setParent(nullptr);
-    }
-  } release{&screen, view_.get()};
-  window.show();
-  QApplication::setActiveWindow(&window);
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  auto* list = screen.Item<QListWidget>(IDC_FILE_LIST);
+  ScreenBesideForm both(*doc_, *view_);
+  ASSERT_TRUE(both.Shown());
+  QListWidget* list = both.List();
   ASSERT_EQ(list->currentRow(), 0);
   EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "30.000");
 
@@ -147,7 +160,6 @@ TEST_F(DataViewTest, AValueTypedBeforeAnotherFileIsClickedGoesToItsOwnFile) {
   EXPECT_EQ(File(1)->GetParameterDouble(307), 40.0);
   EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "40.000");
   EXPECT_TRUE(doc_->GetDataManager()->IsModified());
-  doc_->RemoveView(&screen);
 }
 
 TEST_F(DataViewTest, ARefusedJobNamesItsInvalidValuesAndTheFormShowsTheirFile) {
@@ -208,6 +220,32 @@ TEST_F(DataViewTest, ARemarkTheFormatCannotKeepIsNotOfferedAndAPowerFactorShowsI
   File(1)->SetParameter(330, 50.0);
   doc_->SaveAll();
   EXPECT_EQ(File(1)->GetParameterDouble(330), 100.0) << "read back after the save as its default";
+}
+
+TEST_F(DataViewTest, ARefusedEntryIsRefusedOnceAlsoWhenTheBoxPumpsTheQueuedNotice) {
+  // A box runs its own loop, as a modal box does.
+  struct PumpingSink : jobtest::ScriptedSink {
+    int Show(const faultbook::MessageRequest& r) override {
+      QApplication::processEvents();
+      return ScriptedSink::Show(r);
+    }
+  } boxes;
+  faultbook::SetMessageSink(&boxes);
+  MakePattern("A.GRT");
+  MakePattern("B.GRT");
+  Open("A.GRT");
+  Open("B.GRT");
+  ScreenBesideForm both(*doc_, *view_);
+  ASSERT_TRUE(both.Shown());
+  QListWidget* list = both.List();
+  auto* edit = view_->Item<QLineEdit>(IDC_ENGRAVE_WIDTH);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "abc");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  QApplication::processEvents();
+  faultbook::SetMessageSink(&sink_);
+  EXPECT_EQ(boxes.codes, std::vector<DWORD>{ERR_PARAMETER_TEXT});
 }
 
 TEST_F(DataViewTest, InchModeLabelValueAndTotalWidthAgreeForThicknessOffsetAndGap) {

@@ -18,16 +18,19 @@ ControlState CControlBase::AskState(QWidget* self) const {
   return ControlState::Normal;
 }
 
-void CControlBase::PostEditFinished(QWidget* self) const {
+void CControlBase::PostEditFinished(QWidget* self) {
   QWidget* parent = self->parentWidget();
   if (!dynamic_cast<IControlParent*>(parent)) return;
   QPointer<QWidget> to(parent);
   QPointer<QWidget> control(self);
   const uint16_t id = paramId_;
+  noticePending_ = true;
+  // This state lives as long as the control: it is the control or its child.
   QMetaObject::invokeMethod(
       parent,
-      [to, control, id] {
-        if (!to || !control) return;
+      [this, to, control, id] {
+        if (!to || !control || !noticePending_) return;
+        noticePending_ = false;
         if (auto* asked = dynamic_cast<IControlParent*>(to.data())) asked->OnEditFinished(id, control);
       },
       Qt::QueuedConnection);

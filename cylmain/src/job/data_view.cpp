@@ -264,7 +264,11 @@ void CDataView::EndEdits() {
 }
 
 bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
-  if (auto* state = dynamic_cast<CControlBase*>(control)) state->SetChanged(false);
+  if (auto* state = dynamic_cast<CControlBase*>(control)) {
+    // Taken now: a notice still queued for it is void.
+    state->SetChanged(false);
+    state->CancelNotice();
+  }
   CDataTrans* file = ShownDataTrans();
   if (!file || !control) return false;
   try {

@@ -41,8 +41,10 @@ class ORV_EXPORT CControlBase {
   // The first yes of: parent error, parent warning, grandparent error,
   // grandparent warning.
   ControlState AskState(QWidget* self) const;
-  // Queued to the parent; nothing when the parent or the control is gone by then.
-  void PostEditFinished(QWidget* self) const;
+  // Queued to the parent; nothing when the parent or the control is gone by
+  // then, or when the edit was taken meanwhile (CancelNotice).
+  void PostEditFinished(QWidget* self);
+  void CancelNotice() { noticePending_ = false; }
   // A one-pixel outline one pixel inside the widget, in the state's colour.
   void DrawStateFrame(QWidget* self) const;
 
@@ -55,6 +57,7 @@ class ORV_EXPORT CControlBase {
   int changed_ = 0;
   int enterMovesOn_ = 0;
   bool numeric_ = true;
+  bool noticePending_ = false;
 };
 
 ORV_EXPORT QColor StateFrameColor(ControlState state);
