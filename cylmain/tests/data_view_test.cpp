@@ -173,6 +173,9 @@ TEST_F(DataViewTest, ARefusedJobNamesItsInvalidValuesAndTheFormShowsTheirFile) {
   MakeCurrent(0);
   doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
   ASSERT_TRUE(File(1)->GetErrorFlag(333));
+  // Marks on parameters the operator does not meet are counted, not listed.
+  ORVFILE_SetFehlerFlag(File(1)->GetHandle(), KGV_ENG_VALID);
+  ORVFILE_SetFehlerFlag(File(1)->GetHandle(), KGV_ENG_COUNT);
 
   EXPECT_FALSE(doc_->CheckAllFiles());
   ASSERT_EQ(sink_.codes.back(), ERR_FILE_NOT_USABLE_2);
@@ -184,7 +187,8 @@ TEST_F(DataViewTest, ARefusedJobNamesItsInvalidValuesAndTheFormShowsTheirFile) {
   int lines = 0, marked = 0;
   for (WORD index = 0; index < KGV_COUNT; ++index) marked += File(1)->GetErrorFlag(index) ? 1 : 0;
   for (size_t at = head.size() - 1; at != std::string::npos; at = text.find('\n', at + 1)) ++lines;
-  EXPECT_EQ(lines, marked) << text;
+  EXPECT_EQ(lines, marked - 2 + 1) << text;
+  EXPECT_EQ(text.substr(text.size() - 18), "\n2 more parameters") << text;
   EXPECT_NE(text.find("\nFile height "), std::string::npos) << text;
   EXPECT_NE(text.find("\nRep. p. Circ. 1: no value fits while the others stay as they are\n"), std::string::npos)
       << text;

@@ -42,7 +42,10 @@ std::string AcceptedText(CDataTrans& file, const CParameter& parameter) {
 
 }  // namespace
 
-std::string ParameterName(WORD index) {
+namespace {
+
+// The form's names; null for a parameter the operator does not meet.
+const char* KnownName(WORD index) {
   switch (index) {
     case KGV_ENG_REPEAT_WIDTH: return "File width";
     case KGV_ENG_REPEAT_HEIGHT: return "File height";
@@ -66,14 +69,28 @@ std::string ParameterName(WORD index) {
     case KGV_ENDLESS: return "Endless";
     case KGV_END_OFFSET_X: return "Gap after file";
     case KGV_REMARK: return "Remark";
-    default: return "Parameter " + std::to_string(index);
+    default: return nullptr;
   }
+}
+
+}  // namespace
+
+std::string ParameterName(WORD index) {
+  const char* name = KnownName(index);
+  return name ? name : "Parameter " + std::to_string(index);
 }
 
 std::string InvalidParametersText(CDataTrans& file) {
   std::string text;
+  int unnamed = 0;
   for (WORD index = 0; index < KGV_COUNT; ++index) {
     if (!file.GetErrorFlag(index)) continue;
+    // The parameters the operator knows by name; a file that marks every
+    // parameter (a layer file in error) would list a hundred otherwise.
+    if (!KnownName(index)) {
+      ++unnamed;
+      continue;
+    }
     // The file's own object knows the setup's units; a plain one shows the file's.
     std::unique_ptr<CParameter> plain;
     const CParameter* parameter = file.FindParameterObject(index);
@@ -84,6 +101,7 @@ std::string InvalidParametersText(CDataTrans& file) {
     text += ParameterName(index) + " " + WithUnit(Trimmed(value), parameter->UnitText()) +
             AcceptedText(file, *parameter);
   }
+  if (unnamed > 0) text += (text.empty() ? "" : "\n") + std::to_string(unnamed) + " more parameters";
   return text;
 }
 
