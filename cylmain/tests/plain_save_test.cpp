@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "colour_fixture.h"
+#include "cylmain/job/header_values.h"
 #include "job_fixture.h"
 #include "multipart_fixture.h"
 #include "picture_files.h"
@@ -20,9 +22,9 @@ namespace {
 
 using jobtest::JobTest;
 
-// A separation file: the 256-byte header with only the sizes, resolutions and
-// the overview flag set (engraver and plotter blocks not valid), the row
-// table, the overview and plain rows.
+// A separation file: the 256-byte header with the sizes, resolutions, the
+// overview flag and a valid engraver block (the plotter block not valid), the
+// row table, the overview and plain rows.
 std::string SeparationFile(DWORD rows, DWORD pixels) {
   const DWORD rowBytes = (pixels + 7) / 8;
   const DWORD table = 256 + 2 * rows;
@@ -35,6 +37,15 @@ std::string SeparationFile(DWORD rows, DWORD pixels) {
   colourfix::PutF(s, 60, 10.0f);
   colourfix::PutF(s, 64, 10.0f);
   colourfix::Put16(s, 72, 0x0002);
+  colourfix::Put16(s, 80, 1);  // engraver block valid
+  colourfix::Put32(s, 84, 1);  // repeats
+  colourfix::PutF(s, 88, 640.0f);
+  colourfix::PutF(s, 100, 10.0f);
+  colourfix::PutF(s, 104, 4.0f);
+  colourfix::PutF(s, 112, 6.4f);
+  colourfix::PutF(s, 116, 65.0f);
+  colourfix::PutF(s, 120, 80.0f);
+  colourfix::Put16(s, 126, 3);  // engraving time
   colourfix::Put32(s, 196, table);
   s.resize(table);
   for (DWORD r = 0; r < rows; ++r) colourfix::Put16(s, 256 + 2 * r, static_cast<WORD>(rowBytes));
@@ -167,6 +178,62 @@ TEST_F(PlainSaveTest, AJobSavedWithoutEditsIsByteIdenticalInEveryFormat) {
   doc_->CloseAllFiles();
   for (size_t i = 0; i < files.size(); ++i)
     EXPECT_EQ(Difference(before[i], Contents(files[i])), "") << Formats()[i].name << " after close";
+}
+
+// A change reaches the file and nothing else of it does: no absent block
+// made valid with range minima, no derived time or validity word rewritten,
+// no block of another program dropped.
+TEST_F(PlainSaveTest, AChangedFileGetsOnlyItsChangedFields) {
+  auto count = [](CEngrDataTrans* file) {
+    return file->SetParameter(KGV_ENG_COUNT, file->GetParameterDouble(KGV_ENG_COUNT) + 1.0);
+  };
+  const colourfix::ColourFile c08 = ColourWithRasterBlock(1);
+  struct Case {
+    const char* name;
+    std::function<bool(CEngrDataTrans*)> edit;
+    size_t from, to;  // the bytes that may change; to 0: any eight in a row
+  } cases[] = {
+      // The engraver block, where a read puts the setup's circumference and
+      // the default speed; the plotter block behind it stays as it is (not
+      // valid), and so does the rest of the header.
+      {"PLAIN.SEP", count, 72, 128},
+      {"BLOCK.PUB", count, 0, 0},
+      {"TAGGED.D08", count, 0, 0},
+      {"RASTER.C08", [](CEngrDataTrans* file) { return file->SetPaletteEntry(5, 0x123456); }, c08.PalettePos(),
+       c08.PalettePos() + 768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc_->CloseAllFiles();
+    const auto format = std::find_if(Formats().begin(), Formats().end(),
+                                     [&](const Format& f) { return std::string(f.name) == c.name; });
+    ASSERT_NE(format, Formats().end());
+    const std::vector<std::string> files = format->write(Folder() + c.name);
+    const std::string before = orvtest::ReadFile(files[0]);
+    ASSERT_EQ(Add(c.name), 0);
+    const CHeaderValues opened = CHeaderValues::Take(File(0)->GetHandle());
+    ASSERT_TRUE(c.edit(File(0)));
+    doc_->SaveAll();
+    EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.front() << " " << sink_.texts.front();
+    sink_.codes.clear();
+    sink_.texts.clear();
+    const std::string after = orvtest::ReadFile(files[0]);
+    ASSERT_EQ(after.size(), before.size());
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < before.size(); ++i)
+      if (before[i] != after[i]) changed.push_back(i);
+    ASSERT_FALSE(changed.empty()) << "the change was not written";
+    std::string offsets;
+    for (size_t at : changed) offsets += " " + std::to_string(at);
+    if (c.to == 0) {
+      EXPECT_LT(changed.back() - changed.front(), 8u) << "changed bytes" << offsets;
+    } else {
+      EXPECT_GE(changed.front(), c.from) << "changed bytes" << offsets;
+      EXPECT_LT(changed.back(), c.to) << "changed bytes" << offsets;
+    }
+    // What the job reads back is what it had, with the change.
+    EXPECT_FALSE(CHeaderValues::Take(File(0)->GetHandle()) == opened);
+  }
 }
 
 }  // namespace

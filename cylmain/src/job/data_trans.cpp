@@ -271,6 +271,7 @@ BOOL CEngrDataTrans::ReadHeader() {
   ORVFILE_SetDefaultParameter(m_hFile, KGV_DRUM_RPM_MIN, HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MIN));
   ORVFILE_SetDefaultParameter(m_hFile, KGV_DRUM_RPM_MAX, HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX));
   ORVFILE_HeaderToKGV(m_hFile, set);
+  ORVFILE_KeepParametersAsRead(m_hFile);
   m_bHeaderRead = 1;
   // A power factor the format does not keep is the default, not whatever
   // the reader left (0, which the range makes 1 %).
@@ -278,7 +279,15 @@ BOOL CEngrDataTrans::ReadHeader() {
     const WORD valid = 1;
     ORVFILE_SetParameter(m_hFile, KGV_POWER_FACTOR, ORVFILE_GetDefaultParameter(m_hFile, KGV_POWER_FACTOR), valid);
   }
-  for (int index = 0; index < KGV_COUNT; ++index) ORVFILE_MakeEngravingParameterInrange(m_hFile, Kgv(index));
+  for (int index = 0; index < KGV_COUNT; ++index) {
+    const bool wasValid = ORVFILE_GetValid(m_hFile, Kgv(index)) != 0;
+    ORVFILE_MakeEngravingParameterInrange(m_hFile, Kgv(index));
+    // The job neither shows nor edits the plotter and scanner groups: what the
+    // file lacks stays missing, so a save does not make an absent block of
+    // the file valid with the range minima.
+    if (!wasValid && index >= KGV_PLOT_REPEAT_WIDTH && index <= KGV_SCAN_TIME)
+      ORVFILE_ClearValid(m_hFile, Kgv(index));
+  }
   KeepHeaderValues();
   return TRUE;
 }
@@ -287,9 +296,13 @@ BOOL CEngrDataTrans::WriteHeader() {
   if (!m_hFile) return FALSE;
   if (!m_bModified) return TRUE;
   // Nothing changed since the read: the file stays as it is, byte for byte.
-  if (m_readValues && *m_readValues == CHeaderValues::Take(m_hFile)) return TRUE;
+  const CHeaderValues now = CHeaderValues::Take(m_hFile);
+  if (m_readValues && *m_readValues == now) return TRUE;
+  // What opening derived or clamped goes in as the file held it.
   const PARAMETERSET set = static_cast<PARAMETERSET>(m_wKind);
-  if (!ORVFILE_KGVToHeader(m_hFile, set)) {
+  const BOOL converted = m_readValues ? ORVFILE_KGVToHeaderChanged(m_hFile, set, m_readValues->ChangedIn(now).data())
+                                      : ORVFILE_KGVToHeader(m_hFile, set);
+  if (!converted) {
     std::string name;
     GetParameterText(KGV_FILENAME, name);
     ShowError(ORVERROR_GetLastError(), name.empty() ? GetPatternPath().c_str() : name.c_str());

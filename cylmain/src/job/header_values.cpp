@@ -28,3 +28,12 @@ CHeaderValues CHeaderValues::Take(HORV h) {
   return values;
 }
 
+
+std::array<BYTE, KGV_COUNT> CHeaderValues::ChangedIn(const CHeaderValues& now) const {
+  std::array<BYTE, KGV_COUNT> changed{};
+  for (size_t i = 0; i < changed.size(); ++i)
+    changed[i] = i >= m_parameters.size() || i >= now.m_parameters.size() ||
+                 !(m_parameters[i] == now.m_parameters[i]);
+  if (m_graph != now.m_graph) changed[KGV_RASTERGRAPH] = 1;
+  return changed;
+}

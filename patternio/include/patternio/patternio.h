@@ -323,6 +323,14 @@ ORV_EXPORT int ORVFILE_WriteRowlenInfo(HORV h);
 // values for keep what the header has.
 ORV_EXPORT int ORVFILE_HeaderToKGV(HORV h, PARAMETERSET set);
 ORV_EXPORT int ORVFILE_KGVToHeader(HORV h, PARAMETERSET set);
+// Keeps the parameters as they are now as the ones the file holds (a caller
+// calls it right after HeaderToKGV). 0 for an unknown handle.
+ORV_EXPORT int ORVFILE_KeepParametersAsRead(HORV h);
+// KGVToHeader in which every parameter not marked in changed (KGV_COUNT
+// flags) that the file held valid goes in as the file held it, so a save
+// changes what the caller changed and not what it derived or clamped. The
+// set is as before afterwards. Without kept parameters: KGVToHeader.
+ORV_EXPORT int ORVFILE_KGVToHeaderChanged(HORV h, PARAMETERSET set, const BYTE* changed);
 
 // ---- Rows -------------------------------------------------------------------------
 // Stored length in bytes and file position of a row.

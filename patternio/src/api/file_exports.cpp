@@ -163,6 +163,26 @@ int ORVFILE_KGVToHeader(HORV h, PARAMETERSET set) {
   return f ? f->KGVToHeader(set) : 0;
 }
 
+int ORVFILE_KeepParametersAsRead(HORV h) {
+  CFileIO* f = LookupFile(h);
+  if (!f || !f->GetKGV()) return 0;
+  f->m_pReadKGV = std::make_unique<CKGVParameter>(*f->GetKGV());
+  return 1;
+}
+
+int ORVFILE_KGVToHeaderChanged(HORV h, PARAMETERSET set, const BYTE* changed) {
+  CFileIO* f = LookupFile(h);
+  if (!f) return 0;
+  CKGVParameter* kgv = f->GetKGV();
+  if (!kgv || !f->m_pReadKGV || !changed) return f->KGVToHeader(set);
+  const CKGVParameter shown = *kgv;
+  for (int i = 0; i < CKGVParameter::kCount; ++i)
+    if (!changed[i] && f->m_pReadKGV->GetValid(i)) kgv->CopyOneFrom(*f->m_pReadKGV, i);
+  const int result = f->KGVToHeader(set);
+  *kgv = shown;
+  return result;
+}
+
 // ---- Rows -------------------------------------------------------------------------
 
 DWORD ORVFILE_GetRowlen(HORV h, DWORD row) {

@@ -219,7 +219,9 @@ bool CColTarnFile::ReadBlocks(uint64_t fileLength, int* result) {
       m_raster.Clear();
     }
   } else {
-    m_header.dwRasterPos = 0;
+    // A raster block of a colour file is none of this library's: its flag and
+    // position stay as the file has them.
+    if (IsGrey(GetFiletype())) m_header.dwRasterPos = 0;
     m_raster.Clear();
   }
 
@@ -526,7 +528,9 @@ int CColTarnFile::KGVToHeader(PARAMETERSET argument) {
       }
     }
 
-    if (canPlace && roomBehind && KGVToRasterBlock(set)) {
+    if (!grey) {
+      // Kept as read (see ReadBlocks).
+    } else if (canPlace && roomBehind && KGVToRasterBlock(set)) {
       if (!h.HasRasterBlock()) {
         h.dwRasterPos = static_cast<DWORD>(end);
         h.wColFlags2 = static_cast<WORD>(h.wColFlags2 | SColHeader::kFlag2Raster);

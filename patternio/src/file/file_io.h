@@ -154,6 +154,8 @@ class ORV_EXPORT CFileIO : public CFile {
   std::unique_ptr<CReadCache> m_pReadCache;
   std::unique_ptr<CWriteCache> m_pWriteCache;
   BYTE m_abGraphTable[256] = {};
+  // The parameters as the file holds them (ORVFILE_KeepParametersAsRead).
+  std::unique_ptr<CKGVParameter> m_pReadKGV;
 
  private:
   bool m_bNewPattern = false;

@@ -1,5 +1,6 @@
 #include "params/kgv_parameter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -292,6 +293,14 @@ void CKGVParameter::DebugParameter() const {
 }
 
 // ---- Copy ------------------------------------------------------------------------------
+
+void CKGVParameter::CopyOneFrom(const CKGVParameter& source, int index) {
+  if (!IsIndex(index)) return;
+  m_dValues[index] = source.m_dValues[index];
+  m_texts[index] = source.m_texts[index];
+  m_wFlags[index] = source.m_wFlags[index];
+  if (index == KGV_RASTERGRAPH) std::copy(source.m_wRastergraph, source.m_wRastergraph + kGraphSize, m_wRastergraph);
+}
 
 void CKGVParameter::CopyParametersFrom(const CKGVParameter& source) {
   static constexpr int kDwords[] = {2, 3, 4, 19};

@@ -148,6 +148,9 @@ class ORV_EXPORT CKGVParameter {
   // Parameters, raster graph and valid marks of ORVFILE_CopyParameter (the
   // palette is the file object's); no clamping, no conversion.
   void CopyParametersFrom(const CKGVParameter& source);
+  // Value, text and marks of one parameter as the source holds them (for
+  // KGV_RASTERGRAPH the raster graph too); no clamping, no conversion.
+  void CopyOneFrom(const CKGVParameter& source, int index);
 
  private:
   double Value(int index) const { return m_dValues[index]; }

@@ -15,6 +15,9 @@ class ORV_EXPORT CHeaderValues {
  public:
   static CHeaderValues Take(HORV h);
   bool operator==(const CHeaderValues&) const = default;
+  // One flag per parameter: 1 where now differs (the raster graph counts as
+  // KGV_RASTERGRAPH).
+  std::array<BYTE, KGV_COUNT> ChangedIn(const CHeaderValues& now) const;
 
  private:
   struct Parameter {
