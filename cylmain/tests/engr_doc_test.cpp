@@ -387,6 +387,13 @@ TEST_F(EngrDocTest, SaveAllNamesMissingAndWriteProtectedFilesAndKeepsTheirEdits)
   doc_->SaveAll();
   EXPECT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_MISSING});
   EXPECT_NEAR(ReadBack(kept, KGV_ENG_REPEAT_HEIGHT), height, 1e-3);
+
+  // Adding the missing file again names it too.
+  sink_.codes.clear();
+  sink_.texts.clear();
+  EXPECT_EQ(Add("GONE.GRT"), -1);
+  ASSERT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_NOT_FOUND});
+  EXPECT_NE(sink_.texts[0].find(gone), std::string::npos) << sink_.texts[0];
 }
 
 TEST_F(EngrDocTest, ScreenSettingsAndOutputMode) {

@@ -267,7 +267,7 @@ int CEngrDoc::AddFile(const char* name, const char* folder) {
     }
     return GetFileCount() - 1;
   } catch (const DataError& error) {
-    ORVERROR_ShowErrorEx(error.code, nullptr);
+    ORVERROR_ShowErrorEx(error.code, record.FullPath().c_str());
   } catch (const std::bad_alloc&) {
     ORVERROR_ShowErrorEx(ERR_OUT_OF_MEMORY, nullptr);
   }
