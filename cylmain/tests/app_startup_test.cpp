@@ -11,6 +11,9 @@
 #include "app_fixture.h"
 #include "cylmain/app/command_line_info.h"
 #include "cylmain/output/callback_context.h"
+#include "cylmain/frame/mdi_splitter.h"
+#include "cylmain/views/screen_view.h"
+#include "framework/dialog_items.h"
 
 namespace apptest {
 namespace {
@@ -159,6 +162,34 @@ TEST_F(StartupTest, FullScreenOtherThan1ShowsTheWindowNormally) {
   ASSERT_TRUE(Start());
   EXPECT_TRUE(Frame()->isVisible());
   EXPECT_FALSE(Frame()->isMaximized());
+}
+
+// The screen view's column holds its whole form (the file list and the
+// Output button included) with the data view beside it, whatever the font.
+TEST_F(StartupTest, TheScreenViewsColumnHoldsItsWholeForm) {
+  ASSERT_TRUE(Start());
+  CScreenView* view = nullptr;
+  for (QWidget* widget : Frame()->findChildren<QWidget*>())
+    if (!view) view = dynamic_cast<CScreenView*>(widget);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isVisible());
+  int controls = 0;
+  for (QWidget* control : view->findChildren<QWidget*>()) {
+    if (control->parentWidget() != view || !control->isVisibleTo(view)) continue;
+    ++controls;
+    const QRect inView(control->mapTo(view, QPoint(0, 0)), control->size());
+    EXPECT_LE(inView.right(), view->width() - 1)
+        << "control " << framework::ControlId(control) << " cut at the column's edge " << view->width();
+  }
+  EXPECT_GT(controls, 5);
+  // It still hides.
+  IPaneHost* panes = app_->PaneHost();
+  ASSERT_NE(panes, nullptr);
+  panes->ShowPane(PANE_SCREEN_VIEW, false);
+  EXPECT_FALSE(panes->IsPaneVisible(PANE_SCREEN_VIEW));
+  panes->ShowPane(PANE_SCREEN_VIEW, true);
+  EXPECT_TRUE(panes->IsPaneVisible(PANE_SCREEN_VIEW));
+  EXPECT_TRUE(panes->IsPaneVisible(PANE_DATA_VIEW));
 }
 
 TEST_F(StartupTest, StoredPositionMovesTheWindowWhenBothAreSetAndStaysOnTheScreen) {

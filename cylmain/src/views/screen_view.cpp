@@ -80,6 +80,9 @@ CScreenView::CScreenView(QWidget* parent, const std::string& repeatListPath)
     : framework::FormView(IDD_SCREEN_FORM, parent, ScreenFormOptions()),
       CFormBase(IDD_SCREEN_FORM),
       m_Repeats(repeatListPath) {
+  // The form as built from its template, in this font: the frame's column
+  // does not cut its list and buttons (it can still collapse to nothing).
+  setMinimumWidth(width());
   if (QComboBox* combo = Circumference()) {
     QObject::connect(combo, &QComboBox::activated, combo, [this] { OnSelChangeCircumference(); });
     combo->installEventFilter(this);
