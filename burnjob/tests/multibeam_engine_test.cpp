@@ -5,6 +5,7 @@
 
 #include "faultbook/faultbook.h"
 #include "iocards/sim_machine.h"
+#include "lyxio_codes.h"
 #include "rigsetup/rigsetup.h"
 #include "valve_engine.h"
 #include "winsys/winsys.h"
@@ -99,6 +100,21 @@ TEST_F(ValveTest, BlockPixelsArePaddedToAMultipleOfFour) {
     e.m_dwPulsesPerTurn = ppt;
     EXPECT_EQ(e.GetBlockPixels(), pixels) << ppt;
   }
+}
+
+// The run ends at the repeat position; when the head cannot be stopped for
+// it, the end fails and the head is not retracted.
+TEST_F(ValveTest, AFailedRepeatPositionFailsTheEndOfTheRun) {
+  auto& e = MakeEngine();
+  HDWSETUP_SetSetupValue(burnjob::SETUP_HEAD_RETRACT_MM, 100.0);
+  iocards::sim::ClearRecords();
+  iocards::Faults f;
+  f.transmissionErrors = 1;
+  iocards::sim::SetFaults(f);
+  EXPECT_EQ(e.FinishEngraving(), FALSE);
+  iocards::sim::SetFaults(iocards::Faults{});
+  EXPECT_TRUE(ORVERROR_IsError());
+  for (const auto& m : iocards::sim::Moves()) EXPECT_NE(m.axis, "head") << m.command;
 }
 
 TEST_F(ValveTest, MemoryIsRefusedByASmallCardBeforeAnythingIsWritten) {

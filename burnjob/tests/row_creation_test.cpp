@@ -7,6 +7,8 @@
 
 #include "engine_fixture.h"
 #include "faultbook/faultbook.h"
+#include "lyxio_codes.h"
+#include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
 #include "screener/screener.h"
 
@@ -94,6 +96,12 @@ TEST_F(EngineTest, TheWindowWalksTheSourceRowsFromTheBeginAndWraps) {
   }
   EXPECT_EQ(source(0), 4u);
   EXPECT_TRUE(wrapped);
+
+  // 3 rows: the rows ahead up to the third have a length, the fourth none.
+  e.m_dbEngWidth = 1.5;
+  ASSERT_TRUE(e.CalcNextRowInit());
+  EXPECT_EQ(e.m_dwRowsToEngrave, 3u);
+  EXPECT_EQ((std::vector<DWORD>(e.m_adwRowLen + 3, e.m_adwRowLen + 7)), (std::vector<DWORD>{33, 33, 33, 0}));
 }
 
 TEST_F(EngineTest, RowStateFollowsTheWindowLengths) {
@@ -136,6 +144,8 @@ TEST_F(EngineTest, RepeatOffsetWrapsToTheTurn) {
       {0, 30, 100, 200, 30},    // plain advance
       {90, 30, 100, 200, 20},   // past the row: modulo row pixels
       {70, 27, 100, 200, 0},    // 97 is within 5 of the row
+      {70, 26, 100, 200, 0},    // 96 too
+      {70, 25, 100, 200, 95},   // 95 is not
       {10, 187, 1000, 200, 0},  // 197 modulo row pixels, within 5 of the turn
       {10, 290, 1000, 200, 100},
       {10, 30, 0, 0, 40},  // no divisor: unchanged, no trap
@@ -153,6 +163,9 @@ TEST_F(EngineTest, RepeatOffsetWrapsToTheTurn) {
     e.m_adwRow[2] = 6;
     e.WrapRepeatRow();
     EXPECT_EQ(e.m_dwRepeatOffset, c.want) << "no wrap, no change";
+    e.m_adwRow[1] = 6;  // the same row again
+    e.WrapRepeatRow();
+    EXPECT_EQ(e.m_dwRepeatOffset, c.want) << "the same row, no change";
   }
 }
 
@@ -224,6 +237,12 @@ TEST_F(EngineTest, EmptyGreyAndBitRowsCountWhereTheyFall) {
   EXPECT_TRUE(e.CreateRow());
   EXPECT_EQ(e.dwEmptyRowBeforeRaster, 1u);
   EXPECT_EQ(e.dwEmptyRowAfterRaster, 0u);
+  // Inverted, a row set everywhere is the empty one.
+  for (int i = 0; i < 256; ++i) setup->DeviceGraph[i] = static_cast<BYTE>(i);
+  e.CheckDeviceGraph();
+  e.m_adwRowLen[2] = 8;
+  EXPECT_FALSE(e.CreateRow());
+  EXPECT_EQ(e.dwEmptyRowAfterRaster, 1u);
   ORVRST_CloseRasterEngine();
 
   // One-bit rows, 16 pixels, two repeats.
@@ -242,6 +261,7 @@ TEST_F(EngineTest, EmptyGreyAndBitRowsCountWhereTheyFall) {
       {0, {0x00, 0x00}, FALSE, 1, 1, 0},
       {0, {0x80, 0x01}, TRUE, 0, 0, 4},
       {1, {0xFF, 0xFF}, FALSE, 1, 0, 32},
+      {1, {0xFF, 0x00}, FALSE, 1, 0, 16},  // 2 x 8: every pixel of the row
       {1, {0x0F, 0x00}, TRUE, 0, 0, 8},
       {1, {}, TRUE, 0, 0, 0},  // nothing read: the row is filled with "no pixel"
   };
@@ -257,6 +277,12 @@ TEST_F(EngineTest, EmptyGreyAndBitRowsCountWhereTheyFall) {
     EXPECT_EQ(b.m_qwSetPixels, c.set);
   }
   EXPECT_EQ(b.Row1(2), (Bytes{0, 0}));
+  // A compressed row read as nothing is filled with the run code of "no pixel".
+  b.m_wRowsCompressed = 1;
+  b.row = {};
+  b.m_adwRowLen[2] = 2;
+  EXPECT_TRUE(b.CreateRow());
+  EXPECT_EQ(b.Row1(2), (Bytes{127, 127}));
 }
 
 TEST_F(EngineTest, MachineKindFromTheGroupAndTheEndOfAFile) {
@@ -275,6 +301,16 @@ TEST_F(EngineTest, MachineKindFromTheGroupAndTheEndOfAFile) {
     EXPECT_EQ(e.CheckMaschinenType(&kind), c.ok) << c.group;
     EXPECT_EQ(kind, c.kind);
     EXPECT_EQ(ORVERROR_IsError() ? ORVERROR_GetLastError() : 0u, c.ok ? 0u : 2008u);
+  }
+  // An engraver takes the row-state rule from the setup.
+  SMASCHINENTYPE engraver{2, 0, MASCHINENGRUPPE_ENGRAVER2, 0};
+  ORVDEVIC_OverrideMaschinenTypeForTests(&engraver);
+  for (const BOOL variant : {1, 0}) {
+    HDWSETUP_SetSetupValue(burnjob::SETUP_ROW_STATE_VARIANT, variant);
+    RowEngine v;
+    WORD kind = 0;
+    ASSERT_TRUE(v.CheckMaschinenType(&kind));
+    EXPECT_EQ(v.m_bRowStateVariant, variant);
   }
   RowEngine e;
   tagSONFLYDATA r;

@@ -146,8 +146,11 @@ TEST_F(EngineTest, HeadRetractionAfterTheRun) {
       {-1.0, Back(100.0), TRUE, 100.0},
       {0.0, "", FALSE, 0.0},
       {0.5, Back(150.0), TRUE, 0.5},  // half the head travel of 300 mm
+      {0.33, Back(100.0), TRUE, 0.33},  // a third of it
       {0.8, Back(0.0), TRUE, 0.8},
+      {1.0, Back(1.0), TRUE, 1.0},  // from 1 mm on the distance itself
       {700.0, Join({Back(500.0), Back(200.0)}), TRUE, 700.0},
+      {1800.0, Join({Back(500.0), kHome}), TRUE, 1800.0},  // the usable screen length: home
       {2000.0, Join({Back(500.0), kHome}), TRUE, 2000.0},
   };
   HDWSETUP_SetSetupValue(SETUP_MAX_SCREEN_LENGTH_MM, 1800.0);

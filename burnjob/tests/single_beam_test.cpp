@@ -264,17 +264,22 @@ TEST_F(SingleBeamTest, PreparationGivesTheHandValues) {
 }
 
 TEST_F(SingleBeamTest, StartYIsARepeatOffsetForEndlessPatterns) {
-  for (const int endless : {0, 1}) {
-    Params p = SepValues();
-    p[KGV_START_Y] = 2.0;
-    p[KGV_OFFSET_Y] = 0.5;
-    p[KGV_ENDLESS] = endless;
-    Probe e;
-    e.Use(Written("e.sep", SepRows(), 64, p));
-    ASSERT_TRUE(e.SetLokalVariablen()) << Error();
-    EXPECT_EQ(e.m_dwRepeatOffset, endless ? 80u : 0u);  // 2.5 mm at 32 p/mm
-    EXPECT_DOUBLE_EQ(e.m_dbStartY, endless ? 0.0 : 2.5);
-  }
+  struct Case {
+    double offsetY;
+    DWORD pulses;  // of start Y + top margin at 32 p/mm, rounded
+  };
+  for (const Case c : {Case{0.5, 80}, Case{0.515625, 81}})
+    for (const int endless : {0, 1}) {
+      Params p = SepValues();
+      p[KGV_START_Y] = 2.0;
+      p[KGV_OFFSET_Y] = c.offsetY;  // 80.5 pulses: 81
+      p[KGV_ENDLESS] = endless;
+      Probe e;
+      e.Use(Written("e.sep", SepRows(), 64, p));
+      ASSERT_TRUE(e.SetLokalVariablen()) << Error();
+      EXPECT_EQ(e.m_dwRepeatOffset, endless ? c.pulses : 0u);
+      EXPECT_DOUBLE_EQ(e.m_dbStartY, endless ? 0.0 : 2.0 + c.offsetY);
+    }
 }
 
 TEST_F(SingleBeamTest, TaggedFilesNeedFiveRowsPerMillimetre) {

@@ -109,6 +109,17 @@ TEST_F(ValveRowTest, RowsOutsideThePatternReadNothing) {
   EXPECT_FALSE(ORVERROR_IsError());
 }
 
+// A row stored empty has no bytes; with the polarity set it takes the bytes
+// of its pixels, a part byte too.
+TEST_F(ValveRowTest, AStoredEmptyRowHasTheBytesOfItsPixelsUnderThePolarity) {
+  auto& e = Engine();
+  e.m_dwPixelY = 13;
+  EXPECT_EQ(e.GetRowLength(2), 0u);
+  e.m_dwModeFlagB = 1;
+  EXPECT_EQ(e.GetRowLength(2), 2u);
+  EXPECT_EQ(e.GetRowLength(1), 2u);  // as stored
+}
+
 TEST_F(ValveRowTest, ARowLongerThanTheValveRowIsRefused) {
   auto& e = Engine();
   BOOL data = 1;
