@@ -94,7 +94,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     IniFile check;
     if (check.Set(section, key, value) &&
         g_unsaved.insert_or_assign(UnsavedKey(section, key), std::string(value)).second)
-      g_untold.push_back("[" + std::string(section) + "] " + std::string(key));
+      g_untold.push_back(std::string("[").append(section).append("] ").append(key));
   }
   WriteLogLine("Profile value [" + std::string(section) + "] " + std::string(key) + " not saved: " + error + "\n");
   return false;
