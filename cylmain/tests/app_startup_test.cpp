@@ -90,6 +90,23 @@ TEST_F(StartupTest, HardwareFailureShowsTheErrorAndRunsTheRest) {
   EXPECT_NE(LogAt("Sollwerte f\xC3\xBCr AnalogRack:"), std::string::npos);
 }
 
+// A setup file cut short is filled from the shipped list, emulation on
+// included: the operator is told once the main window is up.
+TEST_F(StartupTest, ADamagedSetupFileIsToldWithTheEmulationItTurnedOn) {
+  orvtest::WriteFile(rigsetup::SetupFilePath(), "[Values]\n22=800\n");
+  rigsetup::Reset();
+  bool windowUp = false;
+  messages_.onShow = [&](const faultbook::MessageRequest&) { windowUp = Frame() && Frame()->isVisible(); };
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  const std::string& notice = messages_.texts[0];
+  EXPECT_NE(notice.find("setup.ini.damaged-"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("Setup 119: emulation = 1"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
+  EXPECT_TRUE(windowUp);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), 800.0);
+}
+
 TEST_F(StartupTest, MenuHasNoViewPopupAndNoRepeatPositionItem) {
   ASSERT_TRUE(Start());
   QStringList titles;

@@ -24,6 +24,7 @@
 #include "framework/property_sheet.h"
 #include "framework/uires_resources.h"
 #include "iocards/sim_machine.h"
+#include "file_size_limit.h"
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
 #include "toolpad/toolpad.h"
@@ -117,6 +118,32 @@ TEST_F(CalibrationPageTest, ShowsTheSelectionAndOkWritesTheRunTheChecksGive) {
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 3.0);
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_START_OFFSET), 0.0);
   EXPECT_EQ(Setting("Distance"), "4321");
+}
+
+// A full data folder: the passes and valves chosen hold for the runs all the
+// same, and the operator is told once that they were not saved.
+TEST_F(CalibrationPageTest, ValuesThatCannotBeSavedHoldAndAreNamedOnce) {
+  HDWSETUP_SetSetupValue(SETUP_VALVE_COUNT, 3);
+  HDWSETUP_SetSetupValue(SETUP_VALVE_START_OFFSET, 0);
+  HDWSETUP_SetSetupValue(SETUP_PASS_COUNT, 1);
+  Open();
+  page_->Item<QAbstractButton>(IDC_FLOOR)->click();
+  page_->Item<QAbstractButton>(IDC_SLEEVE_OR_MIDDLE)->click();
+  page_->SetDlgItemText(IDC_REPETITION, "4");
+  {
+    orvtest::FileSizeLimit full;
+    sheet_.PressOK();
+  }
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_PASS_COUNT), 4.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), 1.0);
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_START_OFFSET), 2.0);
+  // (The log that cannot be written either has a notice of its own.)
+  std::vector<std::string> notices;
+  for (const std::string& text : sink_.texts)
+    if (text.find("could not be saved in the data folder") != std::string::npos) notices.push_back(text);
+  ASSERT_EQ(notices.size(), 1u);
+  for (const char* value : {"Setup 34: number of passes", "Setup 8: number of valves", "Setup 25: first valve used"})
+    EXPECT_NE(notices[0].find(value), std::string::npos) << notices[0];
 }
 
 TEST_F(CalibrationPageTest, AnUnknownPairChecksNoBox) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "cylmain/output/progress.h"
 #include "framework/property_sheet.h"
 #include "framework/uires_resources.h"
+#include "file_size_limit.h"
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
@@ -309,6 +311,35 @@ TEST_F(EngravePageTest, RepeatRunsWhileTheEngineSucceedsAndSavesAfterEachSuccess
   EXPECT_EQ(sheet_->result(), IDOK);
   EXPECT_EQ(power_.count, 0);
   EXPECT_EQ(app_->m_wSuction, 0);
+}
+
+// A full data folder: the run goes with the choices of the page, and the
+// operator is told once that they were not saved.
+TEST_F(EngravePageTest, ChoicesThatCannotBeSavedHoldForTheRunAndAreNamedOnce) {
+  HDWSETUP_SetSetupValue(SETUP_REFERENCE_FIRST, 0);
+  HDWSETUP_SetSetupValue(SETUP_SCREEN_AIR, 0);
+  Open();
+  page_->CheckDlgButton(IDC_REFERENCE_FIRST_OR_THICKNESS_LABEL, 1);
+  page_->Item<QComboBox>(IDC_DRUM_TYPE)->setCurrentIndex(1);
+  double referenceFirst = -1, drumType = -1;
+  engine_.results = {1};
+  engine_.duringRun = [&](DWORD_PTR) {
+    referenceFirst = HDWSETUP_GetSetupValue(SETUP_REFERENCE_FIRST);
+    drumType = HDWSETUP_GetSetupValue(SETUP_SCREEN_AIR);
+  };
+  {
+    orvtest::FileSizeLimit full;
+    sheet_->PressOK();
+  }
+  ASSERT_EQ(engine_.setups.size(), 1u);
+  EXPECT_EQ(referenceFirst, 1.0);
+  EXPECT_EQ(drumType, 1.0);
+  std::vector<std::string> notices;
+  for (const std::string& text : sink_.texts)
+    if (text.find("could not be saved in the data folder") != std::string::npos) notices.push_back(text);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("Setup 117: reference first"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("Setup 122: drum type"), std::string::npos) << notices[0];
 }
 
 TEST_F(EngravePageTest, WithoutRepeatOneRunAndAFailureShowsThePendingError) {

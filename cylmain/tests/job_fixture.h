@@ -27,6 +27,7 @@ class ScriptedSink : public faultbook::MessageSink {
   int Show(const faultbook::MessageRequest& r) override {
     codes.push_back(r.code);
     texts.push_back(r.text);
+    if (onShow) onShow(r);
     if (!answers.empty()) {
       const int answer = answers.front();
       answers.erase(answers.begin());
@@ -42,6 +43,7 @@ class ScriptedSink : public faultbook::MessageSink {
   std::vector<DWORD> codes;
   std::vector<std::string> texts;
   std::vector<int> answers;
+  std::function<void(const faultbook::MessageRequest&)> onShow;
 };
 
 class JobTest : public ::testing::Test {

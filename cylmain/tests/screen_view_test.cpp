@@ -19,6 +19,7 @@
 #include "framework/message_box.h"
 #include "framework/property_sheet.h"
 #include "framework/uires_resources.h"
+#include "file_size_limit.h"
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
@@ -195,6 +196,29 @@ TEST_F(ScreenViewTest, AChosenEntryBecomesTheRepeatInInchModeTooAndTheSetupKeeps
   EXPECT_NEAR(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 800.0, 1e-9);
   EXPECT_NEAR(doc_->GetRepeat(), 800.0 * 0.03937007874015748, 1e-9);
   rigsetup::SetMeasureMM(true);
+}
+
+// A full data folder: the repeat chosen is the one the job and the next run
+// get, and the operator is told once that it was not saved.
+TEST_F(ScreenViewTest, ARepeatThatCannotBeSavedHoldsAndIsNamedOnce) {
+  WriteRepeats("800.000 Standard\n650.000 Small\n");
+  CScreenView& view = MakeView();
+  auto* combo = view.Item<QComboBox>(IDC_CIRCUMFERENCE);
+  {
+    orvtest::FileSizeLimit full;
+    combo->setCurrentIndex(1);
+    view.OnSelChangeCircumference();
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 800.0);
+    combo->setCurrentIndex(2);
+    view.OnSelChangeCircumference();
+  }
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 650.0);
+  EXPECT_DOUBLE_EQ(doc_->GetRepeat(), 650.0);
+  std::vector<std::string> notices;
+  for (const std::string& text : sink_.texts)
+    if (text.find("could not be saved in the data folder") != std::string::npos) notices.push_back(text);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("Setup 71: current repeat (mm)"), std::string::npos) << notices[0];
 }
 
 TEST_F(ScreenViewTest, FilesMoveThroughTheManagersSwapByListPosition) {

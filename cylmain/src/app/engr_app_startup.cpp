@@ -22,6 +22,7 @@
 #include "cylmain/views/graph_view.h"
 #include "cylmain/views/screen_view.h"
 #include "cylmain/settings/ini_data.h"
+#include "cylmain/settings/setup_notices.h"
 #include "faultbook/faultbook.h"
 #include "framework/uires_resources.h"
 #include "iocards/iocards.h"
@@ -120,6 +121,8 @@ BOOL CEngrApp::InitInstance() {
 
   BOOL result = SoftwareStep();
   if (result) result = HardwareStep();
+  // Once the splash is gone: a damaged setup file was replaced in part.
+  ShowSetupFileNotice();
 
   Guarded("InitInstance", [this] { CreateComponent(); });
   RestoreWindowPosition();

@@ -6,6 +6,7 @@
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/settings/ophead_settings.h"
+#include "cylmain/settings/setup_notices.h"
 #include "orv/convert.h"
 #include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
@@ -81,5 +82,6 @@ bool CCalibrationMode::OnApply() {
   HDWSETUP_SetSetupValue(SETUP_VALVE_COUNT, m_nValveCount);
   HDWSETUP_SetSetupValue(SETUP_VALVE_START_OFFSET, m_nFirstValve);
   m_pTools->SetCalibrationSteps(m_dwFocusDistanceSteps, FALSE);
+  ReportUnsavedValues();
   return framework::PropertyPage::OnApply();
 }

@@ -19,6 +19,7 @@
 #include "cylmain/job/engr_doc.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/progress.h"
+#include "cylmain/settings/setup_notices.h"
 #include "faultbook/faultbook.h"
 #include "framework/child_windows.h"
 #include "orv/convert.h"
@@ -479,6 +480,7 @@ void CEngraveDlg::OnOK() {
   HELPER_EnableAllChildWindowsEx(this, FALSE, kKeptEnabled, static_cast<int>(std::size(kKeptEnabled)));
   HDWSETUP_SetSetupValue(SETUP_REFERENCE_FIRST, m_nReferenceFirst);
   HDWSETUP_SetSetupValue(SETUP_SCREEN_AIR, m_nDrumType);
+  ReportUnsavedValues();
 
   if (doc->FillEngraveSetup(&setup)) {
     if (CDataManager* manager = doc->GetDataManager()) manager->SetModified(TRUE);

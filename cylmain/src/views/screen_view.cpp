@@ -16,6 +16,7 @@
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/frame/main_frame.h"
 #include "cylmain/job/data_view.h"
+#include "cylmain/settings/setup_notices.h"
 #include "faultbook/faultbook.h"
 #include "framework/control_factory.h"
 #include "framework/message_box.h"
@@ -225,10 +226,12 @@ void CScreenView::ApplyCircumference() {
     QSignalBlocker block(combo);
     combo->setCurrentIndex(before);
     HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, m_Repeats.Value(before));
+    ReportUnsavedValues();
     return;
   }
   if (std::fabs(value - doc->GetRepeat()) > 0.001) {
     HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, ToMM(value));
+    ReportUnsavedValues();
     doc->SetRepeat(value);
     doc->UpdateAllViews(nullptr, HINT_PARAMETERS);
   }
