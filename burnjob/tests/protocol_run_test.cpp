@@ -13,6 +13,7 @@
 #include "patternio/row_buffer.h"
 #include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
+#include "file_size_limit.h"
 #include "pdf_tools.h"
 #include "test_home.h"
 #include "winsys/print.h"
@@ -90,6 +91,33 @@ TEST_F(ProtocolRunTest, ProtocolThatCannotStartEndsTheRunBeforeTheFirstFile) {
   EXPECT_EQ(shown.codes, (std::vector<DWORD>{4924}));
   EXPECT_TRUE(TheScript().files.empty());
   EXPECT_EQ(TheScript().destroyed, 1);
+}
+
+// A full data folder: the run's protocol cannot be written, and the operator
+// reads so once, also when the Output page shows the run's pending error.
+TEST_F(ProtocolRunTest, AProtocolThatCannotBeWrittenSaysSoOnce) {
+  struct Shown : faultbook::MessageSink {
+    int Show(const faultbook::MessageRequest& r) override {
+      if (r.code == 4924) texts.push_back(r.text);
+      return r.defaultAnswer;
+    }
+    std::vector<std::string> texts;
+  } shown;
+  faultbook::SetMessageSink(&shown);
+  CEngraveSetup setup = MakeSetup({MakeFile(10, 10)});
+  BOOL result;
+  {
+    orvtest::FileSizeLimit full;
+    result = ORVLYXIO_EngraveAllFiles(&setup, 1);
+  }
+  ORVERROR_ShowError();  // as the Output page does after a failed run
+  faultbook::SetMessageSink(nullptr);
+  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(ORVERROR_GetLastError(), 4924u);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_NE(shown.texts[0].find("could not be written"), std::string::npos) << shown.texts[0];
+  EXPECT_EQ(shown.texts[0].find("printed"), std::string::npos) << shown.texts[0];
+  EXPECT_TRUE(ProtocolFiles().empty()) << "no half-written PDF";
 }
 
 // The library's single-beam engine on the emulated machine seen as an engraver.

@@ -314,8 +314,8 @@ TEST_F(ProtocolTest, APrinterThatRefusesKeepsThePdfAndOnlyWarns) {
   ASSERT_EQ(printer.seen.size(), 1u);
   EXPECT_EQ(printer.seen[0].second, "ASE");
   EXPECT_TRUE(fs::exists(printer.seen[0].first));
-  EXPECT_EQ(shown.codes, (std::vector<DWORD>{4924}));
   ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_NE(shown.texts[0].find("written but not printed"), std::string::npos) << shown.texts[0];
   EXPECT_NE(shown.texts[0].find("paper jam"), std::string::npos) << shown.texts[0];
   EXPECT_FALSE(ORVERROR_IsError());
 }

@@ -130,7 +130,8 @@ std::string UpperAscii(std::string text) {
 BOOL ProtocolFailed(int line) {
   std::feclearexcept(FE_ALL_EXCEPT);
   RecordError(ERR_PROTOCOL, kSrcRun, line);
-  ORVERROR_ShowError();
+  // The Output page shows a failed run's pending error again.
+  faultbook::ShowPendingErrorOnce();
   return FALSE;
 }
 

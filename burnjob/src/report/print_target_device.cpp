@@ -3,6 +3,7 @@
 #include "faultbook/faultbook.h"
 #include "lyxio_codes.h"
 #include "report/report_device.h"
+#include "rigsetup/rigsetup.h"
 #include "winsys/print.h"
 
 namespace {
@@ -43,10 +44,14 @@ class CPrintTargetDevice final : public CReportDevice {
     } else if (r.printed) {
       ORVERROR_WriteToLOGFile("protocol %s sent to printer %s \n", r.path.c_str(), r.destination.c_str());
     } else {
-      // The engraving is done and the PDF is kept: the operator only needs to know.
+      // The engraving is done and the PDF is kept: the operator only needs to
+      // know, in words of its own (the protocol's code says it was not written).
       const std::string text = "printer " + r.destination + ": " + r.printerError + "; kept as " + r.path;
       ORVERROR_WriteToLOGFile("protocol not printed, %s \n", text.c_str());
-      ORVERROR_ShowWarningEx(burnjob::ERR_PROTOCOL, text.c_str());
+      const char* notPrinted = ORVERROR_GetLanguage() == LANGUAGE_GERMAN
+                                   ? "Das Gravurprotokoll wurde geschrieben, aber nicht gedruckt."
+                                   : "The engraving report was written but not printed.";
+      faultbook::ShowText(faultbook::MessageKind::Warning, std::string(notPrinted) + "\n" + text, "", MB_OK);
     }
     return true;
   }

@@ -176,8 +176,8 @@ constexpr MessageText kTexts[] = {
      "Ein benötigter Einstellwert fehlt oder ist null."},
     {4914, "The system status does not allow output. Check the machine, the cooling water and the covers.",  // ERR_SYSTEM_STATUS
      "Der Systemzustand erlaubt keine Ausgabe. Prüfen Sie Maschine, Kühlwasser und Abdeckungen."},
-    {4924, "The engraving report could not be printed.",  // ERR_PROTOCOL
-     "Das Gravurprotokoll konnte nicht gedruckt werden."},
+    {4924, "The engraving report could not be written.",  // ERR_PROTOCOL
+     "Das Gravurprotokoll konnte nicht geschrieben werden."},
     {4940, "The suction has failed. The output has been paused.",  // MSG_SUCTION_FAILURE
      "Die Absaugung ist ausgefallen. Die Ausgabe wurde angehalten."},
     {4941, "Laser power alarm. The output has been paused.",  // MSG_LASER_POWER_WARNING

@@ -3,6 +3,7 @@
 
 #include "faultbook/faultbook.h"
 #include "message_texts.h"
+#include "pending_error.h"
 
 namespace {
 std::atomic<int> g_language{0};
@@ -54,8 +55,9 @@ int Show(faultbook::MessageKind kind, DWORD code, const char* extra, UINT button
 }  // namespace
 
 void ORVERROR_ShowError() {
-  if (!ORVERROR_IsError()) return;
-  Show(faultbook::MessageKind::Error, ORVERROR_GetLastError(), nullptr, MB_OK);
+  DWORD code = 0;
+  if (!faultbook::PendingErrorToShow(&code, false)) return;
+  Show(faultbook::MessageKind::Error, code, nullptr, MB_OK);
 }
 
 void ORVERROR_ShowErrorEx(DWORD code, const char* extraText) {
@@ -89,6 +91,11 @@ std::string ORVERROR_GetMessageText(DWORD code) { return ORVERROR_GetMessageText
 bool ORVERROR_HasMessageText(DWORD code) { return faultbook::FindMessageText(code) != nullptr; }
 
 namespace faultbook {
+void ShowPendingErrorOnce() {
+  DWORD code = 0;
+  if (PendingErrorToShow(&code, true)) Show(MessageKind::Error, code, nullptr, MB_OK);
+}
+
 int ShowText(MessageKind kind, const std::string& text, const std::string& caption, UINT buttons) {
   MessageRequest request{kind, 0, text, buttons, DefaultAnswerFor(buttons), caption};
   ORVERROR_WriteToLOGFile("%s %s: %s\n", KindName(kind), caption.c_str(), text.c_str());

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "faultbook/faultbook.h"
+#include "pending_error.h"
 
 namespace {
 struct PendingError {
@@ -9,6 +10,7 @@ struct PendingError {
   std::string file;
   int line = 0;
   bool pending = false;
+  bool shown = false;  // by the library that recorded it
 };
 std::mutex g_mutex;
 PendingError g_error;
@@ -21,6 +23,7 @@ void ORVERROR_SetLastDebugError(DWORD code, DWORD /*reserved*/, const char* sour
     g_error.file = sourceFile ? sourceFile : "";
     g_error.line = line;
     g_error.pending = true;
+    g_error.shown = false;
   }
   ORVERROR_WriteToLOGFile("Error %u recorded in %s line %d\n", code, sourceFile ? sourceFile : "?", line);
 }
@@ -34,6 +37,16 @@ void ORVERROR_ClearError() {
   std::lock_guard lock(g_mutex);
   g_error = PendingError{};
 }
+
+namespace faultbook {
+bool PendingErrorToShow(DWORD* code, bool markShown) {
+  std::lock_guard lock(g_mutex);
+  if (!g_error.pending || g_error.shown) return false;
+  g_error.shown = markShown;
+  *code = g_error.code;
+  return true;
+}
+}  // namespace faultbook
 
 DWORD ORVERROR_GetLastError() {
   std::lock_guard lock(g_mutex);

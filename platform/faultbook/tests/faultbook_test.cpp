@@ -94,6 +94,19 @@ TEST_F(FaultbookTest, MessagesGoThroughTheSinkWithTheirTextAndAnswer) {
   ORVERROR_SetLastDebugError(2002, 0, "x", 1);
   ORVERROR_ShowError();
   EXPECT_EQ(sink.shown.size(), 3u);
+  ORVERROR_ShowError();
+  EXPECT_EQ(sink.shown.size(), 4u) << "shown again while it is pending";
+  // The library that recorded it showed it; its caller's ShowError of the
+  // same pending error shows nothing more. A new record is shown again.
+  ORVERROR_SetLastDebugError(2002, 0, "x", 2);
+  faultbook::ShowPendingErrorOnce();
+  EXPECT_EQ(sink.shown.size(), 5u);
+  ORVERROR_ShowError();
+  EXPECT_EQ(sink.shown.size(), 5u);
+  EXPECT_EQ(ORVERROR_GetLastError(), 2002u) << "still pending";
+  ORVERROR_SetLastDebugError(2002, 0, "x", 3);
+  ORVERROR_ShowError();
+  EXPECT_EQ(sink.shown.size(), 6u);
   faultbook::SetMessageSink(nullptr);
 }
 

@@ -20,6 +20,8 @@ ORV_EXPORT std::string ORVERROR_GetLastErrorSource();
 ORV_EXPORT int ORVERROR_GetLastErrorLine();
 
 // ---- Showing messages -----------------------------------------------------
+// Shows the pending error; nothing when none is pending or when the library
+// that recorded it showed it already (faultbook::ShowPendingErrorOnce).
 ORV_EXPORT void ORVERROR_ShowError();
 ORV_EXPORT void ORVERROR_ShowErrorEx(DWORD code, const char* extraText);
 ORV_EXPORT void ORVERROR_ShowWarningEx(DWORD code, const char* extraText);
@@ -76,6 +78,11 @@ class MessageSink {
   virtual ~MessageSink() = default;
   virtual int Show(const MessageRequest& request) = 0;
 };
+
+// Shows the pending error as ORVERROR_ShowError does and marks it shown: the
+// caller's ORVERROR_ShowError of the same record shows nothing more, so the
+// operator reads it once. A new record is shown again.
+ORV_EXPORT void ShowPendingErrorOnce();
 
 // A box with a text of the caller's own (no code): logged, then shown through
 // the sink. Returns the answer.
