@@ -42,10 +42,18 @@ void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
 }
 
 void LaserControllerSim::WriteAtLinePace(const std::vector<BYTE>& bytes) {
+  // Each byte at its time on the line: a sleep that overshoots on a busy
+  // machine makes the next byte follow at once, not the whole frame late.
+  timespec next{};
+  ::clock_gettime(CLOCK_MONOTONIC, &next);
   for (BYTE byte : bytes) {
     Write({byte});
-    timespec gap{0, 87'000};
-    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &gap, &gap) == EINTR) {
+    next.tv_nsec += 87'000;
+    if (next.tv_nsec >= 1'000'000'000) {
+      next.tv_nsec -= 1'000'000'000;
+      ++next.tv_sec;
+    }
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
     }
   }
 }

@@ -102,8 +102,9 @@ TEST_F(LaserMonitorTest, SendsTheSetPointsUntilEchoedAndCode5WhenForced) {
 }
 
 // The controller's frames as the line delivers them: each byte on its own,
-// a frame in two pieces, frames without a pause between them. Every one is
-// a packet, in the order sent.
+// a frame in two pieces, frames without a pause between them, also when the
+// line is entered in the middle of a frame. Every one is a packet, in the
+// order sent.
 TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
   using std::chrono::milliseconds;
   auto frame = [](int n) {
@@ -113,19 +114,35 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
   const struct Case {
     const char* name;
     int frames;
-    void (*send)(LaserControllerSim&, const std::vector<BYTE>&);
+    void (*send)(LaserControllerSim&, const std::vector<BYTE>&, int n);
     milliseconds pause;
   } cases[] = {
-      {"byte by byte every 20 ms", 12, [](LaserControllerSim& sim, const std::vector<BYTE>& f) { sim.WriteAtLinePace(f); },
+      {"byte by byte every 20 ms", 12, [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) { sim.WriteAtLinePace(f); },
        milliseconds(20)},
       {"two halves 3 ms apart", 12,
-       [](LaserControllerSim& sim, const std::vector<BYTE>& f) {
+       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) {
          sim.Write({f.begin(), f.begin() + 12});
          std::this_thread::sleep_for(milliseconds(3));
          sim.Write({f.begin() + 12, f.end()});
        },
        milliseconds(20)},
-      {"back to back", 40, [](LaserControllerSim& sim, const std::vector<BYTE>& f) { sim.WriteAtLinePace(f); },
+      // Longer than a read's time: the next round's read completes it.
+      {"two halves 60 ms apart", 5,
+       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) {
+         sim.Write({f.begin(), f.begin() + 12});
+         std::this_thread::sleep_for(milliseconds(60));
+         sim.Write({f.begin() + 12, f.end()});
+       },
+       milliseconds(20)},
+      {"back to back", 40, [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) { sim.WriteAtLinePace(f); },
+       milliseconds(0)},
+      // The monitor comes in on the tail of a frame, and no gap follows.
+      {"back to back after a frame's tail", 40,
+       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int n) {
+         std::vector<BYTE> bytes = f;
+         if (n == 1) bytes.insert(bytes.begin(), f.begin() + 14, f.end());
+         sim.WriteAtLinePace(bytes);
+       },
        milliseconds(0)},
   };
   for (const Case& c : cases) {
@@ -136,7 +153,7 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
     ASSERT_TRUE(app.LaserMonitorThread().Start(app));
     ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
     for (int n = 1; n <= c.frames; ++n) {
-      c.send(sim, frame(n));
+      c.send(sim, frame(n), n);
       std::this_thread::sleep_for(c.pause);
     }
     WaitUntil([&] { return app.LaserMonitor().PacketCount() >= static_cast<size_t>(c.frames); },

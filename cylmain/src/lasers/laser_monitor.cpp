@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/lasers/laser_data_log.h"
@@ -25,6 +27,18 @@ void ByteGap() {
   timespec gap{0, 90'000};
   while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &gap, &gap) == EINTR) {
   }
+}
+
+// After a frame that fails its checksum the window slides on by single bytes,
+// at most one frame's length, for a frame that checks: a stream without gaps
+// entered in the middle of a frame never lines up again after a purge alone.
+std::optional<SDataPacket> Resync(ILaserPort& port, lasers::StatusFrame& frame) {
+  for (int shift = 0; shift < lasers::kStatusBytes; ++shift) {
+    std::memmove(frame.data(), frame.data() + 1, frame.size() - 1);
+    if (port.Read(&frame.back(), 1) != 1) return std::nullopt;
+    if (std::optional<SDataPacket> packet = lasers::ParseStatus(frame)) return packet;
+  }
+  return std::nullopt;
 }
 
 int ReadSetting(const char* key, int defaultValue) { return winsys::GetProfileInt("Settings", key, defaultValue); }
@@ -182,14 +196,20 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
 
   DataLogWriter log(block);
   auto lastFlush = std::chrono::steady_clock::now();
+  // A frame the read's time cut short is completed by the next round's read:
+  // its bytes are on the line, only later than the time allowed.
+  lasers::StatusFrame frame{};
+  int have = 0;
   while (block.m_bRun) {
-    lasers::StatusFrame frame{};
-    const int got = port->Read(frame.data(), lasers::kStatusBytes);
+    const int got = port->Read(frame.data() + have, lasers::kStatusBytes - have);
+    if (got > 0) have += got;
     bool valid = false;
     bool needSend = false;
     const std::array<WORD, 3> toSend = {block.m_wSetPoints[0], block.m_wSetPoints[1], block.m_wSetPoints[2]};
-    if (got == lasers::kStatusBytes) {
+    if (have == lasers::kStatusBytes) {
+      have = 0;
       std::optional<SDataPacket> packet = lasers::ParseStatus(frame);
+      if (!packet) packet = Resync(*port, frame);
       if (!packet) {
         port->Purge();
         continue;
