@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "app_run_fixture.h"
+#include "cylmain/app/session_end.h"
 #include "cylmain/history/history_dlg.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/lasers/laser_data_log.h"
@@ -482,6 +483,27 @@ TEST_F(AppRunVariants, DuringAPauseNoKeyOrCommandMovesTheHeadOrChangesTheJob) {
   EXPECT_TRUE(Frame()->isVisible());
   EXPECT_TRUE(resumed == plain) << resumed.size() << " blocks after the pause, " << plain.size() << " without";
   ExpectThePattern(run_);
+}
+
+// A session end during a run cancels it as the sheet's Cancel does (the
+// program's loop then closes the window once the run has ended).
+TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  CSessionEnd end;
+  bool runOnAtTheRequest = false;
+  AtHalf([&](framework::PropertySheet&, CEngraveDlg&) {
+    runOnAtTheRequest = app_->IsRunGoingOn();
+    end.Request();
+  });
+  messages_.Expect(2002);
+  Output(PressOK);
+  duringRun_ = nullptr;
+  EXPECT_TRUE(runOnAtTheRequest);
+  EXPECT_FALSE(app_->IsRunGoingOn());
+  EXPECT_LT(progress_.back(), progressTotal_) << "stopped before the end";
+  EXPECT_TRUE(Protocols().empty());
+  messages_.Expect(24, IDNO);  // a cancelled run leaves the job unsaved: closing asks
 }
 
 TEST_F(AppRunVariants, ARunPastItsLimitFailsNamingItAndIsCancelled) {
