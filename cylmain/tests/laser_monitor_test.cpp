@@ -111,39 +111,20 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
     const lasers::StatusFrame f = lasers::BuildStatus(Status(2300, static_cast<int16_t>(n)));
     return std::vector<BYTE>(f.begin(), f.end());
   };
+  constexpr milliseconds kAtLinePace{-1};
   const struct Case {
     const char* name;
     int frames;
-    void (*send)(LaserControllerSim&, const std::vector<BYTE>&, int n);
-    milliseconds pause;
+    milliseconds halvesApart;  // a frame in two writes so far apart, or at the line's pace
+    milliseconds pause;        // after each frame
+    bool tailFirst;            // the monitor comes in on the tail of a frame
   } cases[] = {
-      {"byte by byte every 20 ms", 12, [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) { sim.WriteAtLinePace(f); },
-       milliseconds(20)},
-      {"two halves 3 ms apart", 12,
-       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) {
-         sim.Write({f.begin(), f.begin() + 12});
-         std::this_thread::sleep_for(milliseconds(3));
-         sim.Write({f.begin() + 12, f.end()});
-       },
-       milliseconds(20)},
+      {"byte by byte every 20 ms", 12, kAtLinePace, milliseconds(20), false},
+      {"two halves 3 ms apart", 12, milliseconds(3), milliseconds(20), false},
       // Longer than a read's time: the next round's read completes it.
-      {"two halves 60 ms apart", 5,
-       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) {
-         sim.Write({f.begin(), f.begin() + 12});
-         std::this_thread::sleep_for(milliseconds(60));
-         sim.Write({f.begin() + 12, f.end()});
-       },
-       milliseconds(20)},
-      {"back to back", 40, [](LaserControllerSim& sim, const std::vector<BYTE>& f, int) { sim.WriteAtLinePace(f); },
-       milliseconds(0)},
-      // The monitor comes in on the tail of a frame, and no gap follows.
-      {"back to back after a frame's tail", 40,
-       [](LaserControllerSim& sim, const std::vector<BYTE>& f, int n) {
-         std::vector<BYTE> bytes = f;
-         if (n == 1) bytes.insert(bytes.begin(), f.begin() + 14, f.end());
-         sim.WriteAtLinePace(bytes);
-       },
-       milliseconds(0)},
+      {"two halves 60 ms apart", 5, milliseconds(60), milliseconds(20), false},
+      {"back to back", 40, kAtLinePace, milliseconds(0), false},
+      {"back to back after a frame's tail", 40, kAtLinePace, milliseconds(0), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,7 +134,16 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
     ASSERT_TRUE(app.LaserMonitorThread().Start(app));
     ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
     for (int n = 1; n <= c.frames; ++n) {
-      c.send(sim, frame(n), n);
+      const std::vector<BYTE> whole = frame(n);
+      std::vector<BYTE> bytes = whole;
+      if (n == 1 && c.tailFirst) bytes.insert(bytes.begin(), whole.begin() + 14, whole.end());
+      if (c.halvesApart == kAtLinePace) {
+        sim.WriteAtLinePace(bytes);
+      } else {
+        sim.Write({bytes.begin(), bytes.begin() + 12});
+        std::this_thread::sleep_for(c.halvesApart);
+        sim.Write({bytes.begin() + 12, bytes.end()});
+      }
       std::this_thread::sleep_for(c.pause);
     }
     WaitUntil([&] { return app.LaserMonitor().PacketCount() >= static_cast<size_t>(c.frames); },
