@@ -11,7 +11,8 @@
 constexpr DWORD INFO_WINDOW_OPEN = 1002;
 constexpr DWORD INFO_WINDOW_FINISH = 1005;
 
-// With INFO_WINDOW_OPEN: opens a window and returns its handle (nonzero).
+// With INFO_WINDOW_OPEN: opens a window and returns its handle (nonzero); an
+// info id other than 0 is shown there at once, with the extra text.
 // With a handle: shows the info id's message (with the extra text) there.
 // With INFO_WINDOW_FINISH: ends the window just hidden. Returns 0 for an
 // unknown handle.
