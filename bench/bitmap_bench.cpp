@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -149,12 +148,8 @@ class RatioReporter : public orvbench::TimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/orv-bench-XXXXXX";
-  if (!::mkdtemp(folder)) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  ::setenv("ORV_HOME", folder, 1);
+  orvbench::BenchHome home;
+  if (!home.Ok()) return 1;
   g_rgb = MakeRgb();
   g_eight = DIB24To8(g_rgb, TRUE);
 
@@ -172,6 +167,5 @@ int main(int argc, char** argv) {
   orvbench::RunWithRepetitions(argc, argv, reporter);
   winsys::GlobalFree(g_rgb);
   winsys::GlobalFree(g_eight);
-  std::filesystem::remove_all(folder);
   return 0;
 }

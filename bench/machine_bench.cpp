@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <mutex>
 #include <string>
 
+#include "bench_support.h"
 #include "iocards/iocards.h"
 #include "iocards/sim_machine.h"
 #include "rigcore/rigcore.h"
@@ -196,9 +196,8 @@ BENCHMARK(EmulatedTurnOffWait)->Iterations(1)->UseRealTime()->Unit(benchmark::kM
 BENCHMARK(BaselineSleep)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/orv-bench-XXXXXX";
-  if (!::mkdtemp(folder)) return 1;
-  ::setenv("ORV_HOME", folder, 1);
+  orvbench::BenchHome home;
+  if (!home.Ok()) return 1;
   ::unsetenv("ORV_MACHINE_RECORDS");
   winsys::ResetDataFolder();
 
@@ -219,6 +218,5 @@ int main(int argc, char** argv) {
   if (g.waitCpuShare >= 0)
     std::printf("CPU share of a 5 s emulated turn-off wait: %.4f (a plain 5 s sleep: %.4f)\n", g.waitCpuShare,
                 g.sleepCpuShare);
-  std::filesystem::remove_all(folder);
   return 0;
 }

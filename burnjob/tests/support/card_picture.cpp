@@ -57,7 +57,7 @@ std::vector<std::string> BlockCalls() {
     else if (StartsWith(call, "MBUTarn_TriggerBlock"))
       out.push_back("T");
     else if (ForwardSteps(call, &steps))
-      out.push_back("M" + std::to_string(steps));
+      out.push_back(std::string("M").append(std::to_string(steps)));
   }
   return out;
 }

@@ -60,7 +60,8 @@ bool CEngrApp::AllowsCommand(int commandId) const {
     name = action->text().section('\t', 0, 0).remove('&').trimmed();
     if (name.isEmpty()) name = action->statusTip();
   }
-  const std::string what = name.isEmpty() ? std::string("This command") : "\"" + name.toStdString() + "\"";
+  const std::string what =
+      name.isEmpty() ? std::string("This command") : std::string("\"").append(name.toStdString()).append("\"");
   ORVERROR_ShowErrorEx(ERR_ENGINE_EXISTS, (what + " is not possible until it has ended or been cancelled.").c_str());
   return false;
 }

@@ -60,7 +60,7 @@ BOOL CFileNameSet::Create(const char* path) {
   companion.m_strExtension = info.bitsPerPixel == 1 ? ".SEP" : ".GRT";
   m_Pattern.SetPath(companion.GetPath());
   m_Temp = m_Pattern;
-  m_Temp.m_strName = "~" + m_Pattern.GetFileName();
+  m_Temp.m_strName = std::string("~").append(m_Pattern.GetFileName());
   m_Temp.MakePath();
 
   CREATEPARAMS params;

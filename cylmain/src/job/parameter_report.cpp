@@ -101,7 +101,7 @@ std::string InvalidParametersText(CDataTrans& file) {
     text += ParameterName(index) + " " + WithUnit(Trimmed(value), parameter->UnitText()) +
             AcceptedText(file, *parameter);
   }
-  if (unnamed > 0) text += (text.empty() ? "" : "\n") + std::to_string(unnamed) + " more parameters";
+  if (unnamed > 0) text.append(text.empty() ? "" : "\n").append(std::to_string(unnamed)).append(" more parameters");
   return text;
 }
 
