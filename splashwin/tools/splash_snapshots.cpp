@@ -60,8 +60,12 @@ int main(int argc, char** argv) {
   }
   Put(fitted.szBitmapFile, picturePath.toLocal8Bit().constData());
   if (STARTUP_WithPictureName(&fitted, 0)) {
+    // A splash without seconds is closed by no one but the one who showed it.
     for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && window->width() == 320) Save(shots, window, "splash_fitted");
+      if (window->isVisible() && window->width() == 320) {
+        Save(shots, window, "splash_fitted");
+        window->close();
+      }
   } else {
     std::fprintf(stderr, "the fitted picture splash was refused\n");
     shots.Fail();
@@ -81,5 +85,7 @@ int main(int argc, char** argv) {
   Save(shots, STARTUP_ShowStartup(&full), "splash_template");
 
   STARTUP_HideStartup();
+  // The closed splashes delete themselves once their deferred deletes run.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   return shots.ExitCode();
 }
