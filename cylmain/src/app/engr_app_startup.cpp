@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -47,6 +48,7 @@ constexpr int kMainMenuView = 4;
 constexpr int kPowerLaserDefault = 200;
 constexpr int kSetPointLogLimit = 255;
 constexpr uint32_t kExitPumpStepMs = 100;
+constexpr int kMaximiseSettleMs = 1000;
 
 void DispatchWaitingMessages() {
   if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -149,9 +151,21 @@ BOOL CEngrApp::SoftwareStep() {
     return FALSE;
   }
   ShowDataPane(true);
-  if (orv::ToInt<int16_t>(m_pFullScreen->GetDouble()) == 1)
+  if (orv::ToInt<int16_t>(m_pFullScreen->GetDouble()) == 1) {
     m_pMainFrame->showMaximized();
-  else
+    // A display without a window manager leaves a window it was asked to
+    // maximise at its size: once the manager had its time, the window takes
+    // the screen's room itself.
+    QTimer::singleShot(kMaximiseSettleMs, m_pMainFrame.get(), [frame = m_pMainFrame.get()] {
+      const QScreen* screen = frame->screen();
+      if (!screen || !frame->isMaximized()) return;
+      const QRect room = screen->availableGeometry();
+      if (frame->frameGeometry().width() >= room.width() * 9 / 10) return;
+      frame->setGeometry(room);
+      // Still maximised for the window and for the state it stores.
+      frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+    });
+  } else
     m_pMainFrame->show();
   TrimMenu();
   return TRUE;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The application on its own X server, as the operator sees it, taken from the
 # server itself (window tree, stacking, screenshots):
-#   - after start-up only the main window is mapped (no splash left over it);
+#   - after start-up only the main window is mapped (no splash left over it),
+#     maximised on the screen also without a window manager;
 #   - a message box (Help, F1) is mapped above the main window, owned by it and
 #     titled with the application's title;
 #   - one SIGTERM ends the program with exit code 0;
@@ -69,11 +70,14 @@ kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
 # The event loop runs by now; give the server a moment to show its result.
 wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 30 || true
 sleep 0.5
-shot startup
 mapped >"$work/startup.txt"
 [ "$(wc -l <"$work/startup.txt")" -eq 1 ] || fail "after start-up these windows are mapped, not the main window alone: $(cat "$work/startup.txt")"
 read -r main_id main_name <"$work/startup.txt"
 case "$main_name" in \"QUN*) ;; *) fail "the window mapped after start-up is $main_name, not the main window" ;; esac
+# Maximised (the shipped setting), also with no window manager to do it.
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'; }
+wait_for '[ "$(size_of "$main_id")" = 1600x1000 ]' 50 || fail "the main window is $(size_of "$main_id"), not maximised on the 1600x1000 screen"
+shot startup
 
 # Help (F1) says there is no help viewer, in a box.
 xdotool windowfocus --sync "$main_id" key F1
