@@ -9,6 +9,9 @@
 #                                            the signal comes while the start-up's
 #                                            power-recovery question is open: it
 #                                            closes as Cancel, nothing is stored
+#   session_end_test.sh --early <program>    the signal comes during the start-up
+#                                            (the splash is up then): the start-up
+#                                            ends, then the shutdown, with exit 0
 #   session_end_test.sh --second-start <program>
 #                                            a second start on the same data folder
 #                                            says the program runs there and ends
@@ -19,6 +22,7 @@ mode=plain
 case "${1:-}" in
   --run-script) run_script=1; shift ;;
   --power-recovery) mode=power-recovery; shift ;;
+  --early) mode=early; shift ;;
   --second-start) mode=second-start; shift ;;
 esac
 command="$1"
@@ -52,12 +56,23 @@ arguments=()
 ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" "${arguments[@]}" >"$out" 2>&1 &
 pid=$!
 
+if [ "$mode" = early ]; then
+  # The application object's first line; its start-up follows at once.
+  for _ in $(seq 1 6000); do
+    grep -q "CEngrApp --- Konstruktor" "$log" 2>/dev/null && break
+    sleep 0.001
+  done
+  kill -TERM "$pid"
+fi
+
 # The last line of the start-up before the message loop (and before the
 # power-recovery question): the laser set-points. scripts/run may build
 # first, so it gets longer.
 limit=$((run_script ? 3000 : 600))
-wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
-kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+if [ "$mode" != early ]; then
+  wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
+  kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+fi
 
 if [ "$mode" = power-recovery ]; then
   # The question is modal and waits for the operator; give it time to open.
@@ -84,7 +99,7 @@ if [ "$mode" = second-start ]; then
   kill -0 "$pid" 2>/dev/null || fail "the first program ended with the second start"
 fi
 
-kill -TERM "$pid"
+[ "$mode" = early ] || kill -TERM "$pid"
 wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after SIGTERM"
 set +e
 wait "$pid"
