@@ -154,7 +154,16 @@ DWORD Screen(const Engine& e, const BYTE* src, BYTE* dst, Threshold thr) {
     if (e.runs.empty()) {
       for (DWORD y = 0; y < out; ++y) dst[y] = src[at[y]];
     } else {
-      for (const Engine::Run& run : e.runs) std::memcpy(dst + run.to, src + run.from, run.length);
+      // A short run is copied as 16 bytes, the surplus overwritten by the
+      // runs after it; where that would pass the row's end, as it is.
+      constexpr uint32_t kBlock = 16;
+      const uint64_t srcLen = r.dwInputPixels;
+      for (const Engine::Run& run : e.runs) {
+        if (run.length <= kBlock && uint64_t{run.to} + kBlock <= out && uint64_t{run.from} + kBlock <= srcLen)
+          std::memcpy(dst + run.to, src + run.from, kBlock);
+        else
+          std::memcpy(dst + run.to, src + run.from, run.length);
+      }
     }
     return CountNonzero(dst, out);
   }
