@@ -121,7 +121,6 @@ bool SetupFileMissing() {
 // value that could not be saved is in effect all the same.
 bool Store(const char* section, const std::string& key, const std::string& value) {
   std::string error;
-  bool firstFailure = false;
   {
     std::lock_guard lock(g_mutex);
     // A new file starts as a whole one: a file that exists lacks no entry
@@ -136,8 +135,10 @@ bool Store(const char* section, const std::string& key, const std::string& value
       g_unsaved.erase(UnsavedKey(section, key));
       return true;
     }
-    firstFailure = g_unsaved.insert_or_assign(UnsavedKey(section, key), value).second;
-    if (firstFailure) g_untold.push_back(EntryName(section, key));
+    // Only a value the file could take holds in memory.
+    winsys::IniFile check;
+    if (check.Set(section, key, value) && g_unsaved.insert_or_assign(UnsavedKey(section, key), value).second)
+      g_untold.push_back(EntryName(section, key));
   }
   ORVERROR_WriteToLOGFile("rigsetup: cannot save the setup file: %s; %s=%s holds until the program ends\n",
                           error.c_str(), key.c_str(), value.c_str());

@@ -62,7 +62,11 @@ TEST_F(RigsetupTest, AValueThatCannotBeSavedHoldsUntilTheEnd) {
     EXPECT_FALSE(HDWSETUP_SetSetupValueEx(72, "4,5,6"));
     EXPECT_FALSE(HDWSETUP_SetSetupValue(22, 1300));
     EXPECT_FALSE(HDWSETUP_SetCustomArray("ExposeMoves", 2, 1.5));
+    EXPECT_FALSE(HDWSETUP_SetSetupValueEx(73, "two\nlines")) << "no file could hold it";
   }
+  char other[16];
+  ASSERT_TRUE(HDWSETUP_GetSetupValueEx(73, other, sizeof other));
+  EXPECT_STREQ(other, "");
   EXPECT_EQ(HDWSETUP_GetSetupValue(22), 1300.0);
   char text[16];
   ASSERT_TRUE(HDWSETUP_GetSetupValueEx(72, text, sizeof text));
