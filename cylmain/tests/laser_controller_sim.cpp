@@ -126,8 +126,10 @@ void LaserControllerSim::Loop() {
     }
     ++number;
     words[9] = temperature_ >= 0 ? static_cast<int16_t>(temperature_.load()) : number;
-    WriteStatus(words);
+    // Counted before it goes out: the monitor may take the frame before its
+    // last byte's time on the line is over, and the test ask for more then.
     --echoLeft_;
+    WriteStatus(words);
   }
 }
 
