@@ -42,14 +42,8 @@ fail() {
   exit 1
 }
 
-# Polls the condition for at most $2 tenths of a second.
-wait_for() {
-  for _ in $(seq 1 "$2"); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../shell/process_wait.sh
+. "$(dirname "$0")/../shell/process_wait.sh"
 
 arguments=()
 [ "$mode" = power-recovery ] && arguments=(powerrecovery)
@@ -88,11 +82,7 @@ if [ "$mode" = second-start ]; then
   grep -qF "$data" "$second_out" || fail "the second start did not name the data folder"
   # Its box waits for an answer; the session end closes it.
   kill -TERM "$second"
-  wait_for '! kill -0 "$second" 2>/dev/null' 100 || fail "the second start still running 10 s after SIGTERM"
-  set +e
-  wait "$second"
-  status=$?
-  set -e
+  wait_exit "$second" || fail "the second start still running 10 s after SIGTERM"
   second=""
   [ "$status" -eq 1 ] || fail "exit code $status of the second start, not 1"
   [ "$(grep -c "CEngrApp --- InitInstance" "$log")" -eq 1 ] || fail "the second start ran a start-up of its own"
@@ -100,11 +90,7 @@ if [ "$mode" = second-start ]; then
 fi
 
 [ "$mode" = early ] || kill -TERM "$pid"
-wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after SIGTERM"
-set +e
-wait "$pid"
-status=$?
-set -e
+wait_exit "$pid" || fail "still running 10 s after SIGTERM"
 pid=""
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
 

@@ -34,14 +34,8 @@ fail() {
   exit 1
 }
 
-# Polls the condition for at most $2 tenths of a second.
-wait_for() {
-  for _ in $(seq 1 "$2"); do
-    if eval "$1"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# shellcheck source=../shell/process_wait.sh
+. "$(dirname "$0")/../shell/process_wait.sh"
 
 for tool in Xvfb xwininfo xprop xdotool import convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
@@ -95,11 +89,7 @@ xdotool windowfocus --sync "$box_id" key Return
 wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the box did not close on Enter"
 
 kill -TERM "$pid"
-wait_for '! kill -0 "$pid" 2>/dev/null' 100 || fail "still running 10 s after one SIGTERM"
-set +e
-wait "$pid"
-status=$?
-set -e
+wait_exit "$pid" || fail "still running 10 s after one SIGTERM"
 pid=""
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
 
