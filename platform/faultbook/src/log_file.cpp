@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +16,18 @@ namespace {
 // Past this size the log moves to <log>.1 (replacing the one before) and a new
 // one starts, so a long-running machine cannot fill its disk with it.
 constexpr long long kLogSizeLimit = 16LL << 20;
+// Other programs of the data folder write and move the same log: its size and
+// name are looked at again after this many lines or this long, and whenever
+// the size counted here would pass the limit.
+constexpr int kLinesBetweenChecks = 64;
+constexpr auto kTimeBetweenChecks = std::chrono::seconds(1);
 
 std::mutex g_mutex;
 FILE* g_file = nullptr;
 std::string g_openPath;
+long long g_size = 0;  // as last seen, plus what was written since
+int g_linesSinceCheck = 0;
+std::chrono::steady_clock::time_point g_lastCheck;
 std::atomic<bool> g_reported{false};
 
 // Told once per process: the operator must know the log and the settings
@@ -52,21 +61,31 @@ void Close() {
   g_openPath.clear();
 }
 
+bool CheckDue(size_t bytes) {
+  return ++g_linesSinceCheck > kLinesBetweenChecks || g_size + static_cast<long long>(bytes) > kLogSizeLimit ||
+         std::chrono::steady_clock::now() - g_lastCheck >= kTimeBetweenChecks;
+}
+
 // The open log, ready for `bytes` more; nullptr with errno when it cannot be
 // written. Another process may have moved it aside meanwhile: then the new
 // one is opened, not the old one grown.
 FILE* LogFor(const std::string& path, size_t bytes) {
-  if (g_file && (g_openPath != path || !SameFile(g_file, path))) Close();
+  if (g_file && g_openPath != path) Close();
+  if (g_file && !CheckDue(bytes)) return g_file;
+  if (g_file && !SameFile(g_file, path)) Close();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!g_file) {
       g_file = std::fopen(path.c_str(), "a");
       if (!g_file) return nullptr;
       g_openPath = path;
     }
-    // Once moved aside (or when that failed) the file open now is the one to use.
     struct stat st {};
-    if (attempt == 1 || ::fstat(::fileno(g_file), &st) != 0 || st.st_size == 0 ||
-        st.st_size + static_cast<long long>(bytes) <= kLogSizeLimit)
+    const bool known = ::fstat(::fileno(g_file), &st) == 0;
+    g_size = known ? st.st_size : 0;
+    g_linesSinceCheck = 0;
+    g_lastCheck = std::chrono::steady_clock::now();
+    // Once moved aside (or when that failed) the file open now is the one to use.
+    if (attempt == 1 || !known || st.st_size == 0 || st.st_size + static_cast<long long>(bytes) <= kLogSizeLimit)
       break;
     Close();
     std::rename(path.c_str(), (path + ".1").c_str());
@@ -81,7 +100,10 @@ void Append(const std::string& line) {
     std::lock_guard lock(g_mutex);
     errno = 0;
     FILE* file = LogFor(path, line.size());
-    if (file && std::fputs(line.c_str(), file) >= 0 && std::fflush(file) == 0) return;
+    if (file && std::fputs(line.c_str(), file) >= 0 && std::fflush(file) == 0) {
+      g_size += static_cast<long long>(line.size());
+      return;
+    }
     error = errno ? errno : EIO;
     if (file) Close();  // a failed stream stays failed; the next line opens it again
   }

@@ -153,6 +153,45 @@ TEST_F(FaultbookTest, TheLogMovesAsideToOneOlderFilePastItsBound) {
   EXPECT_FALSE(std::filesystem::exists(path + ".2")) << "one older file only";
 }
 
+// The log stays open between lines: its own lines, and what other programs of
+// the data folder do to it meanwhile, must still move it aside in time. Lines
+// of others are seen a little late, so the older file may pass the bound by a
+// few of ours.
+TEST_F(FaultbookTest, AnOpenLogMovesAsideAfterManyLines) {
+  const std::string path = ORVERROR_GetLogFilePath();
+  const uintmax_t bound = 16 << 20;
+  struct Case {
+    const char* name;
+    void (*meanwhile)(const std::string& path);
+    int lines;
+    size_t lineBytes;
+    uintmax_t olderAtMost;
+  };
+  const Case cases[] = {
+      {"its own lines", [](const std::string&) {}, 5000, 4000, bound},
+      {"grown by another program", [](const std::string& p) { ASSERT_EQ(::truncate(p.c_str(), 16 << 20), 0); },
+       1000, 20, bound + 100000},
+      {"moved aside by another program", [](const std::string& p) { std::filesystem::rename(p, p + ".1"); }, 1000,
+       20, 100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ORVERROR_CleanUpDLL();
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + ".1");
+    ORVERROR_WriteToLOGFile("first\n");
+    c.meanwhile(path);
+    const std::string text(c.lineBytes, 'x');
+    for (int line = 0; line < c.lines; ++line) ORVERROR_WriteToLOGFile("%d %s\n", line, text.c_str());
+    ORVERROR_WriteToLOGFile("last\n");
+    ASSERT_TRUE(std::filesystem::exists(path + ".1"));
+    EXPECT_LE(std::filesystem::file_size(path + ".1"), c.olderAtMost);
+    EXPECT_LT(std::filesystem::file_size(path), bound);
+    EXPECT_NE(orvtest::ReadFile(path).find("last"), std::string::npos);
+  }
+  ORVERROR_CleanUpDLL();
+}
+
 TEST_F(FaultbookTest, AnUnwritableDataFolderIsReportedOnce) {
   // A data folder below a plain file can be neither made nor written.
   orvtest::WriteFile(home_.File("plain"), "x");
