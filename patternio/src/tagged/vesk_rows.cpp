@@ -5,6 +5,7 @@
 
 #include "faultbook/faultbook.h"
 #include "orv/convert.h"
+#include "tagged/row_translate.h"
 #include "tagged/tag_rle.h"
 #include "tagged/vesk_file.h"
 #include "winaid/winaid.h"
@@ -117,43 +118,10 @@ void CFileVesk::Recalculate2LVGraph(WORD level, BYTE* out) {
 
 // ---- Rows -------------------------------------------------------------------------------
 
-// Eight bytes are loaded, looked up and stored at once: a row translated in
-// place never stores a byte just before it loads the next one. out may be in
-// (or, for words, lie at or before it).
+// in holds length bytes; out gets a byte per pixel, length their count.
 void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) const {
-  // Locals only in the loops: a store through out may alias anything else.
-  const WORD* const table = m_pCurrentTable->data();
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  if (m_wBitsPerPixel != 16) {
-    BYTE bytes[kLevels8];
-    for (DWORD v = 0; v < kLevels8; ++v) bytes[v] = static_cast<BYTE>(table[v]);
-    const DWORD n = length;
-    DWORD i = 0;
-    for (; kLittle && i + 8 <= n; i += 8) {
-      uint64_t eight;
-      std::memcpy(&eight, in + i, sizeof eight);
-      uint64_t looked = 0;
-      for (int b = 0; b < 8; ++b) looked |= uint64_t{bytes[eight >> (8 * b) & 0xFF]} << (8 * b);
-      std::memcpy(out + i, &looked, sizeof looked);
-    }
-    for (; i < n; ++i) out[i] = bytes[in[i]];
-    return;
-  }
-  const DWORD words = length / 2;
-  const int hi = swap ? 0 : 1, lo = swap ? 1 : 0;
-  DWORD i = 0;
-  for (; kLittle && i + 4 <= words; i += 4) {
-    uint64_t four;
-    std::memcpy(&four, in + 2 * static_cast<size_t>(i), sizeof four);
-    // Stored high byte first: each word's two bytes change places.
-    if (swap) four = (four & 0x00FF00FF00FF00FFull) << 8 | (four >> 8 & 0x00FF00FF00FF00FFull);
-    uint32_t looked = 0;
-    for (int w = 0; w < 4; ++w) looked |= uint32_t{static_cast<BYTE>(table[four >> (16 * w) & 0x0FFF])} << (8 * w);
-    std::memcpy(out + i, &looked, sizeof looked);
-  }
-  for (; i < words; ++i)
-    out[i] = static_cast<BYTE>(table[(WORD(in[2 * i + hi]) << 8 | in[2 * i + lo]) & 0x0FFF]);
-  length = words;
+  if (m_wBitsPerPixel == 16) length /= 2;
+  tagged::TranslateRow(in, out, length, m_wBitsPerPixel, m_pCurrentTable->data(), swap);
 }
 
 void CFileVesk::DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, DWORD pixels) {
@@ -195,15 +163,8 @@ int CFileVesk::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowTyp
   BYTE* decoded = m_abDecode.data();
   DecodeRow(data, n, decoded, pixels);
   // The decoder leaves host-order words: translate them without a swap.
-  if (m_wBitsPerPixel == 16) {
-    const WORD* words = reinterpret_cast<const WORD*>(decoded);
-    const WORD* const table = m_pCurrentTable->data();
-    for (DWORD i = 0; i < pixels; ++i) data[i] = static_cast<BYTE>(table[words[i] & 0x0FFF]);
-    length = pixels;
-  } else {
-    length = pixels;
-    Translate(decoded, data, length, false);
-  }
+  length = pixels * BytesPerPixel();
+  Translate(decoded, data, length, std::endian::native == std::endian::big);
   return result;
 }
 
