@@ -37,11 +37,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiBytes(const BYTE
 // uninitialised values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// 16 gathers of a dword at each pixel's byte of the table (padded for the
-// last entries); its low byte is the result. All 32 words are loaded before
-// any of their bytes is stored, which keeps an in-place row whole.
-__attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes,
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// 16 gathers of a dword at each pixel's byte of a byte copy of the table,
+// padded for the last entries; its low byte is the result. All 32 words are
+// loaded before any of their bytes is stored, which keeps an in-place row whole.
+__attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYTE* out, size_t n, const WORD* table,
                                                             bool highFirst) {
+  alignas(64) BYTE bytes[kLevels16 + 32];
+  for (size_t v = 0; v < kLevels16; v += 32)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + v), _mm512_cvtepi16_epi8(_mm512_loadu_si512(table + v)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes + kLevels16), _mm256_setzero_si256());
   const __m512i swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
   const __m512i twelveBits = _mm512_set1_epi16(0x0FFF);
   size_t i = 0;
@@ -64,21 +69,19 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
 
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
                   TranslatePath path) {
-  // Bytes of the entries, three more so that a dword read at the last one stays inside.
-  alignas(64) BYTE bytes[kLevels16 + 4] = {};
+  const bool fast = path == TranslatePath::Fastest;
+#if defined(__x86_64__)
+  if (bitsPerPixel == 16 && fast && __builtin_cpu_supports("avx512bw"))
+    return GatherWords(in, out, pixels, table, highByteFirst);
+#endif
+  BYTE bytes[kLevels16];
   const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
   for (size_t v = 0; v < levels; ++v) bytes[v] = static_cast<BYTE>(table[v]);
-  const bool fast = path == TranslatePath::Fastest;
-  if (bitsPerPixel != 16) {
+  if (bitsPerPixel == 16) return ScalarWords(in, out, pixels, bytes, highByteFirst);
 #if defined(__x86_64__)
-    if (fast && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
-      return VbmiBytes(in, out, pixels, bytes);
+  if (fast && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
+    return VbmiBytes(in, out, pixels, bytes);
 #endif
-    return ScalarBytes(in, out, pixels, bytes);
-  }
-#if defined(__x86_64__)
-  if (fast && __builtin_cpu_supports("avx512bw")) return GatherWords(in, out, pixels, bytes, highByteFirst);
-#endif
-  ScalarWords(in, out, pixels, bytes, highByteFirst);
+  ScalarBytes(in, out, pixels, bytes);
 }
 }  // namespace tagged
