@@ -71,16 +71,17 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, c
                   TranslatePath path) {
   const bool fast = path == TranslatePath::Fastest;
 #if defined(__x86_64__)
-  if (bitsPerPixel == 16 && fast && __builtin_cpu_supports("avx512bw"))
-    return GatherWords(in, out, pixels, table, highByteFirst);
+  // Asked once; the explicit init also holds when this runs before the constructors.
+  static const bool wordsFast = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw"));
+  static const bool bytesFast = wordsFast && __builtin_cpu_supports("avx512vbmi");
+  if (bitsPerPixel == 16 && fast && wordsFast) return GatherWords(in, out, pixels, table, highByteFirst);
 #endif
   BYTE bytes[kLevels16];
   const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
   for (size_t v = 0; v < levels; ++v) bytes[v] = static_cast<BYTE>(table[v]);
   if (bitsPerPixel == 16) return ScalarWords(in, out, pixels, bytes, highByteFirst);
 #if defined(__x86_64__)
-  if (fast && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
-    return VbmiBytes(in, out, pixels, bytes);
+  if (fast && bytesFast) return VbmiBytes(in, out, pixels, bytes);
 #endif
   ScalarBytes(in, out, pixels, bytes);
 }
