@@ -306,6 +306,22 @@ TEST_F(RunStepTest, TheResumeDistanceIsReadOnceAndOnlyAsADistance) {
   }
 }
 
+// The resume ends once the head has reached the distance, not only once it is past it.
+TEST_F(RunStepTest, TheResumeEndsWhenTheHeadReachesTheDistance) {
+  struct Case {
+    double headMM;
+    double expected;
+  };
+  for (const Case c : {Case{119.9, 120.0}, Case{120.0, 0.0}, Case{120.1, 0.0}}) {
+    SCOPED_TRACE(c.headMM);
+    ValveEngine& e = MakeEngine();
+    e.m_dbRecoverDistanceMM = 120.0;
+    e.m_dbHeadPosMM = c.headMM;
+    e.ResumeCheck();
+    EXPECT_EQ(e.m_dbRecoverDistanceMM, c.expected);
+  }
+}
+
 TEST_F(RunStepTest, ASlowRefillClosesTheShutterAtTheNextOne) {
   ValveEngine& e = MakeEngine();
   e.m_hCurrentFile = file_;

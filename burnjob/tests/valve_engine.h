@@ -49,6 +49,7 @@ class ValveEngine : public CMultibeamTheFiles {
   using CEngTheFiles::m_wFileType;
   using CEngTheFiles::m_wRepeats;
   using CEngTheFiles::m_wRowsCompressed;
+  using CMultibeamTheFiles::ResumeCheck;
   using CMultibeamTheFiles::m_b8BitSingleBeamMode;
   using CMultibeamTheFiles::m_bAdvancePending;
   using CMultibeamTheFiles::m_bMoved;
