@@ -152,6 +152,19 @@ TEST_F(EngineTest, RecordsThatCannotRunAreRefusedBeforeAnythingMoves) {
   EXPECT_FALSE(ORVERROR_IsError());
 }
 
+// Three rows per engraved row of each file, its width times resolution rounded.
+TEST_F(EngineTest, TheRowsTotalRoundsEachFilesRows) {
+  HDWSETUP_SetSetupValue(SETUP_PASS_COUNT, 1.0);
+  CEngraveSetup setup = MakeSetup({MakeFile(10.25, 10.0), MakeFile(10.2, 10.0)});  // 102.5 and 102 rows
+  DWORD total = 0;
+  TheScript().onFile = [&](TestEngine& engine) {
+    total = engine.GetRowsTotal();
+    return FALSE;
+  };
+  EXPECT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 1), FALSE);
+  EXPECT_EQ(total, 3u * (103 + 102));
+}
+
 TEST_F(EngineTest, ProgressIsThrottledByHeadTravelOrPercentage) {
   HDWSETUP_SetSetupValue(SETUP_PASS_COUNT, 2.0);
   CEngraveSetup setup = MakeSetup({MakeFile(100.0, 10.0)});
