@@ -564,6 +564,10 @@ TEST_F(SingleBeamTest, SeparationAndGreyFilesRunOnTheEmulatedEngraver) {
     EXPECT_DOUBLE_EQ(resX, 8.0);
     EXPECT_DOUBLE_EQ(resY, 32.0);
   }
+  // The head travels one engraved row, 1/8 mm, per row: 24 rows a file.
+  const auto heads = enginetest::CallbacksWith(GUIMSG_HEADPOSITION);
+  ASSERT_FALSE(heads.empty());
+  EXPECT_DOUBLE_EQ(heads.back().value, 6.0);
   EXPECT_TRUE(Sent("Ia"));
   EXPECT_TRUE(Sent("Bo")) << "shutter opened";
   const std::string log = Log();
