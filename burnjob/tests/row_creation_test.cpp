@@ -8,8 +8,10 @@
 #include "engine_fixture.h"
 #include "faultbook/faultbook.h"
 #include "lyxio_codes.h"
+#include "patternio/parameter_api.h"
 #include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
+#include "run/library_state.h"
 #include "screener/screener.h"
 
 namespace {
@@ -283,6 +285,31 @@ TEST_F(EngineTest, EmptyGreyAndBitRowsCountWhereTheyFall) {
   b.m_adwRowLen[2] = 2;
   EXPECT_TRUE(b.CreateRow());
   EXPECT_EQ(b.Row1(2), (Bytes{127, 127}));
+}
+
+// The counter is set up again only when the row compression changes from the
+// previous file; setting it up fills the first row buffer, with 127 for one
+// compressed row and 0 otherwise.
+TEST_F(EngineTest, TheHardwareCounterIsSetUpWhenTheCompressionChanges) {
+  const HORV first = MakeFile(10.0, 10.0), second = MakeFile(10.0, 10.0);
+  ORVFILE_SetParameter(first, KGV_ROWS_COMPRESSED, WORD{1}, WORD{1});
+  *burnjob::EngineSetup() = MakeSetup({first, second});
+  struct Case {
+    int file;
+    WORD value;
+    BYTE fill;  // 0x55: left as it was
+  };
+  for (const Case c : {Case{0, 1, 127}, Case{0, 0, 0}, Case{0, 2, 0}, Case{1, 1, 0x55}, Case{1, 0, 0},
+                       Case{1, 2, 0}}) {
+    SCOPED_TRACE(testing::Message() << "file " << c.file << " value " << c.value);
+    RowEngine e;
+    e.SetFile(c.file);
+    CBuffer* row1 = e.GetRowBuffer1();
+    std::memset(row1->GetData(), 0x55, row1->GetCapacity());
+    EXPECT_EQ(e.InitHardwareCounter(c.value, 1), TRUE);
+    EXPECT_EQ(row1->GetData()[0], c.fill);
+    EXPECT_EQ(row1->GetData()[row1->GetCapacity() - 1], c.fill);
+  }
 }
 
 TEST_F(EngineTest, MachineKindFromTheGroupAndTheEndOfAFile) {
