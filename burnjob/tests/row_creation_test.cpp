@@ -197,7 +197,7 @@ TEST_F(EngineTest, GreyRowIsMappedRotatedAndRepeatedInPlace) {
     WORD repeats;
     DWORD offset;
   };
-  for (const Case c : {Case{1, 3}, Case{3, 0}, Case{2, 27}, Case{1, 20}}) {
+  for (const Case c : {Case{1, 3}, Case{3, 0}, Case{2, 27}, Case{1, 20}, Case{4, 5}}) {
     SCOPED_TRACE(testing::Message() << c.repeats << " x, offset " << c.offset);
     e.m_wRepeats = c.repeats;
     e.m_dwRepeatOffset = c.offset;
@@ -213,7 +213,7 @@ TEST_F(EngineTest, GreyRowIsMappedRotatedAndRepeatedInPlace) {
     Bytes want;
     for (int k = 0; k < c.repeats; ++k) want.insert(want.end(), mapped.begin(), mapped.end());
     EXPECT_EQ(e.Row1(e.m_dwRowPixels), want);
-    EXPECT_EQ(e.m_adwRowLen[2], e.m_dwRowPixels / 8 + 1) << "bits of the rastered row";
+    EXPECT_EQ(e.m_adwRowLen[2], (e.m_dwRowPixels + 7) / 8) << "bytes of the rastered bits";
   }
   ORVRST_CloseRasterEngine();
 }
