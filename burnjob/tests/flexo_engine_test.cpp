@@ -367,14 +367,22 @@ TEST_F(FlexoTest, RecordDefaultsProgressWeightAndCacheRows) {
   e.ApplyVerticalZoom();
   EXPECT_EQ(setup.dbVertZoom, 80.0);
 
-  // Half a millimetre on: a report only with the test output's weight of 0.2.
-  for (BOOL test : {0, 1}) {
-    setup.bTestOutput = test;
-    e.m_dbHeadPosMM = 0.5;
+  // A report once the head has gone the weight on: 1 mm, 0.2 mm in a test output.
+  struct Step {
+    BOOL test;
+    double headMM;
+    bool sent;
+  };
+  for (const Step c : {Step{0, 0.5, false}, Step{0, 1.0, true}, Step{1, 0.19, false}, Step{1, 0.2, true},
+                       Step{1, 0.5, true}}) {
+    SCOPED_TRACE(testing::Message() << "test output " << c.test << " at " << c.headMM << " mm");
+    setup.bTestOutput = c.test;
+    e.m_dbHeadPosMM = 0.0;
     e.ShowProgress(1, 1.0, 1);  // starts the count again
+    e.m_dbHeadPosMM = c.headMM;
     enginetest::Callbacks().clear();
     e.ShowProgress(0, 5.0, 100);
-    EXPECT_EQ(enginetest::CallbacksWith(GUIMSG_HEADPOSITION).size(), test ? 1u : 0u) << test;
+    EXPECT_EQ(enginetest::CallbacksWith(GUIMSG_HEADPOSITION).size(), c.sent ? 1u : 0u);
   }
 
   e.RowsBetweenTwoValves = 16;
