@@ -175,6 +175,55 @@ TEST_F(MultibeamRunTest, TheFirstCycleWritesOnlyInTheDrain) {
   EXPECT_EQ(blocks.size(), static_cast<size_t>(kDataBlocks));
 }
 
+// A multi-valve engine one of whose blocks takes a second to prepare, longer
+// than the loading time; it notes what waits for the card at the progress
+// step after that block.
+class SlowBlockEngine : public CMultibeamTheFiles {
+ public:
+  static inline int slowBlock = -1;
+  static inline int waitingAfterSlow = -1;
+  static CEngTheFiles* Make() { return new SlowBlockEngine; }
+  BOOL PrepareBlock(BOOL* hasData) override {
+    if (prepared_++ == slowBlock) {
+      winsys::Sleep(1000);
+      watching_ = true;
+    }
+    return CMultibeamTheFiles::PrepareBlock(hasData);
+  }
+  void ShowProgress(int mode, double step, int threshold) override {
+    if (watching_) waitingAfterSlow = burnjob::HostState()->m_nBlocksInBuffer;
+    watching_ = false;
+    CMultibeamTheFiles::ShowProgress(mode, step, threshold);
+  }
+
+ private:
+  int prepared_ = 0;
+  bool watching_ = false;
+};
+
+// Once the loading time has passed, one block is written, and two when more
+// than three wait. Blocks 6 and 7 are the third and fourth of the second
+// cycle, which otherwise writes only in its drain.
+TEST_F(MultibeamRunTest, AfterTheLoadingTimeTwoBlocksAreWrittenWhenMoreThanThreeWait) {
+  ORVLYXIO_SetEngineFactoryForTests(MASCHINENGRUPPE_MULTIBEAM, SlowBlockEngine::Make);
+  struct FactoryReset {
+    ~FactoryReset() { ORVLYXIO_SetEngineFactoryForTests(MASCHINENGRUPPE_MULTIBEAM, nullptr); }
+  } reset;
+  struct Case {
+    int slowBlock;
+    int waiting;  // after the writes: 3 - 1 and 4 - 2
+  };
+  for (const Case c : {Case{6, 2}, Case{7, 2}}) {
+    SCOPED_TRACE(c.slowBlock);
+    SlowBlockEngine::slowBlock = c.slowBlock;
+    SlowBlockEngine::waitingAfterSlow = -1;
+    std::vector<iocards::BlockRecord> blocks;
+    ASSERT_EQ(Run(&blocks), TRUE) << Error();
+    EXPECT_EQ(SlowBlockEngine::waitingAfterSlow, c.waiting);
+    EXPECT_EQ(blocks.size(), static_cast<size_t>(kDataBlocks));
+  }
+}
+
 TEST_F(MultibeamRunTest, PauseAndContinueAndADeviceFaultAnsweredWithAPauseLoseNoBlock) {
   std::vector<iocards::BlockRecord> reference, blocks;
   ASSERT_EQ(Run(&reference), TRUE) << Error();
