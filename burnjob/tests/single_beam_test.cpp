@@ -576,6 +576,43 @@ TEST_F(SingleBeamTest, SeparationAndGreyFilesRunOnTheEmulatedEngraver) {
   EXPECT_NE(log.find("dwEmptyRowBeforeRaster 6 "), std::string::npos) << "rows 1, 5, 9, each twice";
 }
 
+// An engine whose rows take 0.1 s each; it notes the row counter and the
+// seconds the move check is given.
+class SlowRowEngine : public CEngTheFiles {
+ public:
+  static inline std::vector<std::pair<DWORD, double>> checks;
+  static CEngTheFiles* Make() { return new SlowRowEngine; }
+  void AdvanceSpindle() override {
+    winsys::Sleep(100);
+    CEngTheFiles::AdvanceSpindle();
+  }
+  BOOL IsMoveNeeded(DWORD steps, double seconds) override {
+    checks.emplace_back(m_dwRowCounter, seconds);
+    return CEngTheFiles::IsMoveNeeded(steps, seconds);
+  }
+};
+
+// Through rows without data the move timer takes the clock only at every 10th row.
+TEST_F(SingleBeamTest, TheMoveTimerReadsTheClockEveryTenthEmptyRow) {
+  ORVLYXIO_SetEngineFactoryForTests(MASCHINENGRUPPE_ENGRAVER2, SlowRowEngine::Make);
+  struct FactoryReset {
+    ~FactoryReset() { ORVLYXIO_SetEngineFactoryForTests(MASCHINENGRUPPE_ENGRAVER2, nullptr); }
+  } reset;
+  std::vector<Bytes> rows(16, Bytes(8, 0));
+  rows[0] = Bytes(8, 0xFF);  // the rest is empty
+  CEngraveSetup setup = Record({Written("empty.sep", rows, 64, SepValues())});
+  SlowRowEngine::checks.clear();
+  ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << Error();
+  // Engraved rows 3 to 24 have no data: one timer from row 3 on.
+  ASSERT_FALSE(SlowRowEngine::checks.empty());
+  EXPECT_EQ(SlowRowEngine::checks.front(), (std::pair<DWORD, double>{3, 0.0}));
+  std::vector<DWORD> readAt;
+  for (size_t i = 1; i < SlowRowEngine::checks.size(); ++i)
+    if (SlowRowEngine::checks[i].second != SlowRowEngine::checks[i - 1].second)
+      readAt.push_back(SlowRowEngine::checks[i].first);
+  EXPECT_EQ(readAt, (std::vector<DWORD>{10, 20}));
+}
+
 TEST_F(SingleBeamTest, APauseInTheRowLoopLosesNoRowAndAStopEndsTheFile) {
   const HORV file = Written("p.sep", SepRows(), 64, SepValues());
   CEngraveSetup setup = Record({file});
