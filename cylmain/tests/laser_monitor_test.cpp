@@ -37,6 +37,13 @@ class LaserMonitorTest : public orvtest::HomeTest {
   void Start(LaserMonitorOptions options = {}) { ASSERT_TRUE(app_.LaserMonitorThread().Start(app_, std::move(options))); }
   CLaserMonitorBlock& Block() { return app_.LaserMonitor(); }
 
+  // A case of its own: a fresh controller on its own line and a monitor running on it.
+  static void StartOwnLine(LaserControllerSim& sim, CEngrApp& app) {
+    winsys::WriteProfileString("Settings", "LaserPort", sim.SlavePath());
+    ASSERT_TRUE(app.LaserMonitorThread().Start(app));
+    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
+  }
+
   // Waits for n packets while reading copies as the GUI does.
   bool WaitForPackets(size_t n) {
     return WaitUntil([&] {
@@ -129,10 +136,8 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LaserControllerSim sim;
-    winsys::WriteProfileString("Settings", "LaserPort", sim.SlavePath());
     CEngrApp app;
-    ASSERT_TRUE(app.LaserMonitorThread().Start(app));
-    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
+    ASSERT_NO_FATAL_FAILURE(StartOwnLine(sim, app));
     for (int n = 1; n <= c.frames; ++n) {
       const std::vector<BYTE> whole = frame(n);
       std::vector<BYTE> bytes = whole;
@@ -171,10 +176,8 @@ TEST_F(LaserMonitorTest, DamagedShortOrGarbledStatusIsDroppedAndTheNextGoodOneCo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LaserControllerSim sim;
-    winsys::WriteProfileString("Settings", "LaserPort", sim.SlavePath());
     CEngrApp app;
-    ASSERT_TRUE(app.LaserMonitorThread().Start(app));
-    ASSERT_TRUE(WaitUntil([&] { return app.LaserMonitor().m_bRun.load(); }));
+    ASSERT_NO_FATAL_FAILURE(StartOwnLine(sim, app));
     sim.Write(c.bytes);
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
     // Under load the damaged bytes and a good frame can reach one read
