@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 
 #include "dib_fixture.h"
@@ -38,6 +39,7 @@ std::vector<std::pair<const char*, Bytes>> BadDibs() {
 }
 
 TEST_F(MalformedTest, EveryOperationRefusesABadDibWithItsOwnText) {
+  const std::string unwritten = home_.File("never-written.bmp");
   struct Operation {
     const char* text;
     std::function<bool(HGLOBAL)> call;  // true when it made something
@@ -55,7 +57,7 @@ TEST_F(MalformedTest, EveryOperationRefusesABadDibWithItsOwnText) {
       {"CreateDIBPalette: Keine DIB vorhanden!", [](HGLOBAL d) { return CreateDIBPalette(d) != nullptr; }},
       {"DIBtoDDB: Keine DIB vorhanden!", [](HGLOBAL d) { return DIBtoDDB(d, nullptr) != nullptr; }},
       {"DrawDIB: Keine DIB vorhanden!", [](HGLOBAL d) { return DrawDIB(winsys::GetDC(nullptr), d, nullptr, 0, 0); }},
-      {"WriteDIB: Keine DIB vorhanden!", [](HGLOBAL d) { return WriteDIB("never-written.bmp", d) != 0; }},
+      {"WriteDIB: Keine DIB vorhanden!", [&](HGLOBAL d) { return WriteDIB(unwritten.c_str(), d) != 0; }},
   };
   for (const auto& [name, bytes] : BadDibs()) {
     SCOPED_TRACE(name);
@@ -69,6 +71,7 @@ TEST_F(MalformedTest, EveryOperationRefusesABadDibWithItsOwnText) {
       EXPECT_EQ(sink_.Texts(), std::vector<std::string>{expected});
     }
     EXPECT_EQ(dib.Content(), bytes) << "nothing changed";
+    EXPECT_FALSE(std::filesystem::exists(unwritten));
   }
 }
 
