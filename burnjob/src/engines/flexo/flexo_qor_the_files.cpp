@@ -1,9 +1,7 @@
 #include "engines/flexo/flexo_qor_the_files.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 
 #include "faultbook/faultbook.h"
@@ -18,28 +16,14 @@ using namespace burnjob;
 
 namespace {
 
-// Four pixels at a time: four bytes of each of the channels 0, 1 and 2 in,
-// four words little-endian out at byte 2p. pixels is a multiple of 4.
-template <typename WordOf>
-void PutWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, DWORD pixels, WordOf word) {
-  constexpr bool kLittle = std::endian::native == std::endian::little;
-  for (size_t p = 0; p < pixels; p += 4) {
-    uint32_t b0, b1, b2;
-    std::memcpy(&b0, c0 + p, 4);
-    std::memcpy(&b1, c1 + p, 4);
-    std::memcpy(&b2, c2 + p, 4);
-    uint64_t four = 0;
-    for (int k = 0; k < 4; ++k) {
-      const int at = kLittle ? 8 * k : 24 - 8 * k;  // byte p + k of the loaded four
-      const uint32_t w = word(b0 >> at & 0xFF, b1 >> at & 0xFF, b2 >> at & 0xFF);
-      four |= uint64_t{w & 0xFFFFu} << (16 * k);
-    }
-    if constexpr (kLittle) {
-      std::memcpy(dst + 2 * p, &four, sizeof four);
-    } else {
-      for (int b = 0; b < 8; ++b) dst[2 * p + b] = static_cast<BYTE>(four >> (8 * b));
-    }
-  }
+// The single valve writes channel 2, its byte doubled into the word.
+const burnjob::PlaneWordTables& SingleBeamWords() {
+  static const burnjob::PlaneWordTables words = [] {
+    burnjob::PlaneWordTables t;
+    for (int v = 0; v < 256; ++v) t.Set(2, v, static_cast<uint16_t>(v * 257));
+    return t;
+  }();
+  return words;
 }
 
 }  // namespace
@@ -118,25 +102,28 @@ BOOL CFlexoQORTheFiles::ReorganizeMemoryC(const BYTE* src, BYTE* dst, DWORD chan
   const BYTE* c1 = src + pixels;
   const BYTE* c2 = src + 2 * static_cast<size_t>(pixels);
   if (m_b8BitSingleBeamMode) {
-    // The single valve writes channel 2.
     ORVERROR_WriteToLOGFile("ReorganizeMemoryC for singlebeam Mode\n");
-    PutWords(c0, c1, c2, dst, pixels, [](uint32_t, uint32_t, uint32_t v2) { return v2 * 257u; });
+    burnjob::PackPlaneWords(c0, c1, c2, dst, pixels, SingleBeamWords());
     return TRUE;
   }
   if (!m_bTablesBuilt) {
     const char* name = BitModeName(m_dwBitMode);
-    if (!name || !BuildBitModeTables(m_dwBitMode, m_tables)) {
+    burnjob::BitModeTables fields;
+    if (!name || !BuildBitModeTables(m_dwBitMode, fields)) {
       ORVERROR_WriteToLOGFile("ReorganizeMemoryC unknown Mode\n");
       RecordError(ERR_INTERNAL, kSrcRun, __LINE__);
       return FALSE;
     }
     ORVERROR_WriteToLOGFile("ReorganizeMemoryC for %s Mode\n", name);
+    for (int v = 0; v < 256; ++v) {
+      m_words.Set(0, v, static_cast<uint16_t>(fields.low[v]));
+      m_words.Set(1, v, static_cast<uint16_t>(fields.mid[v]));
+      m_words.Set(2, v, static_cast<uint16_t>(fields.high[v]));
+    }
     m_bTablesBuilt = 1;
   }
   m_swReorg.Start();
-  const uint32_t *high = m_tables.high, *mid = m_tables.mid, *low = m_tables.low;
-  PutWords(c0, c1, c2, dst, pixels,
-           [high, mid, low](uint32_t v0, uint32_t v1, uint32_t v2) { return high[v2] | mid[v1] | low[v0]; });
+  burnjob::PackPlaneWords(c0, c1, c2, dst, pixels, m_words);
   const double t = m_swReorg.Stop();
   m_dbReorgTotal += t;
   ++m_dwReorgCount;

@@ -6,6 +6,7 @@
 
 #include "engines/flexo/bit_modes.h"
 #include "engines/flexo/flexo_wem_the_files.h"
+#include "engines/flexo/plane_words.h"
 #include "orv/stopwatch.h"
 
 class ORV_EXPORT CFlexoQORTheFiles : public CFlexoWEMTheFiles {
@@ -26,7 +27,7 @@ class ORV_EXPORT CFlexoQORTheFiles : public CFlexoWEMTheFiles {
 
  protected:
   BYTE m_bTablesBuilt = 0;
-  burnjob::BitModeTables m_tables;  // high, middle and low fields
+  burnjob::PlaneWordTables m_words;  // the bit mode's fields by channel
   double m_dbReorgTotal = 0.0;
   double m_dbReorgMin = 100.0;
   double m_dbReorgMax = 0.0;

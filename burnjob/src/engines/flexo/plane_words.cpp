@@ -1,0 +1,76 @@
+#include "engines/flexo/plane_words.h"
+
+#include <immintrin.h>
+
+namespace burnjob {
+namespace {
+
+void ScalarWords(const BYTE* const c[3], BYTE* dst, size_t pixels, const PlaneWordTables& t) {
+  for (size_t p = 0; p < pixels; ++p) {
+    const BYTE v0 = c[0][p], v1 = c[1][p], v2 = c[2][p];
+    dst[2 * p] = t.low[0][v0] | t.low[1][v1] | t.low[2][v2];
+    dst[2 * p + 1] = t.high[0][v0] | t.high[1][v1] | t.high[2][v2];
+  }
+}
+
+#if defined(__x86_64__)
+// A 256-byte table in four registers, looked up 64 bytes at a time: two
+// two-register permutes cover the lower and upper 128 entries, the index's
+// top bit picks between them.
+struct Table256 {
+  __m512i t0, t1, t2, t3;
+};
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline Table256 LoadTable(const BYTE* bytes) {
+  return {_mm512_loadu_si512(bytes), _mm512_loadu_si512(bytes + 64), _mm512_loadu_si512(bytes + 128),
+          _mm512_loadu_si512(bytes + 192)};
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Look(const Table256& t, __m512i index,
+                                                                          __mmask64 upper) {
+  return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.t0, index, t.t1),
+                                _mm512_permutex2var_epi8(t.t2, index, t.t3));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE* const c[3], BYTE* dst,
+                                                                     size_t pixels, const PlaneWordTables& t) {
+  // Output bytes 0..63 take low and high bytes of pixels 0..31 in turn, 64..127 those of 32..63.
+  alignas(64) BYTE order[2][64];
+  for (int k = 0; k < 32; ++k) {
+    order[0][2 * k] = static_cast<BYTE>(k), order[0][2 * k + 1] = static_cast<BYTE>(64 + k);
+    order[1][2 * k] = static_cast<BYTE>(32 + k), order[1][2 * k + 1] = static_cast<BYTE>(96 + k);
+  }
+  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  for (size_t p = 0; p < pixels; p += 64) {
+    const size_t left = pixels - p;
+    const __mmask64 live = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
+    __m512i low = _mm512_setzero_si512(), high = _mm512_setzero_si512();
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m512i index = _mm512_maskz_loadu_epi8(live, c[ch] + p);
+      const __mmask64 upper = _mm512_movepi8_mask(index);
+      low = _mm512_or_si512(low, Look(LoadTable(t.low[ch]), index, upper));
+      high = _mm512_or_si512(high, Look(LoadTable(t.high[ch]), index, upper));
+    }
+    const __mmask64 liveWords0 = left >= 32 ? ~__mmask64{0} : (__mmask64{1} << (2 * left)) - 1;
+    const __mmask64 liveWords1 = left >= 64 ? ~__mmask64{0} : left <= 32 ? 0 : (__mmask64{1} << (2 * (left - 32))) - 1;
+    _mm512_mask_storeu_epi8(dst + 2 * p, liveWords0, _mm512_permutex2var_epi8(low, first, high));
+    _mm512_mask_storeu_epi8(dst + 2 * p + 64, liveWords1, _mm512_permutex2var_epi8(low, second, high));
+  }
+}
+#endif
+
+}  // namespace
+
+void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, size_t pixels,
+                    const PlaneWordTables& tables, PackPath path) {
+  const BYTE* const channels[3] = {c0, c1, c2};
+#if defined(__x86_64__)
+  // Asked once; the explicit init also holds when this runs before the constructors.
+  static const bool vbmi = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
+                                                      __builtin_cpu_supports("avx512vbmi"));
+  if (path == PackPath::Fastest && vbmi) return VbmiWords(channels, dst, pixels, tables);
+#endif
+  ScalarWords(channels, dst, pixels, tables);
+}
+
+}  // namespace burnjob
