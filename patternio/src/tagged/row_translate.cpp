@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "orv/byte_table.h"
+
 namespace tagged {
 namespace {
 constexpr size_t kLevels8 = 256, kLevels16 = 4096;
@@ -19,18 +21,13 @@ void ScalarWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes, bool hi
 }
 
 #if defined(__x86_64__)
-// 64 lookups: two two-register permutes cover the lower and upper 128 entries,
-// the index's top bit picks between them.
+// 64 lookups a step.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiBytes(const BYTE* in, BYTE* out, size_t n,
                                                                      const BYTE* bytes) {
-  const __m512i t0 = _mm512_loadu_si512(bytes), t1 = _mm512_loadu_si512(bytes + 64);
-  const __m512i t2 = _mm512_loadu_si512(bytes + 128), t3 = _mm512_loadu_si512(bytes + 192);
+  const orv::ByteTable256 table = orv::LoadByteTable(bytes);
   for (size_t i = 0; i < n; i += 64) {
     const __mmask64 live = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
-    const __m512i index = _mm512_maskz_loadu_epi8(live, in + i);
-    const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
-    const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
-    _mm512_mask_storeu_epi8(out + i, live, _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+    _mm512_mask_storeu_epi8(out + i, live, orv::LookUp(table, _mm512_maskz_loadu_epi8(live, in + i)));
   }
 }
 
@@ -109,9 +106,7 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BYTE* in, BYTE* out, size_t n,
                                                                        const ByteTable& t, const Layout& layout,
                                                                        bool highFirst) {
-  const BYTE* window = t.bytes + layout.base;
-  const __m512i t0 = _mm512_loadu_si512(window), t1 = _mm512_loadu_si512(window + 64);
-  const __m512i t2 = _mm512_loadu_si512(window + 128), t3 = _mm512_loadu_si512(window + 192);
+  const orv::ByteTable256 window = orv::LoadByteTable(t.bytes + layout.base);
   const __m512i swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
   const __m512i twelveBits = _mm512_set1_epi16(0x0FFF), base = _mm512_set1_epi16(static_cast<short>(layout.base));
   const __m512i entries = _mm512_set1_epi16(256), fill = _mm512_set1_epi8(static_cast<char>(layout.fill));
@@ -130,9 +125,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
         _mm512_kunpackd(_mm512_cmplt_epu16_mask(w1, entries), _mm512_cmplt_epu16_mask(w0, entries));
     const __m512i index =
         _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(w0)), _mm512_cvtepi16_epi8(w1), 1);
-    const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
-    const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
-    const __m512i looked = _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high);
+    const __m512i looked = orv::LookUp(window, index);
     const __mmask64 live = _mm512_kunpackd(live1, live0);
     _mm512_mask_storeu_epi8(out + i, live, _mm512_mask_blend_epi8(inside, fill, looked));
   }

@@ -1,6 +1,6 @@
 #include "engines/flexo/plane_words.h"
 
-#include <immintrin.h>
+#include "orv/byte_table.h"
 
 namespace burnjob {
 namespace {
@@ -14,24 +14,6 @@ void ScalarWords(const BYTE* const c[3], BYTE* dst, size_t pixels, const PlaneWo
 }
 
 #if defined(__x86_64__)
-// A 256-byte table in four registers, looked up 64 bytes at a time: two
-// two-register permutes cover the lower and upper 128 entries, the index's
-// top bit picks between them.
-struct Table256 {
-  __m512i t0, t1, t2, t3;
-};
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline Table256 LoadTable(const BYTE* bytes) {
-  return {_mm512_loadu_si512(bytes), _mm512_loadu_si512(bytes + 64), _mm512_loadu_si512(bytes + 128),
-          _mm512_loadu_si512(bytes + 192)};
-}
-
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i Look(const Table256& t, __m512i index,
-                                                                          __mmask64 upper) {
-  return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.t0, index, t.t1),
-                                _mm512_permutex2var_epi8(t.t2, index, t.t3));
-}
-
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE* const c[3], BYTE* dst,
                                                                      size_t pixels, const PlaneWordTables& t) {
   // Output bytes 0..63 take low and high bytes of pixels 0..31 in turn, 64..127 those of 32..63.
@@ -47,9 +29,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE
     __m512i low = _mm512_setzero_si512(), high = _mm512_setzero_si512();
     for (int ch = 0; ch < 3; ++ch) {
       const __m512i index = _mm512_maskz_loadu_epi8(live, c[ch] + p);
-      const __mmask64 upper = _mm512_movepi8_mask(index);
-      low = _mm512_or_si512(low, Look(LoadTable(t.low[ch]), index, upper));
-      high = _mm512_or_si512(high, Look(LoadTable(t.high[ch]), index, upper));
+      low = _mm512_or_si512(low, orv::LookUp(orv::LoadByteTable(t.low[ch]), index));
+      high = _mm512_or_si512(high, orv::LookUp(orv::LoadByteTable(t.high[ch]), index));
     }
     const __mmask64 liveWords0 = left >= 32 ? ~__mmask64{0} : (__mmask64{1} << (2 * left)) - 1;
     const __mmask64 liveWords1 = left >= 64 ? ~__mmask64{0} : left <= 32 ? 0 : (__mmask64{1} << (2 * (left - 32))) - 1;
