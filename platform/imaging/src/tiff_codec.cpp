@@ -248,7 +248,9 @@ void Initialise() {
 int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOnly, int* format) {
   const uint64_t fileSize = file.Size();
   TiffFile tif;
-  if (int r = Open(file, path, "r", tif); r != kSuccess) return r;
+  // Strips are read straight into the pixels, not copied out of a mapping
+  // (which costs a page fault per page and a bus error when the file is cut).
+  if (int r = Open(file, path, "rm", tif); r != kSuccess) return r;
   uint32_t width = 0, height = 0;
   uint16_t spp = 1, bps = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG, compression = 1;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
