@@ -74,28 +74,21 @@ struct Format {
   std::function<std::vector<std::string>(const std::string& path)> write;
 };
 
+// A format whose job is the one file written.
+template <typename Write>
+auto OneFile(Write write) {
+  return [write](const std::string& p) {
+    write(p);
+    return std::vector<std::string>{p};
+  };
+}
+
 const std::vector<Format>& Formats() {
   static const std::vector<Format> formats = {
-      {"PLAIN.SEP",
-       [](const std::string& p) {
-         orvtest::WriteFile(p, SeparationFile(6, 40));
-         return std::vector<std::string>{p};
-       }},
-      {"RASTER.GRT",
-       [](const std::string& p) {
-         colourfix::WriteTo(p, ColourWithRasterBlock(1));
-         return std::vector<std::string>{p};
-       }},
-      {"RASTER.C08",
-       [](const std::string& p) {
-         colourfix::WriteTo(p, ColourWithRasterBlock(1));
-         return std::vector<std::string>{p};
-       }},
-      {"RASTER.C24",
-       [](const std::string& p) {
-         colourfix::WriteTo(p, ColourWithRasterBlock(3));
-         return std::vector<std::string>{p};
-       }},
+      {"PLAIN.SEP", OneFile([](const std::string& p) { orvtest::WriteFile(p, SeparationFile(6, 40)); })},
+      {"RASTER.GRT", OneFile([](const std::string& p) { colourfix::WriteTo(p, ColourWithRasterBlock(1)); })},
+      {"RASTER.C08", OneFile([](const std::string& p) { colourfix::WriteTo(p, ColourWithRasterBlock(1)); })},
+      {"RASTER.C24", OneFile([](const std::string& p) { colourfix::WriteTo(p, ColourWithRasterBlock(3)); })},
       {"PARTS.MST",
        [](const std::string& p) {
          mstfix::MstFiles parts;
@@ -103,30 +96,19 @@ const std::vector<Format>& Formats() {
          mstfix::WriteTo(p, parts);
          return std::vector<std::string>{p, mstfix::Companion(p, ".HD1"), mstfix::Companion(p, ".HD2")};
        }},
-      {"BLOCK.PUB",
-       [](const std::string& p) {
+      {"BLOCK.PUB", OneFile([](const std::string& p) {
          pubfix::PubFile raw;
          raw.block = pubfix::DistinctBlock();
          pubfix::WriteTo(p, raw);
-         return std::vector<std::string>{p};
-       }},
-      {"TAGGED.D08",
-       [](const std::string& p) {
+       })},
+      {"TAGGED.D08", OneFile([](const std::string& p) {
          tagfix::TaggedFile tagged;
          tagged.rows = tagfix::RandomPicture(20, 6, 200, 3);
          orvtest::WriteFile(p, tagfix::Build(tagged));
-         return std::vector<std::string>{p};
-       }},
+       })},
       {"PAGES.LYR",
-       [](const std::string& p) {
-         EXPECT_TRUE(jobtest::WriteGreyTiffPages(p, 16, 8, {"Red", "Green"}));
-         return std::vector<std::string>{p};
-       }},
-      {"GREY.TIF",
-       [](const std::string& p) {
-         EXPECT_TRUE(jobtest::WriteGreyTiff(p, 16, 8));
-         return std::vector<std::string>{p};
-       }},
+       OneFile([](const std::string& p) { EXPECT_TRUE(jobtest::WriteGreyTiffPages(p, 16, 8, {"Red", "Green"})); })},
+      {"GREY.TIF", OneFile([](const std::string& p) { EXPECT_TRUE(jobtest::WriteGreyTiff(p, 16, 8)); })},
   };
   return formats;
 }

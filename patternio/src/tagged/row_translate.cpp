@@ -140,7 +140,7 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, c
 #if defined(__x86_64__)
   // Asked once; the explicit init also holds when this runs before the constructors.
   static const bool wordsFast = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw"));
-  static const bool bytesFast = wordsFast && __builtin_cpu_supports("avx512vbmi");
+  const bool bytesFast = orv::CanLookUpByteTables();
   if (bitsPerPixel == 16 && fast && wordsFast) {
     ByteTable t;
     const Layout layout = CopyTable(table, t);

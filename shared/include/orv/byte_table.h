@@ -2,12 +2,19 @@
 
 // A 256-byte table in four AVX-512 registers, looked up 64 bytes at a time:
 // two two-register permutes cover the lower and upper 128 entries, the
-// index's top bit picks between them. Callers check for AVX-512 VBMI first.
+// index's top bit picks between them. Callers check CanLookUpByteTables() first.
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 
 namespace orv {
+
+// Asked once; the explicit init also holds when this runs before the constructors.
+inline bool CanLookUpByteTables() {
+  static const bool can =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"));
+  return can;
+}
 
 struct ByteTable256 {
   __m512i t0, t1, t2, t3;

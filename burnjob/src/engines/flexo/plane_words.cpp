@@ -14,15 +14,22 @@ void ScalarWords(const BYTE* const c[3], BYTE* dst, size_t pixels, const PlaneWo
 }
 
 #if defined(__x86_64__)
+// Output bytes 0..63 take the low and high bytes of pixels 0..31 in turn,
+// 64..127 those of 32..63: indices into low (0..63) and high (64..127).
+struct Interleave {
+  alignas(64) BYTE order[2][64] = {};
+  constexpr Interleave() {
+    for (int k = 0; k < 32; ++k) {
+      order[0][2 * k] = static_cast<BYTE>(k), order[0][2 * k + 1] = static_cast<BYTE>(64 + k);
+      order[1][2 * k] = static_cast<BYTE>(32 + k), order[1][2 * k + 1] = static_cast<BYTE>(96 + k);
+    }
+  }
+};
+constexpr Interleave kInterleave;
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE* const c[3], BYTE* dst,
                                                                      size_t pixels, const PlaneWordTables& t) {
-  // Output bytes 0..63 take low and high bytes of pixels 0..31 in turn, 64..127 those of 32..63.
-  alignas(64) BYTE order[2][64];
-  for (int k = 0; k < 32; ++k) {
-    order[0][2 * k] = static_cast<BYTE>(k), order[0][2 * k + 1] = static_cast<BYTE>(64 + k);
-    order[1][2 * k] = static_cast<BYTE>(32 + k), order[1][2 * k + 1] = static_cast<BYTE>(96 + k);
-  }
-  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  const __m512i first = _mm512_load_si512(kInterleave.order[0]), second = _mm512_load_si512(kInterleave.order[1]);
   for (size_t p = 0; p < pixels; p += 64) {
     const size_t left = pixels - p;
     const __mmask64 live = left >= 64 ? ~__mmask64{0} : (__mmask64{1} << left) - 1;
@@ -46,10 +53,7 @@ void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, s
                     const PlaneWordTables& tables, PackPath path) {
   const BYTE* const channels[3] = {c0, c1, c2};
 #if defined(__x86_64__)
-  // Asked once; the explicit init also holds when this runs before the constructors.
-  static const bool vbmi = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") &&
-                                                      __builtin_cpu_supports("avx512vbmi"));
-  if (path == PackPath::Fastest && vbmi) return VbmiWords(channels, dst, pixels, tables);
+  if (path == PackPath::Fastest && orv::CanLookUpByteTables()) return VbmiWords(channels, dst, pixels, tables);
 #endif
   ScalarWords(channels, dst, pixels, tables);
 }
