@@ -44,14 +44,14 @@ Pattern SepPattern(uint32_t pixels = 640) {
   return p;
 }
 
-// Grey rows of 640 pixels over the whole range, each shifted by its row.
-Pattern GreyPattern() {
+// Grey rows over the whole range, each shifted by its row.
+Pattern GreyPattern(uint32_t pixels = 640) {
   Pattern p;
   p.grey = true;
-  p.pixels = 640;
+  p.pixels = pixels;
   for (uint32_t r = 0; r < 64; ++r) {
-    Bytes row(640);
-    for (uint32_t y = 0; y < 640; ++y) row[y] = static_cast<uint8_t>((y * 3 + r * 17) % 256);
+    Bytes row(pixels);
+    for (uint32_t y = 0; y < pixels; ++y) row[y] = static_cast<uint8_t>((y * 3 + r * 17) % 256);
     p.rows.push_back(row);
   }
   return p;
@@ -428,6 +428,97 @@ TEST_F(EngraveE2E, AThreePlaneFileAfterALongerOneBitFileCarriesNothingBeyondItsP
       ASSERT_EQ(b.data[2 * y] | b.data[2 * y + 1] << 8, 0) << "word at pulse " << y;
   expected_ = e2e::ComputeExpected(planes, GreyPattern(), ORVDEVIC_GetSpindleAscent());
   ExpectBlocks(second);
+}
+
+// The head's direction changes and move commands after the last block, up
+// to the repeat position: the moves that end the file.
+std::vector<std::string> HeadMovesAfterTheLastBlock() {
+  const std::vector<std::string> trace = iocards::sim::CallTrace();
+  size_t last = 0;
+  for (size_t i = 0; i < trace.size(); ++i)
+    if (trace[i].rfind("MBUTarn_TriggerBlock", 0) == 0) last = i;
+  std::vector<std::string> moves;
+  for (size_t i = last; i < trace.size() && trace[i].rfind("IODVesk_RepSendTxt Ro", 0) != 0; ++i)
+    if (trace[i].rfind("DCATarn_SetSMDirection", 0) == 0 || trace[i].rfind("IODVesk_RepSendTxt Fp", 0) == 0 ||
+        trace[i].rfind("IODVesk_RepSendTxt Hp", 0) == 0)
+      moves.push_back(trace[i]);
+  return moves;
+}
+
+// Geometry whose products are not whole: the rows to engrave and the start
+// Y from fractional millimetres, a row count that thirds do not divide, a
+// row step that is not exact in binary, a row stored empty on a plot shorter
+// than the turn, and the endless start Y as a turn of the rows (in the grey
+// file's own pulses, truncated).
+TEST_F(EngraveE2E, FractionalGeometryEqualsTheRules) {
+  struct Case {
+    const char* name;
+    RunPlan plan;
+    Pattern pattern;
+  };
+  Pattern sixtyOne = SepPattern();
+  sixtyOne.rows.resize(61);
+  sixtyOne.rows[7].clear();
+  sixtyOne.rows[40].clear();
+  std::vector<Case> cases;
+  {
+    Case c{"61 rows, 1.52 mm of a 1.5 mm repeat, start Y 3.3 mm, empty rows under polarity", RunPlan{}, sixtyOne};
+    c.plan.repeatWidthMM = 1.5;
+    c.plan.widthMM = 1.52;  // 48.64 rows: 49
+    c.plan.startYMM = 3.3;  // 105.6 pulses: 105
+    c.plan.lacquer = true;  // the empty rows are set across the plot
+    cases.push_back(c);
+  }
+  {
+    Case c{"61 rows without lacquer, begin 0.5 mm", RunPlan{}, sixtyOne};
+    c.plan.repeatWidthMM = 1.5;
+    c.plan.widthMM = 1.52;
+    c.plan.beginMM = 0.5;
+    cases.push_back(c);
+  }
+  {
+    Case c{"endless grey, two repeats of 12 mm of a 10 mm file", RunPlan{}, GreyPattern(320)};
+    c.plan.repeats = 2;
+    c.plan.repeatHeightMM = 12.0;  // the file's 320 pulses are 384 of the engraving's
+    c.plan.startYMM = 1.0;         // 32 pulses: 26.67 of the file's
+    c.plan.endless = true;
+    c.plan.lacquer = true;
+    cases.push_back(c);
+  }
+  {
+    Case c{"endless one-bit, start Y 1.03 mm", RunPlan{}, SepPattern()};
+    c.plan.startYMM = 1.03;  // 32.96 pulses: 33
+    c.plan.endless = true;
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Engrave(c.plan, c.pattern), TRUE) << e2e::PendingError();
+    ExpectBlocks(e2e::CardBlocks());
+    ExpectWritesTriggeredAndSteps();
+    ORVLYXIO_ClearLyxio();
+    if (file_) ORVFILE_DeleteHandle(file_);
+    file_ = 0;
+  }
+}
+
+// An end offset of nothing is no move back: the head ends as after the
+// smallest offset forwards (a backward move would also take the residual of
+// the advance with it).
+TEST_F(EngraveE2E, AnEndOffsetOfNothingEndsAsASmallForwardOne) {
+  std::vector<std::string> ends[2];
+  const double offsets[2] = {0.0, 1e-4};
+  for (int i = 0; i < 2; ++i) {
+    RunPlan plan;
+    plan.endOffsetMM = offsets[i];
+    ASSERT_EQ(Engrave(plan, SepPattern()), TRUE) << e2e::PendingError();
+    ends[i] = HeadMovesAfterTheLastBlock();
+    ORVLYXIO_ClearLyxio();
+    ORVFILE_DeleteHandle(file_);
+    file_ = 0;
+  }
+  ASSERT_FALSE(ends[1].empty());
+  EXPECT_EQ(ends[0], ends[1]);
 }
 
 // The three-plane word fields against the words the rules give.

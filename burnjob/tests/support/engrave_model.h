@@ -43,6 +43,7 @@ struct RunPlan {
   double corrX[4] = {0, 0, 0, 0};  // per channel, mm
   double corrY[4] = {0, 0, 0, 0};
   double startYMM = 0.0;
+  bool endless = false;  // the start Y becomes the rows' repeat offset, the machine's start Y 0
   double endOffsetMM = 0.0;
   double minVRes = 32.0;  // setup 38, the lowest vertical resolution
 };

@@ -102,7 +102,7 @@ HORV WritePattern(const std::string& path, const Pattern& p, const RunPlan& s, s
       {KGV_HEIGHT, height},        {KGV_ENG_REPEAT_WIDTH, s.repeatWidthMM}, {KGV_ENG_REPEAT_HEIGHT, s.repeatHeightMM},
       {KGV_ENG_REPEATS, s.repeats}, {KGV_ENG_RES_X, s.res},           {KGV_ENG_RES_Y, s.res},
       {KGV_ENG_WIDTH, s.widthMM},  {KGV_ENG_BEGIN, s.beginMM},       {KGV_ENG_SPEED, s.speed},
-      {KGV_ENG_MODE, s.engraveMode}, {KGV_ENG_DROP, 0.0},            {KGV_ENDLESS, 0.0},
+      {KGV_ENG_MODE, s.engraveMode}, {KGV_ENG_DROP, 0.0},            {KGV_ENDLESS, s.endless ? 1.0 : 0.0},
       {KGV_START_X, 0.0},          {KGV_START_Y, s.startYMM},        {KGV_OFFSET_Y, 0.0},
       {KGV_END_OFFSET_X, s.endOffsetMM}, {KGV_RASTER_TYPE, 0.0},     {KGV_RASTER_THRESHOLD, 50.0},
   };

@@ -125,7 +125,11 @@ ExpectedRun ComputeExpected(const RunPlan& s, const Pattern& pattern, double asc
   run.dataFormat = grey ? (s.singleBeam8 ? 3 : 0) : 1;
   run.bitMode = s.bitMode;
   const uint32_t plotPulses = static_cast<uint32_t>(s.repeats * s.repeatHeightMM * s.res);
-  run.plotPulses = static_cast<uint32_t>(s.startYMM * s.res) + plotPulses;
+  // Endless: the start Y turns each row by its pulses, rounded, instead of
+  // the machine starting there (truncated).
+  const double startYMM = s.endless ? 0.0 : s.startYMM;
+  const uint32_t repeatOffset = s.endless ? static_cast<uint32_t>(s.startYMM * s.res + 0.5) : 0;
+  run.plotPulses = static_cast<uint32_t>(startYMM * s.res) + plotPulses;
 
   const int64_t R = run.rowsBetweenValves;
   const double n = static_cast<double>(pattern.rows.size());
@@ -147,8 +151,17 @@ ExpectedRun ComputeExpected(const RunPlan& s, const Pattern& pattern, double asc
     if (fileRow >= pattern.rows.size()) return row;  // beyond the file: not read
     const Bytes& stored = pattern.rows[fileRow];
     if (grey) {
-      Bytes r = Repeated(stored, s.repeats);
-      std::copy(r.begin(), r.end(), row.begin());  // the screener passes three-plane grey through
+      Bytes turned = stored;
+      // The offset in the file's own pulses, truncated.
+      const double height = pattern.pixels / s.fileResY;
+      const double shift = std::trunc(height / s.repeatHeightMM / s.res * s.fileResY * repeatOffset);
+      if (!turned.empty()) Rotate(turned, static_cast<uint32_t>(turned.size()), static_cast<uint32_t>(std::fmod(shift, turned.size())));
+      // The screener keeps three-plane grey and takes the repeated row to the
+      // engraving's pulses, each from the source pixel under its centre.
+      const Bytes r = Repeated(turned, s.repeats);
+      const uint64_t input = r.size();
+      const auto output = static_cast<uint64_t>(input * (s.repeatHeightMM / height) / s.fileResY * s.res + 0.5);
+      for (uint64_t y = 0; y < output && y < row.size(); ++y) row[y] = r[(2 * y + 1) * input / (2 * output)];
       *data = true;
       return row;
     }
@@ -161,7 +174,9 @@ ExpectedRun ComputeExpected(const RunPlan& s, const Pattern& pattern, double asc
     // not stretched to a turn.
     const double height = pattern.pixels / s.fileResY;
     const double factor = (s.fileResY / s.res) * (height / s.repeatHeightMM);
-    const Bytes bits = Repeated(Zoom(stored, static_cast<uint32_t>(s.res * s.repeatHeightMM), factor), s.repeats);
+    Bytes zoomed = Zoom(stored, static_cast<uint32_t>(s.res * s.repeatHeightMM), factor);
+    if (!zoomed.empty()) Rotate(zoomed, static_cast<uint32_t>(zoomed.size()), repeatOffset % zoomed.size());
+    const Bytes bits = Repeated(zoomed, s.repeats);
     size_t set = 0;
     for (size_t i = 0; i < bits.size(); ++i) {
       set += bits[i] != 0;
@@ -191,7 +206,7 @@ ExpectedRun ComputeExpected(const RunPlan& s, const Pattern& pattern, double asc
       const double ys = s.corrY[channel] * s.res;
       const int64_t whole = static_cast<int64_t>(ys);
       Rotate(row, ppt, static_cast<uint32_t>(ys >= 0 ? whole : whole + ppt));
-      Rotate(row, ppt, static_cast<uint32_t>(s.startYMM * s.res) % ppt);
+      Rotate(row, ppt, static_cast<uint32_t>(startYMM * s.res) % ppt);
       block.hasData = block.hasData || data;
       block.channels[static_cast<size_t>(channel)] = std::move(row);
     }
