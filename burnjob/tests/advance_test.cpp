@@ -268,7 +268,7 @@ TEST_F(AdvanceTest, TheEndMoveRoundsToStepsAndKeepsItsSign) {
   const double ascent = ORVDEVIC_GetSpindleAscent();
   e.SetFile(1);
   CAdvanceSpirInterlaced& a = *e.GetAdvance()->GetInterlaced();
-  for (double head : {3.0, 20.0, 15.0 - 0.4 * ascent}) {
+  for (double head : {3.0, 20.0, 15.0 - 0.4 * ascent, 15.0 - 0.6 * ascent, 3.0 + 0.3 * ascent}) {
     e.m_dbHeadPosMM = head;
     e.m_dwTotalSteps = 1000000;
     iocards::sim::ClearRecords();

@@ -470,17 +470,18 @@ TEST_F(EngraveE2E, FractionalGeometryEqualsTheRules) {
     cases.push_back(c);
   }
   {
-    Case c{"61 rows without lacquer, begin 0.5 mm", RunPlan{}, sixtyOne};
+    Case c{"61 rows without lacquer, begin 0.5 mm, a 20 mm file zoomed to 19.37 mm", RunPlan{}, sixtyOne};
     c.plan.repeatWidthMM = 1.5;
     c.plan.widthMM = 1.52;
     c.plan.beginMM = 0.5;
+    c.plan.repeatHeightMM = 19.37;  // 619.84 pulses: 619
     cases.push_back(c);
   }
   {
-    Case c{"endless grey, two repeats of 12 mm of a 10 mm file", RunPlan{}, GreyPattern(320)};
+    Case c{"endless grey, two repeats of 12.34 mm of a 10 mm file", RunPlan{}, GreyPattern(320)};
     c.plan.repeats = 2;
-    c.plan.repeatHeightMM = 12.0;  // the file's 320 pulses are 384 of the engraving's
-    c.plan.startYMM = 1.0;         // 32 pulses: 26.67 of the file's
+    c.plan.repeatHeightMM = 12.34;  // the file's 640 pulses are 789.76 of the engraving's: 790
+    c.plan.startYMM = 1.0;          // 32 pulses: 25.93 of the file's
     c.plan.endless = true;
     c.plan.lacquer = true;
     cases.push_back(c);
