@@ -196,11 +196,16 @@ TEST_F(EngineTest, GreyRowIsMappedRotatedAndRepeatedInPlace) {
   struct Case {
     WORD repeats;
     DWORD offset;
+    double repeatHeight;
+    size_t turn;  // pixels of the file's row
   };
-  for (const Case c : {Case{1, 3}, Case{3, 0}, Case{2, 27}, Case{1, 20}, Case{4, 5}}) {
-    SCOPED_TRACE(testing::Message() << c.repeats << " x, offset " << c.offset);
+  // A repeat higher than the file turns by fewer of the file's pixels, truncated.
+  for (const Case c : {Case{1, 3, 50, 3}, Case{3, 0, 50, 0}, Case{2, 27, 50, 7}, Case{1, 20, 50, 0}, Case{4, 5, 50, 5},
+                       Case{1, 7, 60, 5}, Case{2, 31, 60, 5}}) {
+    SCOPED_TRACE(testing::Message() << c.repeats << " x, offset " << c.offset << ", repeat " << c.repeatHeight);
     e.m_wRepeats = c.repeats;
     e.m_dwRepeatOffset = c.offset;
+    e.m_dbRepeatHeight = c.repeatHeight;
     e.m_dwRowPixels = 10u * c.repeats;
     OpenGreyPassThrough(e.m_dwRowPixels);
     e.row = src;
@@ -208,8 +213,7 @@ TEST_F(EngineTest, GreyRowIsMappedRotatedAndRepeatedInPlace) {
     ASSERT_TRUE(e.CreateRow());
     Bytes mapped = src;
     for (auto& b : mapped) b = setup->DeviceGraph[b];
-    const size_t r = c.offset % 10;
-    std::rotate(mapped.begin(), mapped.end() - static_cast<long>(r), mapped.end());
+    std::rotate(mapped.begin(), mapped.end() - static_cast<long>(c.turn), mapped.end());
     Bytes want;
     for (int k = 0; k < c.repeats; ++k) want.insert(want.end(), mapped.begin(), mapped.end());
     EXPECT_EQ(e.Row1(e.m_dwRowPixels), want);
