@@ -242,6 +242,7 @@ TEST_F(FlexoTest, TooHighAPulseFrequencyLowersTheSpeed) {
     EXPECT_NEAR(burnjob::CurrentSpeedMS(), c.result, 1e-12) << c.limit << " " << c.speed;
   }
   EXPECT_NE(Log().find("CheckPLLPulseFrequence  Speed reduced from 6.00 to 0.40 m/s \n"), std::string::npos);
+  EXPECT_EQ(Log().find("Speed reduced from 0.40"), std::string::npos) << "a speed at the limit is not reduced";
 }
 
 TEST_F(FlexoTest, PlotHeightIsCheckedAgainstTheCircumference) {
