@@ -155,7 +155,10 @@ int ORVFILE_WriteRowlenInfo(HORV h) {
 
 int ORVFILE_HeaderToKGV(HORV h, PARAMETERSET set) {
   CFileIO* f = LookupFile(h);
-  return f ? f->HeaderToKGV(set) : 0;
+  if (!f) return 0;
+  const int result = f->HeaderToKGV(set);
+  if (result) f->KeepParametersAsOpened();
+  return result;
 }
 
 int ORVFILE_KGVToHeader(HORV h, PARAMETERSET set) {
@@ -212,7 +215,10 @@ int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
   if (!f) return 0;
   if (f->IsReadOnly()) return 1;
   const int written = f->WriteRow(row, buffer, length);
-  f->NoteRowWrite(row, written != 0);
+  if (written) {
+    f->NoteRowStored(row);
+    f->NoteEdit();
+  }
   return written;
 }
 
@@ -292,7 +298,10 @@ Srgb ORVFILE_GetPalettenEintrag(HORV h, WORD index) {
 }
 
 void ORVFILE_SetPalettenEintrag(HORV h, WORD index, const Srgb& entry) {
-  if (CFileIO* f = LookupFile(h)) f->SetPalettenEintrag(index, entry);
+  if (CFileIO* f = LookupFile(h)) {
+    f->SetPalettenEintrag(index, entry);
+    f->NoteEdit();
+  }
 }
 
 int ORVFILE_Recalculate2LVGraph(HORV h, WORD level, BYTE* table) {

@@ -263,9 +263,19 @@ CWriteCache* CFileIO::MakeWriteCache(DWORD rows, DWORD startPosition, DWORD rowL
   return m_pWriteCache.get();
 }
 
-void CFileIO::NoteRowWrite(DWORD row, bool written) {
-  if (written) m_failedRows.erase(row);
-  else if (m_bNewPattern) m_failedRows.insert(row);
+void CFileIO::KeepParametersAsOpened() {
+  if (!m_pKGV) return;
+  m_pOpenedKGV = std::make_unique<CKGVParameter>(*m_pKGV);
+  m_bEdited = false;
+}
+
+bool CFileIO::HasEditsSinceOpened() const {
+  if (m_bEdited || m_bNewPattern || !m_pKGV || !m_pOpenedKGV) return true;
+  return !m_pKGV->StoresTheSameAs(*m_pOpenedKGV);
+}
+
+void CFileIO::NoteRowLost(DWORD row) {
+  if (m_bNewPattern) m_lostRows.insert(row);
 }
 
 int CFileIO::FlushWaitingRows() {
