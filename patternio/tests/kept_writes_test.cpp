@@ -220,6 +220,37 @@ TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
   }
 }
 
+// ---- Tagged geometry ------------------------------------------------------------------
+
+TEST_F(KeptWritesTest, ATaggedGeometryTheImageCannotHoldIsRefusedAndTheFileStaysReadable) {
+  const std::string path = home_.File("fifty.d08");
+  tagfix::TaggedFile tagged;
+  tagged.resX = 4.0;
+  tagged.width = 12.5;
+  tagged.rows = tagfix::RandomPicture(50, 20, 200, 5);
+  orvtest::WriteFile(path, tagfix::Build(tagged));
+  const std::string before = orvtest::ReadFile(path);
+  for (double resX : {5.0, 7.0, 3.95}) {
+    SCOPED_TRACE(resX);
+    HORV h = Open(path);
+    ORVFILE_SetParameter(h, KGV_RES_X, resX, 1);
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 0);
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 0);
+    ORVFILE_DeleteHandle(h);
+    EXPECT_TRUE(orvtest::ReadFile(path) == before) << "a refused geometry was written";
+  }
+  // A resolution that keeps the 50 rows (12.5 x 4.03 = 50.4) is stored.
+  HORV h = Open(path);
+  ORVFILE_SetParameter(h, KGV_RES_X, 4.03, 1);
+  EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+  h = Open(path);
+  EXPECT_NEAR(Param(h, KGV_RES_X), 4.03, 1e-9);
+  EXPECT_EQ(ReadRow(h, 49).size(), 20u);
+  ORVFILE_DeleteHandle(h);
+}
+
 // ---- Plain open and close -----------------------------------------------------------
 
 // A pattern written by the library's own create, rows and close.
