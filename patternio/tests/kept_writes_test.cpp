@@ -342,6 +342,8 @@ TEST_F(KeptWritesTest, AnOpenAndCloseWithoutEditsLeavesEveryFormatByteIdentical)
     const std::string before = orvtest::ReadFile(path);
     for (PARAMETERSET set : {PARSET_ENGRAVER, PARSET_SCANNER}) {
       HORV h = Open(path, set);
+      // An engraving visits the screens; each change stores the screen left.
+      for (WORD screen : {2, 1}) ORVFILE_SetSchablonenindex(h, screen);
       EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
       const std::string after = orvtest::ReadFile(path);
       size_t at = 0;

@@ -252,7 +252,13 @@ WORD ORVFILE_GetSchablonenanzahl(HORV h) {
 void ORVFILE_SetSchablonenindex(HORV h, WORD index) { ORVFILE_SetSchablonenindexEx(h, index); }
 
 void ORVFILE_SetSchablonenindexEx(HORV h, DWORD index) {
-  if (CFileIO* f = LookupFile(h)) f->SetSchablonenindex(index);
+  CFileIO* f = LookupFile(h);
+  if (!f) return;
+  const bool edited = f->HasEditsSinceOpened();
+  f->SetSchablonenindex(index);
+  // The new screen's parameters come from its header: no edit of the caller's.
+  if (edited) f->NoteEdit();
+  else f->KeepParametersAsOpened();
 }
 
 WORD ORVFILE_GetSchablonenindex(HORV h) { return static_cast<WORD>(ORVFILE_GetSchablonenindexEx(h) & 0xFFFF); }

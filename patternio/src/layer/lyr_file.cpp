@@ -400,6 +400,11 @@ int CLyrFile::HeaderToKGV(PARAMETERSET set) {
   kgv.SetParameter(KGV_RASTER_TYPE, WORD{2}, kValid);
   ApplyRasterGraph();
   ApplyDefaultPower();
+  // What a read derives again is no change of the caller's to store.
+  if (m_bStoredKnown) {
+    m_derived = m_header;
+    FillRecord(m_derived);
+  }
   return 1;
 }
 
