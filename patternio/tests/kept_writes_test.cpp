@@ -251,6 +251,26 @@ TEST_F(KeptWritesTest, ATaggedGeometryTheImageCannotHoldIsRefusedAndTheFileStays
   ORVFILE_DeleteHandle(h);
 }
 
+// Tagged and layer files take no rows through the library: a row write
+// says so instead of answering that it stored one.
+TEST_F(KeptWritesTest, ARowWriteToAFormatThatStoresNoRowsIsRefused) {
+  const std::string tagged = home_.File("rows.d08"), layer = home_.File("rows.lyr");
+  tagfix::TaggedFile t;
+  t.rows = tagfix::RandomPicture(6, 20, 200, 3);
+  orvtest::WriteFile(tagged, tagfix::Build(t));
+  layerfix::WriteLayer(layer, {layerfix::Page{"a", 20, 6, {}, 6, 1}});
+  for (const std::string& path : {tagged, layer}) {
+    SCOPED_TRACE(path);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = Open(path);
+    ORVERROR_ClearError();
+    EXPECT_EQ(WriteRow(h, 1, Row(1, 20)), 0);
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    EXPECT_TRUE(orvtest::ReadFile(path) == before);
+  }
+}
+
 // ---- Plain open and close -----------------------------------------------------------
 
 // A pattern written by the library's own create, rows and close.

@@ -189,7 +189,12 @@ int CFileIO::KGVToHeader(PARAMETERSET) { return 1; }
 DWORD CFileIO::GetRowlen(DWORD) { return 0; }
 DWORD CFileIO::GetRowpos(DWORD) { return 0; }
 int CFileIO::ReadRow(DWORD, CBuffer&, DWORD&, ROWTYPE) { return 1; }
-int CFileIO::WriteRow(DWORD, CBuffer&, DWORD) { return 1; }
+int CFileIO::WriteRow(DWORD row, CBuffer&, DWORD) {
+  // The format keeps no rows written through the library: none is stored.
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+  ORVERROR_WriteToLOGFile("WriteRow() row %u of %s refused: the format takes no row writes\n", row, m_strName.c_str());
+  return 0;
+}
 WORD CFileIO::GetSchablonenanzahl() { return m_wScreenCount; }
 
 void CFileIO::SetSchablonenindex(DWORD index) {
