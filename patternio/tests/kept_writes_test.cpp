@@ -354,7 +354,14 @@ TEST_F(KeptWritesTest, AnOpenAndCloseWithoutEditsLeavesEveryFormatByteIdentical)
                                   layerfix::Page{"c", 16, 8, {}, 8, 1}});
          return std::string();
        }},
+      {"grey.tif",
+       [](const std::string& p) {
+         imagefix::WriteTiff(p, {imagefix::TiffPage{imagefix::Pattern(24, 10, 8), 1}});
+         return std::string();
+       }},
   };
+  // As the Save command sets it: foreign pictures take their parameters.
+  HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 1.0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = home_.File(c.name);
