@@ -103,7 +103,6 @@ class ORV_EXPORT CFileIO : public CFile {
   // removed with its handle, not left to open later as a valid pattern. A
   // write refused for its arguments changes nothing and is no loss.
   void MarkNewPattern() { m_bNewPattern = true; }
-  bool IsNewPattern() const { return m_bNewPattern; }
   void NoteRowStored(DWORD row) { m_lostRows.erase(row); }
   // Called by a format where a row write reached the disk and failed.
   void NoteRowLost(DWORD row);

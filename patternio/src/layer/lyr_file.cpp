@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fastbits/fastbits.h"
-#include "imaging/imaging.h"
 #include "faultbook/faultbook.h"
+#include "imaging/imaging.h"
 #include "layer/layer_graph.h"
 #include "orv/appkey.h"
 #include "orv/convert.h"
