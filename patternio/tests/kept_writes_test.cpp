@@ -24,6 +24,7 @@
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "raw_fixture.h"
+#include "run_program.h"
 #include "rigsetup/rigsetup.h"
 #include "rigswitch/rigswitch.h"
 #include "tagged_fixture.h"
@@ -378,6 +379,30 @@ TEST_F(KeptWritesTest, AnOpenAndCloseWithoutEditsLeavesEveryFormatByteIdentical)
       EXPECT_TRUE(after == before) << "set " << set << ": " << before.size() << " bytes became " << after.size()
                                    << ", first difference at " << at;
     }
+  }
+}
+
+// Three-page grey TIFFs of ImageMagick and of libtiff's tiffcp, named as
+// layer files: an open for writing, the screens visited and a close leave
+// them as the programs wrote them.
+TEST_F(KeptWritesTest, LayerFilesOfOtherProgramsAreNotRewrittenByAPlainOpenAndClose) {
+  const std::string pgm = home_.File("g.pgm"), page = home_.File("page.tif");
+  ASSERT_TRUE(orvtest::RunProgram({"convert", "-size", "16x8", "gradient:black-white", "-depth", "8", pgm}))
+      << "ImageMagick is missing: scripts/setup installs it";
+  const std::string magick = home_.File("magick.lyr"), copied = home_.File("tiffcp.lyr");
+  ASSERT_TRUE(orvtest::RunProgram({"convert", pgm, pgm, pgm, "-compress", "None", "-depth", "8", "-type",
+                                   "Grayscale", "tiff:" + magick}));
+  ASSERT_TRUE(orvtest::RunProgram(
+      {"convert", pgm, "-compress", "LZW", "-depth", "8", "-type", "Grayscale", page}));
+  ASSERT_TRUE(orvtest::RunProgram({"tiffcp", "-c", "zip", page, page, page, copied}));
+  for (const std::string& path : {magick, copied}) {
+    SCOPED_TRACE(path);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = Open(path);
+    EXPECT_EQ(ORVFILE_GetSchablonenanzahl(h), 3);
+    for (WORD screen : {2, 3, 1}) ORVFILE_SetSchablonenindex(h, screen);
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the file was rewritten";
   }
 }
 
