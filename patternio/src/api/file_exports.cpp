@@ -215,10 +215,10 @@ int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
   if (!f) return 0;
   if (f->IsReadOnly()) return 1;
   const int written = f->WriteRow(row, buffer, length);
-  // An empty write stores no bytes: a row the disk refused stays missing.
-  if (written && length != 0) {
-    f->NoteRowStored(row);
+  if (written) {
     f->NoteEdit();
+    // An empty write stores no bytes: a row the disk refused stays missing.
+    if (length != 0) f->NoteRowStored(row);
   }
   return written;
 }
