@@ -286,6 +286,17 @@ int main(int argc, char** argv) {
       fs::remove(path);
       keep("layer_file", l.name, bytes ? std::string(1, l.selector) + *bytes : std::string());
     }
+    // What the harness once fed: a small file whose record claims a vertical
+    // resolution that sized each cache slot at tens of megabytes, and a page
+    // that only declares a million by a million pixels.
+    layerfix::Record wide = layerfix::InitialRecord();
+    wide.F64(16, 8.0).F64(72, 30000.0).U32(84, 1);
+    const std::string path = orvfuzz::Home() + "/seed.LYR";
+    layerfix::WriteLayer(path, {{"wide", 12, 30, {wide, wide, wide}, 30, 8}});
+    const auto bytes = winsys::ReadWholeFile(path);
+    fs::remove(path);
+    keep("layer_file", "slots.LYR", bytes ? std::string(1, 0) + *bytes : std::string());
+    keep("layer_file", "declared.LYR", std::string(1, 0) + layerfix::DeclaredSizeTiff(1000000, 1000000, 256));
   }
 
   // Size words (pixels, destination) and a source.

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "api/handle_table.h"
 #include "cylmain/job/data_manager.h"
 #include "job_fixture.h"
+#include "raw/pub_file.h"
 
 namespace {
 
@@ -207,6 +209,31 @@ TEST_F(DataManagerTest, OwnFilesAreReady) {
   SFILERECORD a = Record("A.SEP");
   manager_.OpenFile(&a);
   EXPECT_TRUE(manager_.CheckFilesReady());
+}
+
+// A raw file whose close fails as a full disk or a removed new pattern makes
+// it fail.
+class CloseFailingPub : public CPubFile {
+ public:
+  using CPubFile::CPubFile;
+  int CloseORV() override {
+    CPubFile::CloseORV();
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, "test", __LINE__);
+    return 0;
+  }
+};
+
+TEST_F(DataManagerTest, AFileWhoseCloseFailsIsNamedWhenTheJobIsSavedAndClosed) {
+  const std::string path = MakePattern("closing.pub", 4, 8);
+  const patternio::FileFactory previous = patternio::OverrideFileClassForTests(
+      patternio::FileClass::Raw, [](const char* name) -> CFileIO* { return new CloseFailingPub(name); });
+  ASSERT_EQ(Add("closing.pub"), 0);
+  doc_->MarkDataModified();
+  sink_.answers = {IDYES};
+  doc_->CloseAllFiles();
+  patternio::OverrideFileClassForTests(patternio::FileClass::Raw, previous);
+  ASSERT_TRUE(sink_.Shown(ERR_FILE_WRITE));
+  EXPECT_NE(sink_.texts.back().find("closing.pub"), std::string::npos);
 }
 
 }  // namespace

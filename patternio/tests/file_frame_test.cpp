@@ -496,6 +496,7 @@ TEST_F(FrameTest, TypeQueriesUseATemporaryHandleAndThrowTheirFailure) {
 TEST_F(FrameTest, CloseWithWriteBackStopsAtAFailingStepAndKeepsTheHandle) {
   HORV h = ORVFILE_GetHandle(Fixture("cb.sep").c_str());
   ASSERT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_SCANNER), 1);
+  ORVFILE_SetParameter(h, KGV_ENG_SPEED, 5.5, 1);  // something to write back
   Raw(h)->m_bFailKGVToHeader = true;
   CREATEPARAMS params;
   EXPECT_EQ(ORVFILE_CloseORVStruct(h, &params), 0);

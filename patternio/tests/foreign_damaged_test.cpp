@@ -164,6 +164,7 @@ TEST_F(ForeignDamagedTest, APictureThatDoesNotLoadIsNeverRewrittenAtClose) {
     if (load) {
       EXPECT_EQ(ORVFILE_LoadImage(h, 0, false, false), 0);
     }
+    ORVFILE_SetParameter(h, KGV_ENG_SPEED, 5.5, 1);  // something to write back
     EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
     EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the picture was rewritten";
   }

@@ -143,9 +143,27 @@ TEST_F(LayerTest, ACacheIsMadeOnlyForAFileOfAtLeastAsManyRowsAsSlots) {
   EXPECT_FALSE(File(h).GetRing().IsOn());
   EXPECT_EQ(ORVFILE_EnableReadCache(h, 100, 1), 0u);
   EXPECT_TRUE(File(h).GetRing().IsOn());
-  // A slot sized past memory: no cache, the error and its line.
-  HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 1e12);
-  ORVFILE_HeaderToKGV(h, PARSET_ENGRAVER);
+}
+
+// A record claiming 30000 pixels per millimetre round an 800 mm drum asked
+// for 29 MB a slot in a file of rows 20 bytes wide.
+TEST_F(LayerTest, SlotsAreAsWideAsTheFilesRowsWhateverTheRecordClaims) {
+  layer_.screens[0].rows = 100;
+  layer_.screens[0].records[1].F64(72, 30000.0);
+  HORV h = Open();
+  EXPECT_EQ(ORVFILE_EnableReadCache(h, 10, 1), 0u);
+  ASSERT_TRUE(File(h).GetRing().IsOn());
+  EXPECT_LE(File(h).GetRing().SlotBytes(), 20u + 150u);
+  CBuffer buffer(64);
+  DWORD length = 0;
+  for (DWORD row = 0; row < 12; ++row) ASSERT_EQ(ORVFILE_ReadRowEx(h, row, buffer, length, ROW_RAW), 1);
+  EXPECT_EQ(length, 20u);
+}
+
+TEST_F(LayerTest, SlotsPastMemoryMakeNoCacheAndSaySo) {
+  layer_.screens[0].rows = 16;
+  layer_.screens[0].pixels = 200000000;  // 11 slots of 200 MB pass 1 GiB
+  HORV h = Open();
   EXPECT_EQ(ORVFILE_EnableReadCache(h, 10, 1), 1u);
   EXPECT_FALSE(File(h).GetRing().IsOn());
   EXPECT_EQ(ORVERROR_GetLastError(), static_cast<DWORD>(ERR_OUT_OF_MEMORY));

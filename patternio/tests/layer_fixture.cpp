@@ -99,4 +99,41 @@ std::string Text(HORV h, KGVINDEX index) {
   return text;
 }
 
+std::string DeclaredSizeTiff(uint32_t width, uint32_t height, uint32_t rowsPerStrip) {
+  const uint32_t strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+  std::string b = std::string("II*\0", 4);
+  auto u16 = [&b](uint32_t v) {
+    b.push_back(static_cast<char>(v & 0xFF));
+    b.push_back(static_cast<char>(v >> 8 & 0xFF));
+  };
+  auto u32 = [&u16](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  constexpr uint32_t kEntries = 9;
+  const uint32_t offsets = 8 + 2 + 12 * kEntries + 4, counts = offsets + 4 * strips, data = counts + 4 * strips;
+  u32(8);
+  u16(kEntries);
+  auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+    u16(tag);
+    u16(type);
+    u32(count);
+    u32(value);
+  };
+  entry(256, 4, 1, width);
+  entry(257, 4, 1, height);
+  entry(258, 3, 1, 8);
+  entry(259, 3, 1, 1);
+  entry(262, 3, 1, 1);
+  entry(273, 4, strips, offsets);
+  entry(277, 3, 1, 1);
+  entry(278, 4, 1, rowsPerStrip);
+  entry(279, 4, strips, counts);
+  u32(0);
+  for (uint32_t i = 0; i < strips; ++i) u32(data);
+  for (uint32_t i = 0; i < strips; ++i) u32(16);
+  b.append(16, '\x40');
+  return b;
+}
+
 }  // namespace layerfix

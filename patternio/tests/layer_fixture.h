@@ -40,6 +40,10 @@ struct Page {
 // Pixel x of a row of a page: every page, row and pixel differ.
 uint8_t PixelOf(int page, uint32_t row, uint32_t x);
 void WriteLayer(const std::string& path, const std::vector<Page>& pages);
+// A one-page 8-bit grey TIFF that declares width x height pixels in strips
+// of rowsPerStrip rows, every strip pointing at the same few bytes: the size
+// is only claimed, the file stays small.
+std::string DeclaredSizeTiff(uint32_t width, uint32_t height, uint32_t rowsPerStrip);
 // The records of a page of a written file.
 std::vector<Record> ReadRecords(const std::string& path, int page);
 

@@ -197,6 +197,36 @@ TEST_F(LayerTiffTest, TheOpenChecksEveryPage) {
   ORVFILE_DeleteHandle(h);
 }
 
+// Sizes are only claimed here; a page past what a picture may hold is
+// refused at the open, as a foreign picture's load refuses it, and one just
+// below opens.
+TEST_F(LayerTiffTest, APageDeclaringMorePixelsThanAPictureMayHoldIsRefusedAtTheOpen) {
+  const struct {
+    const char* name;
+    uint32_t width, height, rowsPerStrip;
+    int opens;
+  } cases[] = {
+      {"million.lyr", 1000000, 1000000, 256, 0},
+      {"over.lyr", 65536, 65537, 4096, 0},
+      {"under.lyr", 65536, 65535, 4096, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = home_.File(c.name);
+    orvtest::WriteFile(path, layerfix::DeclaredSizeTiff(c.width, c.height, c.rowsPerStrip));
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER), c.opens);
+    if (!c.opens) {
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_IMAGE_LIBRARY);
+      EXPECT_NE(Log().find("screen 1 declares " + std::to_string(c.height) + " rows of " + std::to_string(c.width) +
+                           " pixels, more than a picture may hold"),
+                std::string::npos);
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
 // The header read derives values of its own (the power from the power
 // factor, the raster type, repeat width, X resolution, circumference): a
 // close without changes must not store them over the laser settings.

@@ -174,7 +174,9 @@ TEST_F(MultiPartTest, NothingIsEverWrittenAndTheCompanionsAreOnlyRead) {
   row.Fill(10, 0x11);
   EXPECT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
   EXPECT_EQ(ORVFILE_WriteHeaderEx(h), 1);
-  EXPECT_EQ(ORVFILE_WriteRow(h, 0, row, 10), 1);
+  // A row the format cannot store is refused, not reported written.
+  EXPECT_EQ(ORVFILE_WriteRow(h, 0, row, 10), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
   EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
   EXPECT_EQ(Contents(Mst()), before);
 }

@@ -259,8 +259,9 @@ TEST_F(RawFileTest, ResolutionsKeepTheirThousandths) {
 }
 
 // A header claiming a million rows in a 10 KB file would have its block
-// written a gigabyte beyond the data at close.
-TEST_F(RawFileTest, AHeaderWhoseRowsDoNotFitTheFileOpensReadOnlyAndNothingIsWritten) {
+// written a gigabyte beyond the data at close: the header write is refused
+// and says so, the open is read-write all the same.
+TEST_F(RawFileTest, AHeaderWhoseRowsDoNotFitTheFileRefusesItsHeaderWriteAndChangesNothing) {
   PubFile f;
   f.pixels = 1000;
   f.rowData.assign(10, std::string(1000, 'r'));
@@ -269,14 +270,18 @@ TEST_F(RawFileTest, AHeaderWhoseRowsDoNotFitTheFileOpensReadOnlyAndNothingIsWrit
   pubfix::WriteTo(path, f);
   const std::string before = orvtest::ReadFile(path);
   HORV h = Open(path, 0);
-  EXPECT_TRUE(patternio::LookupFile(h)->IsReadOnly());
+  EXPECT_FALSE(patternio::LookupFile(h)->IsReadOnly());
   CBuffer buffer(1000);
   DWORD length = 0;
   EXPECT_EQ(ORVFILE_ReadRowEx(h, 9, buffer, length, ROW_RAW), 1);
   ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.25, 1);
-  EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_CloseORVEx(h), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+  ORVFILE_DeleteHandle(h);
   EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the file was written";
-  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("opened read-only"), std::string::npos);
+  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("before its rows end at 1000000100: nothing written"),
+            std::string::npos);
 }
 
 TEST_F(RawFileTest, WriteBackKeepsTheReservedBytesOfHeaderAndBlock) {

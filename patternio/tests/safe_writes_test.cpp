@@ -151,9 +151,13 @@ TEST_F(NewPatternTest, ANewPatternWhoseRowsCouldNotBeWrittenIsNotLeftBehind) {
     std::memset(row.GetData(), 0x5A, c.rowBytes);
     int failed = 0;
     for (DWORD r = 0; r < 200; ++r) failed += ORVFILE_WriteRow(h, r, row, c.rowBytes) == 0;
+    EXPECT_GT(failed, 0) << "the disk did not fill";
+    // A close that fails a step keeps the handle, and its delete removes.
+    ORVERROR_ClearError();
     const int closed = ORVFILE_CloseORVEx(h);
-    EXPECT_TRUE(failed > 0 || closed == 0) << "the disk did not fill";
-    if (closed == 0) ORVFILE_DeleteHandle(h);
+    ORVFILE_DeleteHandle(h);
+    EXPECT_EQ(closed, 0) << "a removed pattern was reported closed";
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_NE(Log().find(std::string("The new pattern ") + path + " lacks rows"), std::string::npos);
   }

@@ -206,7 +206,11 @@ CEngrDataTrans::~CEngrDataTrans() {
     DeleteParameterObjects();
     if (m_hFile) {
       if (GetPatternPath() != "DUMMY.GRT") WriteHeader();
-      ORVFILE_DeleteHandle(m_hFile);
+      // A close that fails (or removes the file) is the save's last word on it.
+      if (!ORVFILE_DeleteHandle(m_hFile)) {
+        const DWORD code = ORVERROR_GetLastError();
+        ShowError(code ? code : ERR_FILE_CLOSE, GetPatternPath().c_str());
+      }
       m_hFile = 0;
     }
   } catch (...) {

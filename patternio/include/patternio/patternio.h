@@ -255,8 +255,9 @@ constexpr DWORD ERR_PARAMETER_TEXT = 2109;
 // ---- Handles and files ----------------------------------------------------------
 // Makes the file object the name's extension selects; the file is not touched.
 ORV_EXPORT HORV ORVFILE_GetHandle(const char* name);
-// Closes and forgets the file; 0 when rows still waiting could not be written
-// (the handle is gone all the same).
+// Closes and forgets the file; 0 when rows still waiting could not be written,
+// and 0 with ERR_FILE_WRITE when a new pattern lacking rows the disk did not
+// take was removed (the handle is gone all the same).
 ORV_EXPORT int ORVFILE_DeleteHandle(HORV h);
 // 1 when both names are equal, compared upper-cased.
 ORV_EXPORT int ORVFILE_CompareHandle(HORV a, HORV b);

@@ -93,6 +93,9 @@ int ORVFILE_CloseORVStruct(HORV h, CREATEPARAMS* params) {
   // Rows still waiting go to the file before the table that describes them: a
   // full disk then fails the close with the handle kept, nothing claimed.
   if (!f->FlushWaitingRows()) return 0;
+  // Nothing changed since the header was read: what the read derived, or
+  // took as defaults for a damaged block, is not stored over the file.
+  if (!f->HasEditsSinceOpened()) return ORVFILE_DeleteHandle(h);
   if (!ORVFILE_KGVToHeader(h, params->eParameterSet)) return 0;
   if (!ORVFILE_WriteHeaderEx(h)) return 0;
   return ORVFILE_DeleteHandle(h);

@@ -155,7 +155,10 @@ int ORVFILE_WriteRowlenInfo(HORV h) {
 
 int ORVFILE_HeaderToKGV(HORV h, PARAMETERSET set) {
   CFileIO* f = LookupFile(h);
-  return f ? f->HeaderToKGV(set) : 0;
+  if (!f) return 0;
+  const int result = f->HeaderToKGV(set);
+  if (result) f->KeepParametersAsOpened();
+  return result;
 }
 
 int ORVFILE_KGVToHeader(HORV h, PARAMETERSET set) {
@@ -212,7 +215,11 @@ int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
   if (!f) return 0;
   if (f->IsReadOnly()) return 1;
   const int written = f->WriteRow(row, buffer, length);
-  f->NoteRowWrite(row, written != 0);
+  if (written) {
+    f->NoteEdit();
+    // An empty write stores no bytes: a row the disk refused stays missing.
+    if (length != 0) f->NoteRowStored(row);
+  }
   return written;
 }
 
@@ -246,7 +253,13 @@ WORD ORVFILE_GetSchablonenanzahl(HORV h) {
 void ORVFILE_SetSchablonenindex(HORV h, WORD index) { ORVFILE_SetSchablonenindexEx(h, index); }
 
 void ORVFILE_SetSchablonenindexEx(HORV h, DWORD index) {
-  if (CFileIO* f = LookupFile(h)) f->SetSchablonenindex(index);
+  CFileIO* f = LookupFile(h);
+  if (!f) return;
+  const bool edited = f->HasEditsSinceOpened();
+  f->SetSchablonenindex(index);
+  // The new screen's parameters come from its header: no edit of the caller's.
+  if (edited) f->NoteEdit();
+  else f->KeepParametersAsOpened();
 }
 
 WORD ORVFILE_GetSchablonenindex(HORV h) { return static_cast<WORD>(ORVFILE_GetSchablonenindexEx(h) & 0xFFFF); }
@@ -292,7 +305,10 @@ Srgb ORVFILE_GetPalettenEintrag(HORV h, WORD index) {
 }
 
 void ORVFILE_SetPalettenEintrag(HORV h, WORD index, const Srgb& entry) {
-  if (CFileIO* f = LookupFile(h)) f->SetPalettenEintrag(index, entry);
+  if (CFileIO* f = LookupFile(h)) {
+    f->SetPalettenEintrag(index, entry);
+    f->NoteEdit();
+  }
 }
 
 int ORVFILE_Recalculate2LVGraph(HORV h, WORD level, BYTE* table) {

@@ -116,6 +116,9 @@ int RemoveFile(HORV h) {
     const bool removed = std::remove(name.c_str()) == 0;
     ORVERROR_WriteToLOGFile("The new pattern %s lacks rows that could not be written: %s\n", name.c_str(),
                             removed ? "removed" : "cannot be removed");
+    // The caller's pattern is gone (or broken): that is no successful close.
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, "Orvfile", __LINE__);
+    return 0;
   }
   return closed;
 }

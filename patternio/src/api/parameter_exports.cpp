@@ -244,5 +244,6 @@ void ORVFILE_CopyParameter(HORV source, HORV target) {
       const WORD index = static_cast<WORD>(i);
       to->SetPalettenEintrag(index, from->GetPalettenEintrag(index));
     }
+    to->NoteEdit();
   }
 }

@@ -606,15 +606,13 @@ int CColTarnFile::WriteRow(DWORD row, CBuffer& buffer, DWORD length) {
   }
   if (length == 0) return 1;
   const DWORD position = GetRowpos(row);
-  if (m_pWriteCache) {
-    if (m_pWriteCache->WriteRow(row, &buffer, length, position)) return 1;
-    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
-    return 0;
-  }
   try {
-    if (buffer.WriteAt(this, position, length) == length) return 1;
+    if (m_pWriteCache ? m_pWriteCache->WriteRow(row, &buffer, length, position) != 0
+                      : buffer.WriteAt(this, position, length) == length)
+      return 1;
   } catch (const CFileException&) {
   }
+  NoteRowLost(row);
   ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
   return 0;
 }

@@ -189,7 +189,12 @@ int CFileIO::KGVToHeader(PARAMETERSET) { return 1; }
 DWORD CFileIO::GetRowlen(DWORD) { return 0; }
 DWORD CFileIO::GetRowpos(DWORD) { return 0; }
 int CFileIO::ReadRow(DWORD, CBuffer&, DWORD&, ROWTYPE) { return 1; }
-int CFileIO::WriteRow(DWORD, CBuffer&, DWORD) { return 1; }
+int CFileIO::WriteRow(DWORD row, CBuffer&, DWORD) {
+  // The format keeps no rows written through the library: none is stored.
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+  ORVERROR_WriteToLOGFile("WriteRow() row %u of %s refused: the format takes no row writes\n", row, m_strName.c_str());
+  return 0;
+}
 WORD CFileIO::GetSchablonenanzahl() { return m_wScreenCount; }
 
 void CFileIO::SetSchablonenindex(DWORD index) {
@@ -263,9 +268,19 @@ CWriteCache* CFileIO::MakeWriteCache(DWORD rows, DWORD startPosition, DWORD rowL
   return m_pWriteCache.get();
 }
 
-void CFileIO::NoteRowWrite(DWORD row, bool written) {
-  if (written) m_failedRows.erase(row);
-  else if (m_bNewPattern) m_failedRows.insert(row);
+void CFileIO::KeepParametersAsOpened() {
+  if (!m_pKGV) return;
+  m_pOpenedKGV = std::make_unique<CKGVParameter>(*m_pKGV);
+  m_bEdited = false;
+}
+
+bool CFileIO::HasEditsSinceOpened() const {
+  if (m_bEdited || m_bNewPattern || !m_pKGV || !m_pOpenedKGV) return true;
+  return !m_pKGV->StoresTheSameAs(*m_pOpenedKGV);
+}
+
+void CFileIO::NoteRowLost(DWORD row) {
+  if (m_bNewPattern) m_lostRows.insert(row);
 }
 
 int CFileIO::FlushWaitingRows() {

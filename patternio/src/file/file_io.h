@@ -99,11 +99,21 @@ class ORV_EXPORT CFileIO : public CFile {
   int FlushWaitingRows();
 
   // A pattern the library has just made and whose rows are being written.
-  // One that ends with rows not written is incomplete: its file is removed
-  // with its handle, not left to open later as a valid pattern.
+  // One that ends with rows the disk did not take is incomplete: its file is
+  // removed with its handle, not left to open later as a valid pattern. A
+  // write refused for its arguments changes nothing and is no loss.
   void MarkNewPattern() { m_bNewPattern = true; }
-  void NoteRowWrite(DWORD row, bool written);
-  bool IsIncompleteNewPattern() const { return m_bNewPattern && (!m_failedRows.empty() || m_bWaitingRowsFailed); }
+  void NoteRowStored(DWORD row) { m_lostRows.erase(row); }
+  // Called by a format where a row write reached the disk and failed.
+  void NoteRowLost(DWORD row);
+  bool IsIncompleteNewPattern() const { return m_bNewPattern && (!m_lostRows.empty() || m_bWaitingRowsFailed); }
+
+  // The parameters as a header read made them. A close with write-back
+  // whose parameters still store the same, on a file that took no row and
+  // no palette entry, has nothing to write: the file stays byte for byte.
+  void KeepParametersAsOpened();
+  void NoteEdit() { m_bEdited = true; }
+  bool HasEditsSinceOpened() const;
 
   // 1 when drop - 1 < pixels x fraction < drop + 1.
   static BOOL IsDropFraction(DWORD pixels, LONG drop, double fraction);
@@ -159,6 +169,8 @@ class ORV_EXPORT CFileIO : public CFile {
 
  private:
   bool m_bNewPattern = false;
-  std::set<DWORD> m_failedRows;
+  std::set<DWORD> m_lostRows;
   bool m_bWaitingRowsFailed = false;
+  std::unique_ptr<CKGVParameter> m_pOpenedKGV;
+  bool m_bEdited = false;
 };

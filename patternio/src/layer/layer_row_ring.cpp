@@ -18,11 +18,13 @@ bool CLayerRowRing::Enable(DWORD slots, DWORD slotBytes) {
   m_lookBack = std::move(made.back());
   made.pop_back();
   m_slots = std::move(made);
+  m_slotBytes = slotBytes;
   return true;
 }
 
 void CLayerRowRing::Disable() {
   m_slots.clear();
+  m_slotBytes = 0;
   m_lookBack = Slot();
   Forget();
 }

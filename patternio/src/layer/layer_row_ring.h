@@ -27,6 +27,8 @@ class CLayerRowRing {
   void Forget();
   bool IsOn() const { return !m_slots.empty(); }
   DWORD Slots() const { return static_cast<DWORD>(m_slots.size()); }
+  // The bytes a slot was made with (0 without a ring).
+  DWORD SlotBytes() const { return m_slotBytes; }
   DWORD RepeatCount() const { return m_repeat; }
 
   // The row of a pattern of R rows: from its slot, or read into the next one.
@@ -47,6 +49,7 @@ class CLayerRowRing {
 
   std::vector<Slot> m_slots;
   Slot m_lookBack;  // a row older than the ring holds
+  DWORD m_slotBytes = 0;
   int64_t m_newest = -1;
   DWORD m_current = 0;
   DWORD m_repeat = 0;

@@ -10,6 +10,7 @@
 
 #include "fastbits/fastbits.h"
 #include "faultbook/faultbook.h"
+#include "imaging/imaging.h"
 #include "layer/layer_graph.h"
 #include "orv/appkey.h"
 #include "orv/convert.h"
@@ -226,8 +227,28 @@ int CLyrFile::OpenORV(int readOnly) {
     return Fail(ERR_FILE_OPEN, __LINE__, "OpenORV", "the component cannot open it");
   }
   m_bOpen = TRUE;
+  if (!CheckDeclaredSizes()) {
+    m_pLayer->LayerClose();
+    m_bOpen = FALSE;
+    return 0;
+  }
   // A file opened anew has its header read anew.
   m_bHeaderReadNeeded = true;
+  return 1;
+}
+
+int CLyrFile::CheckDeclaredSizes() {
+  const int screens = m_pLayer->LayerGetScreenCount();
+  for (int screen = 1; screen <= screens; ++screen) {
+    SLayerHeader record;
+    if (!m_pLayer->LayerReadHeader(screen, record.Data(), nullptr)) continue;  // the header read says why
+    const DWORD rows = record.U32(H::kRows), pixels = record.U32(H::kPixels);
+    if (uint64_t{rows} * pixels > imaging::kMaxImageBytes) {
+      const std::string why = "screen " + std::to_string(screen) + " declares " + std::to_string(rows) + " rows of " +
+                              std::to_string(pixels) + " pixels, more than a picture may hold";
+      return Fail(ERR_IMAGE_LIBRARY, __LINE__, "OpenORV", why.c_str());
+    }
+  }
   return 1;
 }
 
@@ -379,6 +400,11 @@ int CLyrFile::HeaderToKGV(PARAMETERSET set) {
   kgv.SetParameter(KGV_RASTER_TYPE, WORD{2}, kValid);
   ApplyRasterGraph();
   ApplyDefaultPower();
+  // What a read derives again is no change of the caller's to store.
+  if (m_bStoredKnown) {
+    m_derived = m_header;
+    FillRecord(m_derived);
+  }
   return 1;
 }
 
@@ -518,10 +544,11 @@ DWORD CLyrFile::EnableReadCache(DWORD slots, int option) {
   const DWORD rows = m_header.U32(H::kRows);
   const DWORD n = rows < slots ? 0 : slots;
   if (n == 0) return 0;
-  // Room for the rows around the drum with a fifth to spare, and never less
-  // than a row of the file.
-  DWORD slot = orv::ToInt<DWORD>(m_header.F64(H::kCircumference) * m_header.F64(H::kVerticalRes) * 1.2 + 0.5);
-  slot = std::max(slot, m_header.U32(H::kPixels));
+  // A slot holds one row as the file has it. Room for the rows around the
+  // drum from the record's circumference and resolution is not taken: a
+  // record may claim any, a file's rows are as long as its page is wide. A
+  // longer row grows its slot when it comes.
+  DWORD slot = m_header.U32(H::kPixels);
   DWORD first = 0;
   if (m_pLayer->LayerGetRowLength(CurrentScreen(), 0, &first)) slot = std::max(slot, first);
   const uint64_t slotBytes = uint64_t{slot} + kSlotSpare;

@@ -50,6 +50,9 @@ class ORV_EXPORT CLyrFile : public CFileIO {
  private:
   // 0 with the error recorded and a log line.
   int Fail(DWORD code, int line, const char* operation, const char* why);
+  // 0 with ERR_IMAGE_LIBRARY when a screen declares more pixels than a
+  // picture may hold: the file could not have them, its rows would all fail.
+  int CheckDeclaredSizes();
   int CurrentScreen() { return m_pLayer ? m_pLayer->LayerGetCurrentScreen() : 0; }
   BYTE* OverviewData();
   bool ReadComponentRow(DWORD row, BYTE* dst, DWORD room, DWORD& length);

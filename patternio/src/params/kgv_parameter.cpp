@@ -302,6 +302,16 @@ void CKGVParameter::CopyOneFrom(const CKGVParameter& source, int index) {
   if (index == KGV_RASTERGRAPH) std::copy(source.m_wRastergraph, source.m_wRastergraph + kGraphSize, m_wRastergraph);
 }
 
+bool CKGVParameter::StoresTheSameAs(const CKGVParameter& other) const {
+  for (int i = 0; i < kCount; ++i) {
+    // Bit for bit: a value that only looks equal (NaN, -0.0) is a change.
+    if (std::memcmp(&m_dValues[i], &other.m_dValues[i], sizeof(double)) != 0 || m_texts[i] != other.m_texts[i] ||
+        (m_wFlags[i] & kFlagValid) != (other.m_wFlags[i] & kFlagValid))
+      return false;
+  }
+  return std::equal(m_wRastergraph, m_wRastergraph + kGraphSize, other.m_wRastergraph);
+}
+
 void CKGVParameter::CopyParametersFrom(const CKGVParameter& source) {
   static constexpr int kDwords[] = {2, 3, 4, 19};
   static constexpr int kDoubles[] = {5,  6,  7,  8,  9,  16, 17, 18, 20, 21, 22, 23, 25, 26, 27,

@@ -151,6 +151,10 @@ class ORV_EXPORT CKGVParameter {
   // Value, text and marks of one parameter as the source holds them (for
   // KGV_RASTERGRAPH the raster graph too); no clamping, no conversion.
   void CopyOneFrom(const CKGVParameter& source, int index);
+  // The same values, texts, valid marks and raster graph: what a header
+  // write would store. Defaults, units and the error and warning marks are
+  // not stored and not compared.
+  bool StoresTheSameAs(const CKGVParameter& other) const;
 
  private:
   double Value(int index) const { return m_dValues[index]; }

@@ -129,12 +129,12 @@ int CPubFile::ReadHeader(PARAMETERSET) {
       return 0;
     }
     if (const uint64_t length = GetLength(); layout.palettePos > length) {
-      // Written back, its palette and block would land far beyond the data.
+      // What a create leaves before its rows come, or a copy cut short: the
+      // rows the file lacks are refused when read and stored when written.
       ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s: %u rows of %u pixels end at %llu, the file at %llu: "
-                              "opened read-only\n",
+                              "the rows behind its end are missing\n",
                               m_strName.c_str(), h.dwPubRows, h.dwPubPixels,
                               static_cast<unsigned long long>(layout.palettePos), static_cast<unsigned long long>(length));
-      m_bReadOnly = TRUE;
     }
     CColPalette palette;
     if (PubHasPalette(h.Type())) {
@@ -186,6 +186,16 @@ int CPubFile::WriteHeader() {
     return 0;
   }
   try {
+    // Behind rows the file lacks, palette and block would make the missing
+    // rows read as blank ones, and a large claim a file of that size.
+    if (const uint64_t length = GetLength(), rowsEnd = Layout().palettePos; length < rowsEnd) {
+      ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+      ORVERROR_WriteToLOGFile("CPubFile::WriteHeader() %s ends at %llu, before its rows end at %llu: nothing written "
+                              "until they are\n",
+                              m_strName.c_str(), static_cast<unsigned long long>(length),
+                              static_cast<unsigned long long>(rowsEnd));
+      return 0;
+    }
     BYTE bytes[SPubHeader::kSize];
     m_header.Encode(bytes);
     Seek(0, CFile::begin);
@@ -314,6 +324,7 @@ int CPubFile::WriteRow(DWORD row, CBuffer& buffer, DWORD length) {
       return 1;
   } catch (const CFileException&) {
   }
+  NoteRowLost(row);
   return Refuse(ERR_FILE_WRITE, row, "WriteRow", "the file cannot be written");
 }
 

@@ -402,19 +402,14 @@ int CSepTarnFile::WriteRow(DWORD row, CBuffer& buffer, DWORD length) {
     MakeWriteCache(rows, static_cast<DWORD>(position), longest);
   }
 
+  bool stored = false;
   try {
-    if (m_pWriteCache) {
-      if (!m_pWriteCache->WriteRow(row, &buffer, length, static_cast<DWORD>(position))) {
-        ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
-        ORVERROR_WriteToLOGFile("Fehler in WriteRow()\n");
-        return 0;
-      }
-    } else if (length != 0 && buffer.WriteAt(this, static_cast<DWORD>(position), length) < length) {
-      ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
-      ORVERROR_WriteToLOGFile("Fehler in WriteRow()\n");
-      return 0;
-    }
+    stored = m_pWriteCache ? m_pWriteCache->WriteRow(row, &buffer, length, static_cast<DWORD>(position)) != 0
+                           : length == 0 || buffer.WriteAt(this, static_cast<DWORD>(position), length) == length;
   } catch (const CFileException&) {
+  }
+  if (!stored) {
+    NoteRowLost(row);
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
     ORVERROR_WriteToLOGFile("Fehler in WriteRow()\n");
     return 0;

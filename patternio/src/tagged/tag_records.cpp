@@ -98,8 +98,9 @@ bool CTagBaseHeader::WriteTag(CFile& file, ByteOrder order, bool readOnly, DWORD
 
 // ---- Design ---------------------------------------------------------------------
 
-DWORD CTagDesignV100::Rows() const { return orv::ToInt<DWORD>(dbResX * dbWidth + 0.5); }
-DWORD CTagDesignV100::Pixels() const { return orv::ToInt<DWORD>(dbResY * dbHeight + 0.5); }
+DWORD CTagDesignV100::CountOf(double resolution, double length) { return orv::ToInt<DWORD>(resolution * length + 0.5); }
+DWORD CTagDesignV100::Rows() const { return CountOf(dbResX, dbWidth); }
+DWORD CTagDesignV100::Pixels() const { return CountOf(dbResY, dbHeight); }
 
 void CTagDesignV100::Fields(FieldWalk& f) {
   f.Text(0, szDesignName, sizeof szDesignName);

@@ -59,6 +59,8 @@ class ORV_EXPORT CTagDesignV100 : public CTagBaseHeader {
   CTagDesignV100() : CTagBaseHeader(600, 0, 100, 110) {}
   DWORD Rows() const;
   DWORD Pixels() const;
+  // Rows or pixels of a length at a resolution, as the image is sized.
+  static DWORD CountOf(double resolution, double length);
   char szDesignName[10] = {};
   char szDesignText[60] = {};
   double dbWidth = 0, dbHeight = 0, dbDrop = 0, dbResY = 0, dbResX = 0;

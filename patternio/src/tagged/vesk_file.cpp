@@ -535,6 +535,17 @@ int CFileVesk::HeaderToKGV(PARAMETERSET set) {
 int CFileVesk::KGVToHeader(PARAMETERSET set) {
   if (!m_pKGV || m_bHeaderPending || !m_pFirstDesign || !m_pCurrentScreenInfo || !m_pDefinedColor) return 0;
   const CKGVParameter& kgv = *m_pKGV;
+  // The image holds the rows and pixels it was made with: sizes that give
+  // other counts would leave a file no read accepts.
+  const DWORD rows = CTagDesignV100::CountOf(kgv.Get<double>(KGV_RES_X), kgv.Get<double>(KGV_WIDTH));
+  const DWORD pixels = CTagDesignV100::CountOf(kgv.Get<double>(KGV_RES_Y), kgv.Get<double>(KGV_HEIGHT));
+  if (rows != Rows() || pixels != Pixels()) {
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+    ORVERROR_WriteToLOGFile("CFileVesk::KGVToHeader() %s: resolutions and sizes give %u rows of %u pixels, the image "
+                            "holds %u of %u: nothing changed\n",
+                            m_strName.c_str(), rows, pixels, Rows(), Pixels());
+    return 0;
+  }
   const PARAMETERSET effective = EffectiveHeaderSet(m_eHeaderSet, set);
   m_pFirstDesign->dbResX = kgv.Get<double>(KGV_RES_X);
   m_pFirstDesign->dbResY = kgv.Get<double>(KGV_RES_Y);
