@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
 #include "cylmain/job/data_manager.h"
+#include "file_size_limit.h"
 #include "job_fixture.h"
+#include "patternio/row_buffer.h"
 
 namespace {
 
@@ -200,6 +204,48 @@ TEST_F(DataManagerTest, OneBitPictureGetsASeparationCompanion) {
   CEngrDataTrans* file = manager_.OpenFile(&r);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::filesystem::path(file->GetPatternPath()).extension(), ".SEP");
+}
+
+// Descriptors of this process open on the file.
+int OpenDescriptors(const std::string& path) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    count += !error && target == std::filesystem::path(path) ? 1 : 0;
+  }
+  return count;
+}
+
+// The middle file of three cannot be closed (rows waiting for a full disk):
+// the files after it are still closed, only it is named, and all reopen.
+TEST_F(DataManagerTest, AFailedTemporaryCloseInTheMiddleStillClosesTheOthers) {
+  std::vector<std::string> paths;
+  std::vector<CEngrDataTrans*> files;
+  for (const char* name : {"A.SEP", "B.SEP", "C.SEP"}) {
+    paths.push_back(MakePattern(name, 40, 80, PUB_1BIT));
+    SFILERECORD r = Record(name);
+    files.push_back(manager_.OpenFile(&r));
+    ASSERT_NE(files.back(), nullptr) << name;
+    ASSERT_EQ(OpenDescriptors(paths.back()), 1) << name;
+  }
+  const HORV middle = files[1]->GetHandle();
+  ORVFILE_EnableWriteCache(middle, 100000, 0);
+  CBuffer row(100);
+  ASSERT_EQ(ORVFILE_WriteRow(middle, 0, row, 10), 1);
+
+  std::vector<std::string> failed;
+  BOOL closed = TRUE;
+  {
+    orvtest::FileSizeLimit full(std::filesystem::file_size(paths[1]));
+    closed = manager_.TempCloseAll(&failed);
+  }
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(failed, std::vector<std::string>{paths[1]});
+  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path), 0) << path << " closed";
+  ORVERROR_ClearError();
+  EXPECT_TRUE(manager_.TempOpenAll());
+  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path), 1) << path << " open again";
 }
 
 TEST_F(DataManagerTest, OwnFilesAreReady) {

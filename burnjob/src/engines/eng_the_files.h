@@ -126,6 +126,10 @@ class ORV_EXPORT CEngTheFiles {
   void ReportDeviceError(DWORD code);
   BOOL CheckDeviceFull();
   BOOL StopRun();
+  // 0 when a power-failure resume distance was never reached: the job ended
+  // before it, so nothing was engraved. The error names both, and the resume
+  // stays asked for, as the operator set it.
+  BOOL CheckResumeReached();
   // The protocol of the run, collected in the engine's report; each returns
   // 1 at once when the run prints none.
   BOOL ProtocolHeader();
