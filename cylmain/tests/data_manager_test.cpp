@@ -10,9 +10,7 @@
 #include <functional>
 
 #include "cylmain/job/data_manager.h"
-#include "file_size_limit.h"
 #include "job_fixture.h"
-#include "patternio/row_buffer.h"
 
 namespace {
 
@@ -207,45 +205,36 @@ TEST_F(DataManagerTest, OneBitPictureGetsASeparationCompanion) {
 }
 
 // Descriptors of this process open on the file.
-int OpenDescriptors(const std::string& path) {
-  int count = 0;
+std::vector<int> OpenDescriptors(const std::string& path) {
+  std::vector<int> fds;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     const auto target = std::filesystem::read_symlink(entry.path(), error);
-    count += !error && target == std::filesystem::path(path) ? 1 : 0;
+    if (!error && target == std::filesystem::path(path)) fds.push_back(std::stoi(entry.path().filename().string()));
   }
-  return count;
+  return fds;
 }
 
-// The middle file of three cannot be closed (rows waiting for a full disk):
-// the files after it are still closed, only it is named, and all reopen.
+// The middle file of three cannot be closed (its descriptor is lost): the
+// file after it is still closed, only the middle one is named, and all
+// three open again.
 TEST_F(DataManagerTest, AFailedTemporaryCloseInTheMiddleStillClosesTheOthers) {
   std::vector<std::string> paths;
-  std::vector<CEngrDataTrans*> files;
   for (const char* name : {"A.SEP", "B.SEP", "C.SEP"}) {
     paths.push_back(MakePattern(name, 40, 80, PUB_1BIT));
     SFILERECORD r = Record(name);
-    files.push_back(manager_.OpenFile(&r));
-    ASSERT_NE(files.back(), nullptr) << name;
-    ASSERT_EQ(OpenDescriptors(paths.back()), 1) << name;
+    ASSERT_NE(manager_.OpenFile(&r), nullptr) << name;
+    ASSERT_EQ(OpenDescriptors(paths.back()).size(), 1u) << name;
   }
-  const HORV middle = files[1]->GetHandle();
-  ORVFILE_EnableWriteCache(middle, 100000, 0);
-  CBuffer row(100);
-  ASSERT_EQ(ORVFILE_WriteRow(middle, 0, row, 10), 1);
+  ::close(OpenDescriptors(paths[1]).front());
 
   std::vector<std::string> failed;
-  BOOL closed = TRUE;
-  {
-    orvtest::FileSizeLimit full(std::filesystem::file_size(paths[1]));
-    closed = manager_.TempCloseAll(&failed);
-  }
-  EXPECT_FALSE(closed);
+  EXPECT_FALSE(manager_.TempCloseAll(&failed));
   EXPECT_EQ(failed, std::vector<std::string>{paths[1]});
-  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path), 0) << path << " closed";
+  for (const std::string& path : paths) EXPECT_TRUE(OpenDescriptors(path).empty()) << path << " closed";
   ORVERROR_ClearError();
   EXPECT_TRUE(manager_.TempOpenAll());
-  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path), 1) << path << " open again";
+  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path).size(), 1u) << path << " open again";
 }
 
 TEST_F(DataManagerTest, OwnFilesAreReady) {
