@@ -574,6 +574,43 @@ TEST_F(AppRunVariants, TheEndOfTheTravelEndsTheRunWithAnError) {
   messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
 }
 
+// In a pause the machine stands: Escape and the title bar's close ask before
+// they stop the run, and No keeps it; while it runs Escape stops at once.
+// The operator's stop is then told as such, not as a failure.
+TEST_F(AppRunVariants, InAPauseEscapeAndTheCloseAskWhileRunningEscapeStopsAtOnce) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  for (const bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    bool keptAfterNo = false;
+    AtHalf([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (!paused) {
+        messages_.Expect(0);  // the run was stopped by the operator
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        return;
+      }
+      Click(page, uires::IDC_PAUSE);
+      messages_.Expect(0, IDNO);  // Escape: stop the paused run?
+      QTest::keyClick(&sheet, Qt::Key_Escape);
+      messages_.Expect(0, IDNO);  // the title bar's close
+      sheet.close();
+      keptAfterNo = sheet.isVisible() && page.IsRunActive() && !page.IsCancelled();
+      messages_.Expect(0, IDYES);
+      messages_.Expect(0);  // the run was stopped by the operator
+      QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    iocards::sim::ClearRecords();
+    Output(PressOK);
+    duringRun_ = nullptr;
+    EXPECT_EQ(keptAfterNo, paused) << "No kept the paused run and its sheet";
+    EXPECT_TRUE(messages_.expected.empty());
+    EXPECT_LT(progress_.back(), progressTotal_) << "stopped before the end";
+    EXPECT_TRUE(Protocols().empty());
+  }
+  EXPECT_EQ(std::count(messages_.shown.begin(), messages_.shown.end(), 2002u), 0) << "no failure box";
+  messages_.Expect(24, IDNO);  // a stopped run leaves the job unsaved: closing asks
+}
+
 // A session end during a run cancels it as the sheet's Cancel does (the
 // program's loop then closes the window once the run has ended).
 TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
