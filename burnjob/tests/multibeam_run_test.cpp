@@ -318,7 +318,8 @@ TEST_F(MultibeamRunTest, AResumeDistancePastTheEndOfTheJobIsRefused) {
   EXPECT_TRUE(blocks.empty());
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_NE(shown.texts[0].find("3.500 mm"), std::string::npos) << shown.texts[0];
-  EXPECT_NE(shown.texts[0].find("job, 2.000 mm long"), std::string::npos) << shown.texts[0];
+  // Three valves 0.5 mm apart: the head travels the 2 mm of the file and the valves' spread.
+  EXPECT_NE(shown.texts[0].find("its head travel ends at 3.000 mm"), std::string::npos) << shown.texts[0];
   EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
 }
 

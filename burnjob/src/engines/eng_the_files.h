@@ -260,4 +260,5 @@ class ORV_EXPORT CEngTheFiles {
   DWORD m_dwBlocksDone = 0;
   DWORD m_dwScreenAir = 0;
   double m_dbRecoverDistanceMM = 0.0;
+  double m_dbResumeFurthestMM = 0.0;  // the head position a resume got to
 };
