@@ -304,6 +304,25 @@ TEST_F(MultibeamRunTest, AResumeAtADistanceWritesOnlyTheTail) {
     }
 }
 
+// A distance the job never reaches engraves nothing: the run fails naming
+// the distance and where the job ends, and the resume stays asked for.
+TEST_F(MultibeamRunTest, AResumeDistancePastTheEndOfTheJobIsRefused) {
+  enginetest::ShownTexts shown;
+  faultbook::SetMessageSink(&shown);
+  winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+  winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", "3.5");
+  std::vector<iocards::BlockRecord> blocks;
+  EXPECT_EQ(Run(&blocks), FALSE);
+  faultbook::SetMessageSink(nullptr);
+  EXPECT_EQ(Error(), ERR_VALUE_OUT_OF_RANGE);
+  EXPECT_TRUE(blocks.empty());
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_NE(shown.texts[0].find("3.500 mm"), std::string::npos) << shown.texts[0];
+  // Three valves 0.5 mm apart: the head travels the 2 mm of the file and the valves' spread.
+  EXPECT_NE(shown.texts[0].find("its head travel ends at 3.000 mm"), std::string::npos) << shown.texts[0];
+  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
+}
+
 // A card that never frees a bank ends the wait after about 20 revolutions.
 TEST_F(MultibeamRunTest, ACardThatTakesNoBlockEndsTheRunWith2108) {
   iocards::Faults f;

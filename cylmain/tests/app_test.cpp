@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "cylmain/app/engr_app.h"
+#include "faultbook/faultbook.h"
 #include "test_home.h"
+#include "uires/resource_ids.h"
 
 namespace {
 
@@ -59,6 +61,55 @@ TEST_F(AppTest, CommandsNeedAMainWindow) {
   app_.SetMainWindow(&window);
   EXPECT_TRUE(app_.IsCommandEnabled(32872));
   app_.SetMainWindow(nullptr);
+}
+
+struct RecordingSink : faultbook::MessageSink {
+  int Show(const faultbook::MessageRequest& r) override {
+    boxes.push_back(std::to_string(r.code) + " " + r.text);
+    return r.defaultAnswer;
+  }
+  std::vector<std::string> boxes;
+};
+
+// Paused or not, a run refuses what would move the head or the lens, drive
+// the machine beside the engine or change its job, once each with 2140 and
+// the command's name; the rest, and everything while idle, passes silently.
+TEST_F(AppTest, TheRunGuardRefusesMovesJobChangesAndASecondOutputOnlyDuringARun) {
+  RecordingSink sink;
+  faultbook::SetMessageSink(&sink);
+  using namespace uires;
+  const int refused[] = {ID_UTIL_GO_HOME,     ID_UTIL_GO_FRONT,     ID_TB_MOVE_RIGHT,    ID_UTIL_GO_STARTPOS,
+                         ID_UTIL_REPEAT_POSITION, ID_UTIL_TOOLS,    ID_PATTERN_ADD,      ID_FILE_SAVE_SCREEN,
+                         ID_OUTPUT_START,     ID_OUTPUT_TEST,       IDC_OUTPUT,          ID_APP_EXIT,
+                         IDC_REPEAT_POSITION, IDC_ENGRAVE_POSITION};
+  const int passed[] = {ID_VIEW_DISPLAY, IDC_SUCTION_ON, IDC_SUCTION_OFF, ID_APP_ABOUT, ID_VIEW_LASER_HISTORY};
+  for (int id : refused) EXPECT_TRUE(app_.AllowsCommand(id)) << id << " while idle";
+  EXPECT_TRUE(sink.boxes.empty());
+
+  app_.m_bEngravingRunning = true;
+  ASSERT_TRUE(app_.IsRunGoingOn());
+  for (int id : refused) {
+    sink.boxes.clear();
+    EXPECT_FALSE(app_.AllowsCommand(id)) << id;
+    ASSERT_EQ(sink.boxes.size(), 1u) << id;
+    EXPECT_TRUE(sink.boxes[0].starts_with("2140 ")) << sink.boxes[0];
+    EXPECT_NE(sink.boxes[0].find("is not possible until it has ended or been cancelled."), std::string::npos);
+  }
+  // The panel's keys have no menu text; their buttons name them.
+  sink.boxes.clear();
+  app_.AllowsCommand(IDC_REPEAT_POSITION);
+  app_.AllowsCommand(IDC_ENGRAVE_POSITION);
+  ASSERT_EQ(sink.boxes.size(), 2u);
+  EXPECT_NE(sink.boxes[0].find("\"Rep. Pos.\""), std::string::npos) << sink.boxes[0];
+  EXPECT_NE(sink.boxes[1].find("\"Engr. Pos.\""), std::string::npos) << sink.boxes[1];
+  sink.boxes.clear();
+  for (int id : passed) EXPECT_TRUE(app_.AllowsCommand(id)) << id;
+  EXPECT_TRUE(sink.boxes.empty());
+
+  app_.m_bEngravingRunning = false;
+  for (int id : refused) EXPECT_TRUE(app_.AllowsCommand(id)) << id << " after the run";
+  EXPECT_TRUE(sink.boxes.empty());
+  faultbook::SetMessageSink(nullptr);
 }
 
 class LaserValuesCounter : public QWidget {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -202,6 +204,39 @@ TEST_F(DataManagerTest, OneBitPictureGetsASeparationCompanion) {
   CEngrDataTrans* file = manager_.OpenFile(&r);
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(std::filesystem::path(file->GetPatternPath()).extension(), ".SEP");
+}
+
+// Descriptors of this process open on the file.
+std::vector<int> OpenDescriptors(const std::string& path) {
+  std::vector<int> fds;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == std::filesystem::path(path)) fds.push_back(std::stoi(entry.path().filename().string()));
+  }
+  return fds;
+}
+
+// The middle file of three cannot be closed (its descriptor is lost): the
+// file after it is still closed, only the middle one is named, and all
+// three open again.
+TEST_F(DataManagerTest, AFailedTemporaryCloseInTheMiddleStillClosesTheOthers) {
+  std::vector<std::string> paths;
+  for (const char* name : {"A.SEP", "B.SEP", "C.SEP"}) {
+    paths.push_back(MakePattern(name, 40, 80, PUB_1BIT));
+    SFILERECORD r = Record(name);
+    ASSERT_NE(manager_.OpenFile(&r), nullptr) << name;
+    ASSERT_EQ(OpenDescriptors(paths.back()).size(), 1u) << name;
+  }
+  ::close(OpenDescriptors(paths[1]).front());
+
+  std::vector<std::string> failed;
+  EXPECT_FALSE(manager_.TempCloseAll(&failed));
+  EXPECT_EQ(failed, std::vector<std::string>{paths[1]});
+  for (const std::string& path : paths) EXPECT_TRUE(OpenDescriptors(path).empty()) << path << " closed";
+  ORVERROR_ClearError();
+  EXPECT_TRUE(manager_.TempOpenAll());
+  for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path).size(), 1u) << path << " open again";
 }
 
 TEST_F(DataManagerTest, OwnFilesAreReady) {

@@ -122,6 +122,22 @@ BOOL CEngTheFiles::CheckDeviceFull() {
              : FALSE;
 }
 
+BOOL CEngTheFiles::CheckResumeReached() {
+  if (m_dbRecoverDistanceMM == 0.0) return TRUE;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "\nThe resume distance of %.3f mm lies beyond the end of the job: its head travel ends at %.3f mm. "
+                "Nothing was engraved; the resume stays set.",
+                m_dbRecoverDistanceMM, m_dbResumeFurthestMM);
+  ORVERROR_WriteToLOGFile("resume distance %.3f mm not reached, the job ends at %.3f mm \n", m_dbRecoverDistanceMM,
+                          m_dbResumeFurthestMM);
+  winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+  RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  faultbook::ShowPendingErrorOnce(text);
+  m_dbRecoverDistanceMM = 0.0;
+  return FALSE;
+}
+
 BOOL CEngTheFiles::StopRun() {
   BOOL result = ORVDEVIC_MotorOff();
   SetEngraveState(ENGRAVESTATE_STOPPED);

@@ -126,6 +126,10 @@ class ORV_EXPORT CEngTheFiles {
   void ReportDeviceError(DWORD code);
   BOOL CheckDeviceFull();
   BOOL StopRun();
+  // 0 when a power-failure resume distance was never reached: the job ended
+  // before it, so nothing was engraved. The error names both, and the resume
+  // stays asked for, as the operator set it.
+  BOOL CheckResumeReached();
   // The protocol of the run, collected in the engine's report; each returns
   // 1 at once when the run prints none.
   BOOL ProtocolHeader();
@@ -256,4 +260,5 @@ class ORV_EXPORT CEngTheFiles {
   DWORD m_dwBlocksDone = 0;
   DWORD m_dwScreenAir = 0;
   double m_dbRecoverDistanceMM = 0.0;
+  double m_dbResumeFurthestMM = 0.0;  // the head position a resume got to
 };

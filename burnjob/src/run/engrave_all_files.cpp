@@ -58,7 +58,7 @@ BOOL Passes(CEngTheFiles& engine, const CEngraveSetup& setup, int passes) {
     }
     engine.NextPass();
   }
-  return ok;
+  return ok == TRUE ? engine.CheckResumeReached() : ok;
 }
 
 // After the passes: motor off always; the moves and the protocol only for a

@@ -39,8 +39,16 @@ constexpr int kRefusedDuringRun[] = {
     uires::ID_UTIL_SPECIAL_SERVICES, uires::ID_UTIL_TOOLS,         uires::ID_UTIL_EXPOSING_HEAD_TOOLS,
     uires::ID_PATTERN_NEW,         uires::ID_PATTERN_ADD,          uires::ID_FILE_SAVE_SCREEN,
     uires::ID_APP_EXIT,            uires::ID_OUTPUT_TEST,          uires::ID_OUTPUT_START,
-    uires::IDC_OUTPUT,
+    uires::IDC_OUTPUT,             uires::IDC_REPEAT_POSITION,     uires::IDC_ENGRAVE_POSITION,
 };
+
+// The panel's keys have no menu text: they are named by the panel's buttons.
+QString PanelButtonName(int commandId) {
+  const uires::DialogTemplate* panel = uires::FindDialog(uires::IDD_DISPLAY);
+  for (size_t i = 0; panel && i < panel->controlCount; ++i)
+    if (panel->controls[i].id == commandId) return QString::fromUtf8(panel->controls[i].text).remove('&').trimmed();
+  return {};
+}
 
 // The panel's own keys (F5 to F8); the rest of the main window's stay outside it.
 constexpr int kPanelKeyCommands[] = {uires::IDC_SUCTION_OFF, uires::IDC_SUCTION_ON, uires::IDC_REPEAT_POSITION,
@@ -60,6 +68,7 @@ bool CEngrApp::AllowsCommand(int commandId) const {
     name = action->text().section('\t', 0, 0).remove('&').trimmed();
     if (name.isEmpty()) name = action->statusTip();
   }
+  if (name.isEmpty()) name = PanelButtonName(commandId);
   const std::string what =
       name.isEmpty() ? std::string("This command") : std::string("\"").append(name.toStdString()).append("\"");
   ORVERROR_ShowErrorEx(ERR_ENGINE_EXISTS, (what + " is not possible until it has ended or been cancelled.").c_str());

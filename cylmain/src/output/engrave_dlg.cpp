@@ -38,6 +38,8 @@ namespace {
 
 constexpr DWORD MSG_LASER_SWITCHED_OFF = 80;
 constexpr DWORD ERR_USER_STOP = 2002;
+constexpr const char* kStoppedByOperator = "The run was stopped by the operator. The job is not finished.";
+constexpr const char* kStopPausedRun = "The run is paused. Stop it? The job is not finished.";
 constexpr DWORD MSG_SAVING_PATTERN_DATA = 4519;
 constexpr DWORD ERR_SYSTEM_STATUS = 4914;
 constexpr DWORD MSG_SUCTION_FAILURE = 4940;
@@ -505,17 +507,28 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
     setup.bAutoPowerOff = IsDlgButtonChecked(IDC_AUTO_POWER_OFF) == 1 ? 1 : 0;
     orv::CopyText(setup.szText, "test");
     SetEngravingRunning(true);
+    m_bStopAsked = false;
     rc = m_pEngine->EngraveAllFiles(&setup, CallbackContextOf(this));
+    m_bPaused = false;
     if (rc == 1) {
       if (doc) doc->SaveAll();
       AutoPowerOff();
     } else {
       AutoPowerOff();
-      ORVERROR_ShowError();
-      m_pEngine->ClearStatusLamp();
+      ShowRunEnd();
     }
     SetEngravingRunning(false);
   } while (rc == 1 && repeat);
+}
+
+void CEngraveDlg::ShowRunEnd() {
+  if (m_bStopAsked && ORVERROR_GetLastError() == ERR_USER_STOP) {
+    ORVERROR_ClearError();
+    faultbook::ShowText(faultbook::MessageKind::Message, kStoppedByOperator, "", MB_OK);
+  } else {
+    ORVERROR_ShowError();
+  }
+  m_pEngine->ClearStatusLamp();
 }
 
 void CEngraveDlg::ShowPendingError() {
@@ -548,7 +561,10 @@ void CEngraveDlg::OnPause() {
   EnableWindow(IDC_CONTINUE, true);
   EnableWindow(IDC_PAUSE, false);
   SetSheetOkEnabled(false);
-  if (m_bRunActive) m_pEngine->UserAction(USERACTION_PAUSE);
+  if (m_bRunActive) {
+    m_bPaused = true;
+    m_pEngine->UserAction(USERACTION_PAUSE);
+  }
 }
 
 void CEngraveDlg::OnContinue() {
@@ -562,6 +578,7 @@ void CEngraveDlg::OnContinue() {
   if (!m_bTestOutput) SetTimer(engrave::kTimerNormal, engrave::kTimerNormalMs);
   HELPER_CheckForMessage();
   CWaitCursor wait;
+  m_bPaused = false;
   if (m_bRunActive) m_pEngine->UserAction(USERACTION_CONTINUE);
 }
 
@@ -570,10 +587,18 @@ void CEngraveDlg::OnCancel() {
   CGuard guard(m_bInCancel);
   HDWSETUP_SetSetupValue(SETUP_REFERENCE_FIRST, m_nReferenceFirst);
   HDWSETUP_SetSetupValue(SETUP_SCREEN_AIR, m_nDrumType);
-  if (m_bRunActive) m_pEngine->UserAction(USERACTION_STOP);
+  if (m_bRunActive) {
+    m_bStopAsked = true;
+    m_pEngine->UserAction(USERACTION_STOP);
+  }
   KillTimer(engrave::kTimerNormal);
   m_bCancelled = 1;
   SavePosition();
+}
+
+bool CEngraveDlg::OnQueryCancel() {
+  if (!m_bRunActive || !m_bPaused) return true;
+  return faultbook::ShowText(faultbook::MessageKind::Question, kStopPausedRun, "", MB_YESNO) == IDYES;
 }
 
 void CEngraveDlg::OnDisplay() {

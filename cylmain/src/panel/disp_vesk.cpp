@@ -206,14 +206,21 @@ bool CDispVesk::MoveToPosition(bool repeatPosition, bool checkCircumference) {
   return true;
 }
 
+// The panel's own buttons do not pass the main window's guard; a lens moved
+// under a paused run would engrave the rest of the file out of focus.
+bool CDispVesk::MoveAllowed(int commandId) const {
+  const CEngrApp* app = CEngrApp::Current();
+  return !app || app->AllowsCommand(commandId);
+}
+
 void CDispVesk::OnEngravePosition() {
-  if (!MoveToPosition(false, true)) return;
+  if (!MoveAllowed(IDC_ENGRAVE_POSITION) || !MoveToPosition(false, true)) return;
   if (CDispVeskButton* engrave = Button(IDC_ENGRAVE_POSITION)) engrave->SetState(1);
   if (CDispVeskButton* repeat = Button(IDC_REPEAT_POSITION)) repeat->SetState(0);
 }
 
 void CDispVesk::OnRepeatPosition() {
-  if (!MoveToPosition(true, false)) return;
+  if (!MoveAllowed(IDC_REPEAT_POSITION) || !MoveToPosition(true, false)) return;
   if (CDispVeskButton* repeat = Button(IDC_REPEAT_POSITION)) repeat->SetState(2);
   if (CDispVeskButton* engrave = Button(IDC_ENGRAVE_POSITION)) engrave->SetState(0);
 }

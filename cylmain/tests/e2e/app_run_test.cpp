@@ -335,12 +335,12 @@ class AppRunVariants : public AppRun {
   }
 };
 
-TEST_F(AppRunVariants, CancelMidRunStopsWith2002AfterAPrefixAndASecondOutputCompletes) {
+TEST_F(AppRunVariants, CancelMidRunStopsAfterAPrefixSaysSoAndASecondOutputCompletes) {
   WritePattern("JOB.SEP");
   StartWithJob({"JOB.SEP"});
   iocards::sim::ClearRecords();
   AtHalf([](framework::PropertySheet& sheet, CEngraveDlg&) { sheet.PressCancel(); });
-  messages_.Expect(2002);
+  messages_.Expect(0);  // the operator's stop, told as such
   Output(PressOK);
   duringRun_ = nullptr;
   std::vector<e2e::Bytes> cancelled;
@@ -485,6 +485,132 @@ TEST_F(AppRunVariants, DuringAPauseNoKeyOrCommandMovesTheHeadOrChangesTheJob) {
   ExpectThePattern(run_);
 }
 
+// The operator panel's lens moves, by key or button, are refused in a pause
+// as the main window's head moves are: the rest of the file is engraved with
+// the lens where the pause found it.
+TEST_F(AppRunVariants, InAPauseThePanelsLensMovesAreRefusedAndTheRunGoesOnInFocus) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  CDispVesk* panel = app_->OperatorPanel();
+  ASSERT_NE(panel, nullptr);
+  enum class Step { kRunning, kPaused, kContinued, kSeen } step = Step::kRunning;
+  size_t blocksAtPause = 0;
+  int64_t lensAtPause = -1, lensAtNextBlock = -1;
+  bool panelShown = false;
+  duringRun_ = [&](framework::PropertySheet&, CEngraveDlg& page) {
+    if (step == Step::kRunning) {
+      if (progressTotal_ == 0 || progress_.empty() || progress_.back() < progressTotal_ / 2) return;
+      step = Step::kPaused;
+      Click(page, uires::IDC_PAUSE);
+      blocksAtPause = iocards::sim::Blocks().size();
+      lensAtPause = iocards::sim::LensPosition();
+      QTimer::singleShot(0, panel, [&] {
+        panelShown = panel->isVisible();
+        QApplication::setActiveWindow(panel);
+        for (Qt::Key key : {Qt::Key_F7, Qt::Key_F8}) {
+          messages_.Expect(2140);
+          QTest::keyClick(panel, key);
+        }
+        messages_.Expect(2140);
+        if (auto* button = panel->Item<QAbstractButton>(uires::IDC_REPEAT_POSITION)) button->click();
+        panel->done(IDOK);
+      });
+      Click(page, uires::IDC_DISPLAY);
+      step = Step::kContinued;
+      Click(page, uires::IDC_CONTINUE);
+    } else if (step == Step::kContinued && iocards::sim::Blocks().size() > blocksAtPause) {
+      step = Step::kSeen;
+      lensAtNextBlock = iocards::sim::LensPosition();
+    }
+  };
+  iocards::sim::ClearRecords();
+  Output(PressOK);
+  duringRun_ = nullptr;
+  EXPECT_TRUE(panelShown);
+  ASSERT_EQ(step, Step::kSeen) << "a block after Continue";
+  EXPECT_TRUE(messages_.expected.empty()) << "each move refused with 2140";
+  EXPECT_EQ(lensAtNextBlock, lensAtPause) << "the lens where the pause found it";
+  EXPECT_EQ(progress_.back(), progressTotal_) << "the run went to its end";
+}
+
+// A run that advances the head onto the right sensor ends there with the
+// sensor's error: nothing more is written, the drum stops, and the head
+// stands short of the switch's end of the travel.
+TEST_F(AppRunVariants, TheEndOfTheTravelEndsTheRunWithAnError) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  const iocards::MachineGeometry& machine = iocards::sim::Geometry();
+  const int64_t before = iocards::sim::HeadPosition();
+  FullRun();
+  const auto first = iocards::sim::Blocks();
+  ASSERT_GT(first.size(), 4u);
+  const int64_t toFirstBlock = first.front().headSteps - before;
+  const int64_t travel = first.back().headSteps - first.front().headSteps;
+  ASSERT_GT(travel, 8);
+  // The next run's first block half its travel before the right sensor.
+  const int64_t target = machine.rightSensorAt - travel / 2 - toFirstBlock;
+  const int64_t now = iocards::sim::HeadPosition();
+  ASSERT_GT(target, now);
+  for (int64_t left = target - now; left > 0;) {
+    const int64_t chunk = std::min<int64_t>(left, 200000);
+    ASSERT_EQ(ORVDEVIC_SmMove(static_cast<DWORD>(chunk), 1, 1), TRUE);
+    left -= chunk;
+  }
+  ASSERT_EQ(iocards::sim::HeadPosition(), target);
+
+  messages_.Expect(2120);  // the right sensor
+  iocards::sim::ClearRecords();
+  Output(PressOK);
+  const auto blocks = iocards::sim::Blocks();
+  EXPECT_LT(blocks.size(), first.size()) << "the run ended at the sensor";
+  for (const iocards::BlockRecord& block : blocks) {
+    if (block.headSteps == 0) continue;
+    EXPECT_LE(block.headSteps, machine.rightSensorAt + travel / 4);
+  }
+  EXPECT_LT(progress_.back(), progressTotal_);
+  EXPECT_LE(iocards::sim::HeadPosition(), machine.rightSwitchAt);
+  EXPECT_EQ(iocards::sim::DrumTargetRpm(), 0.0) << "the drum switched off";
+  EXPECT_EQ(Protocols().size(), 1u) << "only the first run's protocol";
+  messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
+}
+
+// In a pause the machine stands: Escape and the title bar's close ask before
+// they stop the run, and No keeps it; while it runs Escape stops at once.
+// The operator's stop is then told as such, not as a failure.
+TEST_F(AppRunVariants, InAPauseEscapeAndTheCloseAskWhileRunningEscapeStopsAtOnce) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  for (const bool paused : {true, false}) {
+    SCOPED_TRACE(paused ? "paused" : "running");
+    bool keptAfterNo = false;
+    AtHalf([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (!paused) {
+        messages_.Expect(0);  // the run was stopped by the operator
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        return;
+      }
+      Click(page, uires::IDC_PAUSE);
+      messages_.Expect(0, IDNO);  // Escape: stop the paused run?
+      QTest::keyClick(&sheet, Qt::Key_Escape);
+      messages_.Expect(0, IDNO);  // the title bar's close
+      sheet.close();
+      keptAfterNo = sheet.isVisible() && page.IsRunActive() && !page.IsCancelled();
+      messages_.Expect(0, IDYES);
+      messages_.Expect(0);  // the run was stopped by the operator
+      QTest::keyClick(&sheet, Qt::Key_Escape);
+    });
+    iocards::sim::ClearRecords();
+    Output(PressOK);
+    duringRun_ = nullptr;
+    EXPECT_EQ(keptAfterNo, paused) << "No kept the paused run and its sheet";
+    EXPECT_TRUE(messages_.expected.empty());
+    EXPECT_LT(progress_.back(), progressTotal_) << "stopped before the end";
+    EXPECT_TRUE(Protocols().empty());
+  }
+  EXPECT_EQ(std::count(messages_.shown.begin(), messages_.shown.end(), 2002u), 0) << "no failure box";
+  messages_.Expect(24, IDNO);  // a stopped run leaves the job unsaved: closing asks
+}
+
 // A session end during a run cancels it as the sheet's Cancel does (the
 // program's loop then closes the window once the run has ended).
 TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
@@ -496,7 +622,7 @@ TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
     runOnAtTheRequest = app_->IsRunGoingOn();
     end.Request();
   });
-  messages_.Expect(2002);
+  messages_.Expect(0);  // the operator's stop, told as such
   Output(PressOK);
   duringRun_ = nullptr;
   EXPECT_TRUE(runOnAtTheRequest);
@@ -512,7 +638,7 @@ TEST_F(AppRunVariants, ARunPastItsLimitFailsNamingItAndIsCancelled) {
   std::vector<std::string> failures;
   session_.OnFailure([&failures](const std::string& what) { failures.push_back(what); });
   session_.runLimitMs = 10000;
-  messages_.Expect(2002);
+  messages_.Expect(0);  // the operator's stop, told as such
   Output(PressOK);
   session_.OnFailure([](const std::string& what) { ADD_FAILURE() << what; });
   EXPECT_EQ(failures, std::vector<std::string>{"the run did not end within 10000 ms; Cancel pressed"});

@@ -91,9 +91,11 @@ std::string ORVERROR_GetMessageText(DWORD code) { return ORVERROR_GetMessageText
 bool ORVERROR_HasMessageText(DWORD code) { return faultbook::FindMessageText(code) != nullptr; }
 
 namespace faultbook {
-void ShowPendingErrorOnce() {
+void ShowPendingErrorOnce() { ShowPendingErrorOnce(nullptr); }
+
+void ShowPendingErrorOnce(const char* extraText) {
   DWORD code = 0;
-  if (PendingErrorToShow(&code, true)) Show(MessageKind::Error, code, nullptr, MB_OK);
+  if (PendingErrorToShow(&code, true)) Show(MessageKind::Error, code, extraText, MB_OK);
 }
 
 int ShowText(MessageKind kind, const std::string& text, const std::string& caption, UINT buttons) {

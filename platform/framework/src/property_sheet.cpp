@@ -1,6 +1,7 @@
 #include "framework/property_sheet.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -156,6 +157,20 @@ void PropertySheet::PressCancel() {
 
 bool PropertySheet::PressApply() { return ApplyAll(); }
 
+bool PropertySheet::QueryCancel() {
+  for (PropertyPage* page : pages_)
+    if (page->initialised_ && !page->OnQueryCancel()) return false;
+  return true;
+}
+
+void PropertySheet::closeEvent(QCloseEvent* event) {
+  if (isVisible() && !QueryCancel()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
 void PropertySheet::keyPressEvent(QKeyEvent* event) {
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
       (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
@@ -170,6 +185,11 @@ void PropertySheet::keyPressEvent(QKeyEvent* event) {
       }
     }
     if (ok_ && ok_->isEnabled()) PressOK();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    if (QueryCancel()) PressCancel();
     return;
   }
   QDialog::keyPressEvent(event);

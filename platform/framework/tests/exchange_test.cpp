@@ -255,6 +255,45 @@ TEST_F(ExchangeTest, APageThatKeepsTheSheetOpenFromItsOKKeepsItOpenOnlyThatTime)
   EXPECT_EQ(sheet.result(), IDOK);
 }
 
+class AskingPage : public Page {
+ public:
+  bool agree = false;
+  int asked = 0, cancelled = 0;
+  bool OnQueryCancel() override {
+    ++asked;
+    return agree;
+  }
+  void OnCancel() override { ++cancelled; }
+};
+
+// Escape and the title bar's close ask the pages first; the Cancel button
+// does what it says without a question.
+TEST_F(ExchangeTest, EscapeAndTheCloseAskThePagesTheCancelButtonDoesNot) {
+  framework::PropertySheet sheet("Output");
+  auto* page = new AskingPage();
+  sheet.AddPage(page);
+  sheet.show();
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(&sheet, &escape);
+  EXPECT_TRUE(sheet.close() == false && sheet.isVisible()) << "a refusing page keeps the sheet";
+  EXPECT_EQ(page->asked, 2);
+  EXPECT_EQ(page->cancelled, 0);
+  page->agree = true;
+  QApplication::sendEvent(&sheet, &escape);
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(sheet.result(), IDCANCEL);
+  EXPECT_EQ(page->cancelled, 1);
+  sheet.show();
+  EXPECT_TRUE(sheet.close());
+  EXPECT_EQ(page->cancelled, 2);
+  page->agree = false;
+  sheet.show();
+  sheet.CancelButton()->click();
+  EXPECT_FALSE(sheet.isVisible());
+  EXPECT_EQ(page->asked, 4);
+  EXPECT_EQ(page->cancelled, 3);
+}
+
 TEST_F(ExchangeTest, ASheetWithoutButtonsLeavesEnterToThePagesOwn) {
   framework::PropertySheet sheet("Graph", nullptr, framework::SheetButtons::None);
   auto* page = new Page();

@@ -156,7 +156,13 @@ bool Machine::HeadOnAnySensor() const {
 }
 
 void Machine::MoveAxis(AxisModel& axis, const char* name, std::string command, int64_t target, uint64_t now) {
-  if (&axis == &head) target = std::clamp(target, geometry.headHardLeft, geometry.headHardRight);
+  // A limit switch cuts the head's drive: no move goes past the switch of its
+  // direction, and one cut short there leaves the switch active for the driver.
+  if (&axis == &head) {
+    const int64_t low = axis.Position() < geometry.leftSwitchAt ? geometry.headHardLeft : geometry.leftSwitchAt;
+    const int64_t high = axis.Position() > geometry.rightSwitchAt ? geometry.headHardRight : geometry.rightSwitchAt;
+    target = std::clamp(target, low, high);
+  }
   if (moves.On()) moves.Push({now, name, std::move(command), axis.Position(), target});
   if (emulation)
     axis.Place(target);

@@ -125,6 +125,28 @@ TEST_F(SimMachineTest, HeadRunsToTheHomeSensorAndOffIt) {
   EXPECT_EQ(IODVesk_RepSendTxt("Fp12"), FALSE);  // a counted move has six digits
 }
 
+// A limit switch cuts the drive: a move past it ends there with the switch
+// and the sensor active, and the head moves back off it.
+TEST_F(SimMachineTest, AMovePastTheRightSwitchEndsAtTheSwitch) {
+  const iocards::MachineGeometry& g = iocards::sim::Geometry();
+  DCATarn_SetSMSpeed(TRUE);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(IODVesk_RepSendTxt("Fp999999"), TRUE);
+    WaitWhile(iocards::sim::HeadMoving, 6000000);
+  }
+  EXPECT_EQ(iocards::sim::HeadPosition(), g.rightSwitchAt);
+  EXPECT_EQ(DCATarn_TestRightSchalter(), TRUE);
+  EXPECT_EQ(DCATarn_TestRightSensor(), TRUE);
+  const auto moves = iocards::sim::Moves();
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().to, g.rightSwitchAt) << "the record shows the move cut short";
+  DCATarn_SetSMSpeed(FALSE);
+  ASSERT_EQ(IODVesk_RepSendTxt("Hp000500"), TRUE);
+  WaitWhile(iocards::sim::HeadMoving);
+  EXPECT_EQ(iocards::sim::HeadPosition(), g.rightSwitchAt - 500);
+  EXPECT_EQ(DCATarn_TestRightSchalter(), FALSE);
+}
+
 TEST_F(SimMachineTest, StuckSensorReadsActive) {
   iocards::Faults f;
   f.stuckSensor = iocards::Sensor::RightSwitch;

@@ -95,7 +95,10 @@ BOOL RIGCORE_IsHeadMoving() {
 BOOL RIGCORE_CheckAllSensors() {
   CStepperMotor* m = NeedMotor("RIGCORE_CheckAllSensors");
   if (!m) return FALSE;
-  if (m->CheckSensoren()) return TRUE;
+  // In emulation the run's check asks the simulated cards for the end its
+  // advances run into: the head stops at the right switch, and a run must not
+  // go on writing blocks with the head standing there.
+  if (m->IsEmulation() ? m->TestSensors(true) : m->CheckSensoren()) return TRUE;
   m->CheckSensorState();
   return FALSE;
 }

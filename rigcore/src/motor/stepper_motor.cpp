@@ -32,6 +32,10 @@ BOOL CStepperMotor::IsHeadMoving() { return IODTarn_TestRapportStand() == 1 ? FA
 
 BOOL CStepperMotor::CheckSensoren() {
   if (m_emulation) return TRUE;
+  return TestSensors(false);
+}
+
+BOOL CStepperMotor::TestSensors(bool rightOnly) {
   struct Test {
     bool isSwitch;
     int side;
@@ -45,6 +49,7 @@ BOOL CStepperMotor::CheckSensoren() {
       {false, 1, "CStepperMotor::CheckSensoren(): Sensor right occurred!\n", kRightSensor},
   };
   for (const auto& t : kTests) {
+    if (rightOnly && t.side != 1) continue;
     BOOL active = t.isSwitch ? m_device->TestSchalter(t.side) : m_device->TestSensor(t.side);
     if (active) {
       RIG_LOG("%s", t.text);

@@ -42,6 +42,9 @@ class CStepperMotor {
   virtual void SetSensorState(WORD state);
   virtual void ResetSensorState();
 
+  // The sensors and switches (or those of the right end only) as the cards
+  // report them, in emulation too.
+  BOOL TestSensors(bool rightOnly);
   BOOL SetZeroPoint();
   double GetPosition() const { return m_position; }
   BOOL IsHomed() const { return m_homed ? TRUE : FALSE; }

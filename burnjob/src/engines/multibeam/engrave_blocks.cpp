@@ -1,6 +1,7 @@
 // One file on the multi-valve engine: the preparation, the block loop that
 // keeps the card's banks fed, and the end of the file.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -171,7 +172,9 @@ BOOL CMultibeamTheFiles::EngraveOneFile() {
 }
 
 void CMultibeamTheFiles::ResumeCheck() {
-  if (m_dbRecoverDistanceMM != 0.0 && m_dbHeadPosMM >= m_dbRecoverDistanceMM) m_dbRecoverDistanceMM = 0.0;
+  if (m_dbRecoverDistanceMM == 0.0) return;
+  m_dbResumeFurthestMM = std::max(m_dbResumeFurthestMM, m_dbHeadPosMM);
+  if (m_dbHeadPosMM >= m_dbRecoverDistanceMM) m_dbRecoverDistanceMM = 0.0;
 }
 
 void CMultibeamTheFiles::CountBlocksInBuffer() {

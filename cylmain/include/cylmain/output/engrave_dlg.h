@@ -88,6 +88,8 @@ class ORV_EXPORT CEngraveDlg : public framework::PropertyPage, public framework:
   bool OnSetActive() override;
   void OnOK() override;
   void OnCancel() override;
+  // In a pause the machine stands already: Escape and the close ask first.
+  bool OnQueryCancel() override;
   void OnTimer(int id) override;
 
   void OnPause();
@@ -108,6 +110,7 @@ class ORV_EXPORT CEngraveDlg : public framework::PropertyPage, public framework:
   void SetRunActive(BOOL active) { m_bRunActive = active; }
   BOOL IsRunActive() const { return m_bRunActive; }
   BOOL IsCancelled() const { return m_bCancelled; }
+  bool IsPaused() const { return m_bPaused; }
   double RemainingTime() const { return m_dbRemainingTime; }
   CProgress* DrumProgress() const { return m_pDrumProgress; }
   bool IsLaserDataStale() const { return m_bLaserDataStale != 0; }
@@ -133,6 +136,8 @@ class ORV_EXPORT CEngraveDlg : public framework::PropertyPage, public framework:
   void AutoPowerOff();
   void SwitchLaserPower(BOOL on);
   void ShowPendingError();
+  // A failed run's error; the operator's own stop as a notice of what it is.
+  void ShowRunEnd();
   void SetSheetOkEnabled(bool enable);
   void HideForTestOutput();
   void HideLaserGroup();
@@ -148,6 +153,8 @@ class ORV_EXPORT CEngraveDlg : public framework::PropertyPage, public framework:
   std::unique_ptr<CLEDGroup> m_pMinutes;
   BOOL m_bRunActive = 0;
   BOOL m_bCancelled = 0;
+  bool m_bPaused = false;
+  bool m_bStopAsked = false;  // Cancel during this run
   double m_dbRemainingTime = 0.0;
   std::time_t m_StartTime = 0;
   CProgress* m_pDrumProgress = nullptr;

@@ -56,6 +56,7 @@ class ORV_EXPORT CDispVesk : public CUniDialog, public framework::TimerHost {
   void SetLaserBarColours(bool stale);
   // The machine's position calls of both buttons; false after the pending error was shown.
   bool MoveToPosition(bool repeatPosition, bool checkCircumference);
+  bool MoveAllowed(int commandId) const;
 
   std::unique_ptr<CLEDGroup> m_pHours;
   BYTE m_bLaserDataStale = 0;

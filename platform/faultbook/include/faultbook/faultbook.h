@@ -83,6 +83,8 @@ class MessageSink {
 // caller's ORVERROR_ShowError of the same record shows nothing more, so the
 // operator reads it once. A new record is shown again.
 ORV_EXPORT void ShowPendingErrorOnce();
+// The same with a text of the recorder's own after the code's.
+ORV_EXPORT void ShowPendingErrorOnce(const char* extraText);
 
 // A box with a text of the caller's own (no code): logged, then shown through
 // the sink. Returns the answer.

@@ -47,6 +47,9 @@ class ORV_EXPORT PropertyPage : public QWidget, public DialogItems, public Comma
   virtual bool OnApply() { SetModified(false); return true; }
   virtual void OnOK() {}
   virtual void OnCancel() {}
+  // Escape or the title bar's close, before OnCancel: false keeps the sheet
+  // open (the page asked and the operator said no).
+  virtual bool OnQueryCancel() { return true; }
   // From OnOK: the sheet stays open this time (the page's OK did not finish).
   void KeepSheetOpen() { keepOpen_ = true; }
 
@@ -92,11 +95,14 @@ class ORV_EXPORT PropertySheet : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void reject() override { PressCancel(); }
   void showEvent(QShowEvent* event) override;
 
  private:
   bool ApplyAll();
+  // The opened pages agree to Escape or the close.
+  bool QueryCancel();
   void OnTabChanging(int index);
 
   QTabWidget* tabs_;
