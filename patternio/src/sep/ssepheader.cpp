@@ -241,3 +241,13 @@ int CheckSepHeader(Ssepheader& h, FILETYPE fileType) {
   CheckTheFloat("sep4data.fPulsverlaeng", h.sep4data.fPulsverlaeng, -FLT_MAX, FLT_MAX);
   return result;
 }
+
+bool SepHeaderReadable(const Ssepheader& header, FILETYPE fileType, const std::string& file, const char* source) {
+  Ssepheader copy = header;
+  if (CheckSepHeader(copy, fileType)) return true;
+  ORVERROR_WriteToLOGFile("%s: the separation header is not written, its reader would refuse it (resolutions %f x %f "
+                          "p/mm, range 5 to 150)\n",
+                          file.c_str(), static_cast<double>(header.fResx), static_cast<double>(header.fResy));
+  ORVERROR_SetLastDebugError(ERR_BAD_SEPARATION_HEADER, 0, source, __LINE__);
+  return false;
+}
