@@ -305,10 +305,13 @@ TEST_F(MoreWritersTest, CutRunLengthFilesAreDamaged) {
   ASSERT_EQ(whole[30], 1) << "ImageMagick wrote no RLE8";
   imaging::Bitmap bitmap;
   ASSERT_EQ(bitmap.Load(File("rle8.bmp")), imaging::kSuccess);
-  // The header's sizes cleared too, so only the runs tell the cut.
-  std::string unsized = whole;
-  for (size_t at : {2, 3, 4, 5, 34, 35, 36, 37}) unsized[at] = 0;
-  for (const auto& [form, text] : {std::pair{whole, "cut off"}, std::pair{unsized, "the runs end before"}})
+  // With the runs' size cleared only the file's size tells the cut; with
+  // both cleared only the runs do.
+  std::string fileSized = whole, unsized = whole;
+  for (size_t at : {34, 35, 36, 37}) fileSized[at] = unsized[at] = 0;
+  for (size_t at : {2, 3, 4, 5}) unsized[at] = 0;
+  for (const auto& [form, text] : {std::pair{whole, "the runs are cut off"}, std::pair{fileSized, "the file is cut off"},
+                                   std::pair{unsized, "the runs end before"}})
     for (size_t keep : {whole.size() / 2, whole.size() * 3 / 4, whole.size() - 7}) {
       SCOPED_TRACE(std::to_string(keep) + " bytes of " + std::to_string(whole.size()));
       Write("cut.bmp", form.substr(0, keep));
