@@ -4,6 +4,7 @@
 // resolutions, and cut run-length files.
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -292,6 +293,40 @@ TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
     ASSERT_TRUE(want.has_value());
     if (std::string(m.form) == "cmyk") want = InksToRgb(*want);
     Compare(File(m.name), *want, m.tolerance);
+  }
+}
+
+// A colour map holds 16-bit levels; libtiff's readers take their top byte,
+// and take a map whose every entry is below 256 (a writer that put 8-bit
+// levels into it) as it stands.
+TEST_F(MoreWritersTest, ColourMapsReadAsLibtiffReadsThem) {
+  for (const bool eightBit : {false, true}) {
+    SCOPED_TRACE(eightBit ? "8-bit levels" : "16-bit levels");
+    const std::string path = File("map.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      red[i] = static_cast<uint16_t>(eightBit ? i : i * 256);
+      green[i] = static_cast<uint16_t>(eightBit ? 255 - i : (255 - i) * 256 + 255);
+      blue[i] = static_cast<uint16_t>(eightBit ? i / 2 : i * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    uint8_t row[4] = {0, 1, 128, 255};
+    ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+    TIFFClose(tif);
+    imaging::Bitmap bitmap;
+    ASSERT_EQ(bitmap.Load(path), imaging::kSuccess);
+    for (uint32_t i : {0u, 1u, 128u, 255u}) {
+      EXPECT_EQ(bitmap.Palette()[3 * i], i) << i;
+      EXPECT_EQ(bitmap.Palette()[3 * i + 1], 255 - i) << i;
+      EXPECT_EQ(bitmap.Palette()[3 * i + 2], eightBit ? i / 2 : i) << i;
+    }
   }
 }
 
