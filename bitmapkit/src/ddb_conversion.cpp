@@ -7,8 +7,12 @@ extern "C" {
 
 HBITMAP DIBtoDDB(HGLOBAL dib, HPALETTE palette) {
   constexpr const char* kNoDib = "DIBtoDDB: Keine DIB vorhanden!";
-  Source src(dib, {kNoDib, kNoDib, kNoDib});
+  Source src(dib, {kNoDib, kNoDib});
   if (!src.Ok()) return nullptr;
+  if (src.H().compression != BI_RGB) {
+    const OwnedDib plain(RLEtoDIB(dib));
+    return plain ? DIBtoDDB(plain.Get(), palette) : nullptr;
+  }
   ScreenDc screen;
   PaletteSelection selection(screen.Get(), palette);
   HBITMAP bitmap = winsys::CreateDIBitmap(screen.Get(), src.Data(), src.Size(), CBM_INIT, DIB_RGB_COLORS);

@@ -8,8 +8,13 @@ namespace {
 constexpr const char* kNoDib = "DrawDIB: Keine DIB vorhanden!";
 
 int DrawWhole(HDC dc, HGLOBAL dib, HPALETTE palette, int x, int y, int width, int height, bool stretch) {
-  Source src(dib, {kNoDib, kNoDib, kNoDib});
+  Source src(dib, {kNoDib, kNoDib});
   if (!src.Ok()) return 0;
+  if (src.H().compression != BI_RGB) {
+    // The display takes plain rows: the runs are expanded first.
+    const OwnedDib plain(RLEtoDIB(dib));
+    return plain ? DrawWhole(dc, plain.Get(), palette, x, y, width, height, stretch) : 0;
+  }
   PaletteSelection selection(dc, palette);
   if (stretch) {
     winsys::SetStretchBltMode(dc, COLORONCOLOR);

@@ -234,7 +234,6 @@ TEST_F(ConversionTest, EachRefusalShowsItsOperationsText) {
       {[](HGLOBAL d) { return DIB1To24(d); }, nullptr, "DIB1To24: Keine DIB vorhanden!"},
       {[](HGLOBAL d) { return DIB4To24(d); }, &eight, "DIB4To8: Es liegt keine 4-Bit-DIB vor!"},
       {[](HGLOBAL d) { return CreateDIBPalette(d); }, &os2, "CreateDIBPalette: Keine Unterstützung von OS/2 DIBs!"},
-      {[](HGLOBAL d) { return DIBtoDDB(d, nullptr); }, &rle4, "DIBtoDDB: Keine DIB vorhanden!"},
       {[](HGLOBAL d) { return reinterpret_cast<void*>(StretchDIB(winsys::GetDC(nullptr), d, nullptr, 0, 0, 2, 2)); },
        nullptr, "DrawDIB: Keine DIB vorhanden!"},
   };

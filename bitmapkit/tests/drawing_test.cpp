@@ -85,6 +85,64 @@ TEST_F(DrawingTest, StretchAtTwiceTheSizeDuplicatesPixels) {
   winsys::DeleteObject(bitmap);
 }
 
+// The stored rows of an indexed DIB as runs of one pixel each (RLE4: each
+// run's high nibble), every row ended, the image ended unless cut.
+Bytes Runs(const Bytes& dib, int width, int height, int bitCount, bool ended) {
+  const size_t rows = 40 + 4 * size_t{bktest::Field32(dib, 32) ? bktest::Field32(dib, 32) : 1u << bitCount};
+  const size_t stride = bktest::StrideOf(width, bitCount);
+  Bytes runs;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t b = dib[rows + y * stride + (bitCount == 8 ? x : x / 2)];
+      const uint8_t v = bitCount == 8 ? b : static_cast<uint8_t>((x % 2 ? b & 15 : b >> 4) * 0x11);
+      runs.insert(runs.end(), {1, v});
+    }
+    runs.insert(runs.end(), {0, 0});
+  }
+  if (ended) runs.insert(runs.end(), {0, 1});
+  return runs;
+}
+
+TEST_F(DrawingTest, RunLengthDibsDrawAsTheirPlainRows) {
+  for (int bitCount : {4, 8}) {
+    SCOPED_TRACE(bitCount);
+    const Bytes plain = bktest::IndexedDib(7, 5, bitCount, 13);
+    std::vector<uint32_t> table;
+    for (uint32_t i = 0; i < 13; ++i) table.push_back(bktest::Field32(plain, 40 + 4 * i));
+    const uint32_t compression = bitCount == 8 ? BI_RLE8 : BI_RLE4;
+    Dib rle(bktest::PackDib({7, 5, static_cast<uint16_t>(bitCount), compression, 13}, table,
+                            Runs(plain, 7, 5, bitCount, true)));
+    const QImage want = bktest::QtDecode(plain);
+    QImage black(24, 16, QImage::Format_RGB32);
+    black.fill(qRgb(0, 0, 0));
+    const Bytes blank = bktest::Dib24Of(black);
+    const auto clear = [&] {
+      winsys::StretchDIBits(dc_, 0, 0, 24, 16, blank.data(), blank.size(), DIB_RGB_COLORS, SRCCOPY);
+    };
+    clear();
+    ASSERT_EQ(DrawDIB(dc_, rle.Get(), nullptr, 3, 2), 1);
+    EXPECT_TRUE(bktest::SameImage(Canvas(), Expected(want, 3, 2, 1)));
+    clear();
+    ASSERT_EQ(StretchDIB(dc_, rle.Get(), nullptr, 1, 2, 14, 10), 1);
+    EXPECT_TRUE(bktest::SameImage(Canvas(), Expected(want, 1, 2, 2)));
+    HBITMAP bitmap = DIBtoDDB(rle.Get(), nullptr);
+    ASSERT_NE(bitmap, nullptr);
+    clear();
+    ASSERT_EQ(DrawDDB(dc_, bitmap, nullptr, 3, 2), 1);
+    EXPECT_TRUE(bktest::SameImage(Canvas(), Expected(want, 3, 2, 1)));
+    winsys::DeleteObject(bitmap);
+    EXPECT_TRUE(sink_.Texts().empty());
+
+    // A cut stream is refused, not drawn with its missing rows as colour 0.
+    Dib cut(bktest::PackDib({7, 5, static_cast<uint16_t>(bitCount), compression, 13}, table,
+                            Runs(plain, 7, 3, bitCount, false)));
+    EXPECT_EQ(DrawDIB(dc_, cut.Get(), nullptr, 0, 0), 0);
+    EXPECT_EQ(DIBtoDDB(cut.Get(), nullptr), nullptr);
+    EXPECT_EQ(sink_.Texts(), (std::vector<std::string>(2, "RLEtoDIB: Keine DIB vorhanden!")));
+    sink_.shown.clear();
+  }
+}
+
 TEST_F(DrawingTest, TheContextsPaletteComesBack) {
   const PALETTEENTRY one[1] = {{1, 2, 3, 0}};
   HPALETTE mine = winsys::CreatePalette(0x300, one, 1);

@@ -104,7 +104,10 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
       {"rows past the last", 8, {0, 0, 0, 0, 0, 0, 1, 1}, false},
       {"nibble run past the padded row", 4, {9, 0x11, 0, 1}, false},
       {"nibble run into the row padding", 4, {8, 0x11, 0, 1}, true},
-      {"data ends without end of image", 8, {2, 7, 0, 0, 4, 8}, true},
+      // A cut stream: the rows not reached would pass for colour 0.
+      {"data ends without end of image", 8, {2, 7, 0, 0, 4, 8}, false},
+      {"absolute run cut", 8, {2, 7, 0, 0, 0, 3, 8}, false},
+      {"complete with its end of image", 8, {2, 7, 0, 0, 4, 8, 0, 1}, true},
       {"delta to the very end", 8, {0, 2, 4, 2, 0, 1}, true},
   };
   std::vector<uint32_t> table(16, 0x808080);
@@ -119,7 +122,7 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
     }
   }
   // Written where the runs say, the rest index 0.
-  Dib rle(PackDib({4, 2, 8, BI_RLE8, 16}, table, {2, 7, 0, 0, 4, 8}));
+  Dib rle(PackDib({4, 2, 8, BI_RLE8, 16}, table, {2, 7, 0, 0, 4, 8, 0, 1}));
   Dib flat(RLEtoDIB(rle.Get()));
   const Bytes out = flat.Content();
   EXPECT_EQ(Bytes(out.begin() + 40 + 64, out.end()), (Bytes{7, 7, 0, 0, 8, 8, 8, 8}));

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "burnjob/burnjob.h"
@@ -20,6 +21,7 @@
 #include "support/card_picture.h"
 #include "support/engrave_run.h"
 #include "support/expected_picture.h"
+#include "run_program.h"
 #include "test_home.h"
 #include "winsys/winsys.h"
 
@@ -231,6 +233,51 @@ TEST_F(EngraveE2E, ThreePlanePictureThroughTheBitModeTables) {
     ExpectWritesTriggeredAndSteps();
     ORVLYXIO_ClearLyxio();
   }
+}
+
+// A foreign grey picture reaches the engine as one byte a pixel, 0 as black,
+// whatever its depth and polarity: a 16-bit min-is-white TIFF engraves as its
+// 8-bit min-is-black copy.
+TEST_F(EngraveE2E, SixteenBitGreyPictureEngravesAsItsEightBitCopy) {
+  const uint32_t width = 640, height = 64;
+  std::string deep = "P5 640 64 65535\n", shallow = "P5 640 64 255\n";
+  for (uint32_t r = 0; r < height; ++r)
+    for (uint32_t y = 0; y < width; ++y) {
+      const auto v = static_cast<uint8_t>((y * 3 + r * 17) % 256);
+      deep += static_cast<char>(v);  // v x 257, high byte first
+      deep += static_cast<char>(v);
+      shallow += static_cast<char>(v);
+    }
+  std::vector<std::vector<CardBlock>> runs;
+  for (const auto& [name, pgm, polarity] :
+       {std::tuple{"deep", deep, "-miniswhite"}, std::tuple{"shallow", shallow, "-minisblack"}}) {
+    SCOPED_TRACE(name);
+    orvtest::WriteFile(home_.File(std::string(name) + ".pgm"), pgm);
+    const auto tiff = orvtest::RunProgram({"pamtotiff", polarity, home_.File(std::string(name) + ".pgm")});
+    ASSERT_TRUE(tiff.has_value()) << "netpbm is missing: scripts/setup installs it";
+    const std::string path = home_.File(std::string(name) + ".tif");
+    orvtest::WriteFile(path, *tiff);
+    RunPlan plan;
+    e2e::WriteMachine(plan);
+    std::string error;
+    init_.pfnHdwCallback = Callback;
+    ASSERT_TRUE(e2e::BringUp(init_, 1 << 18, &error)) << error;
+    file_ = e2e::OpenForRun(path, 0, plan, &error);
+    ASSERT_NE(file_, 0u) << error;
+    CEngraveSetup record = e2e::Record(plan, file_);
+    ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&record, 0), TRUE) << e2e::PendingError();
+    runs.push_back(e2e::CardBlocks());
+    ORVFILE_DeleteHandle(file_);
+    file_ = 0;
+    ORVLYXIO_ClearLyxio();
+  }
+  ASSERT_FALSE(runs[0].empty());
+  bool engraved = false;
+  for (const CardBlock& b : runs[1])
+    for (uint8_t byte : b.data) engraved = engraved || byte != 0;
+  EXPECT_TRUE(engraved);
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t w = 0; w < runs[0].size(); ++w) ASSERT_EQ(runs[0][w].data, runs[1][w].data) << "written block " << w;
 }
 
 TEST_F(EngraveE2E, SingleBeamGreyDoublesChannelTwo) {

@@ -13,6 +13,7 @@
 #include "cylmain/job/data_manager.h"
 #include "job_fixture.h"
 #include "raw/pub_file.h"
+#include "run_program.h"
 
 namespace {
 
@@ -237,6 +238,55 @@ TEST_F(DataManagerTest, AFailedTemporaryCloseInTheMiddleStillClosesTheOthers) {
   ORVERROR_ClearError();
   EXPECT_TRUE(manager_.TempOpenAll());
   for (const std::string& path : paths) EXPECT_EQ(OpenDescriptors(path).size(), 1u) << path << " open again";
+}
+
+// Pictures from a photo or screen program hold a resolution below what a
+// pattern takes: they are added at the lowest one, and the operator is told.
+TEST_F(DataManagerTest, PicturesOfAnyResolutionAreAddedAndTheOperatorIsTold) {
+  struct Case {
+    const char* name;
+    double dpi;  // as written
+    double res;  // the companion's, p/mm
+    bool told;
+  } cases[] = {
+      {"PHOTO.JPG", 72, 5.0, true},
+      {"SCREEN.BMP", 96, 5.0, true},
+      {"CM.BMP", 101.6, 5.0, true},  // 40 pixels per cm
+      {"LOW.PNG", 74, 5.0, true},
+      {"SCAN.BMP", 300, 300 / 25.4, false},
+      {"FINE.PNG", 4000, 150.0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Folder() + c.name;
+    const std::string dpi = std::to_string(c.dpi);
+    ASSERT_TRUE(orvtest::RunProgram({"/usr/bin/python3", "-c",
+                                     "import sys\nfrom PIL import Image\n"
+                                     "Image.new('RGB', (30, 20), (90, 140, 200)).save(sys.argv[1], dpi=(" + dpi + ", " +
+                                         dpi + "))",
+                                     path}))
+        << "Pillow is missing: scripts/setup installs python3-pil";
+    sink_.texts.clear();
+    SFILERECORD r = Record(c.name);
+    CEngrDataTrans* file = manager_.OpenFile(&r);
+    ASSERT_NE(file, nullptr);
+    double resX = 0, resY = 0;
+    ORVFILE_GetParameter(file->GetHandle(), KGV_RES_X, resX);
+    ORVFILE_GetParameter(file->GetHandle(), KGV_RES_Y, resY);
+    EXPECT_NEAR(resX, c.res, 0.01);
+    EXPECT_NEAR(resY, c.res, 0.01);
+    ASSERT_EQ(sink_.texts.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      char figure[32];
+      std::snprintf(figure, sizeof figure, "%.2f x %.2f pixels per mm", c.res, c.res);
+      for (const std::string& part : {std::string(c.name), std::string("5 to 150 pixels per mm"), std::string(figure)})
+        EXPECT_NE(sink_.texts[0].find(part), std::string::npos) << part << " in " << sink_.texts[0];
+      // PNG and BMP hold whole pixels per metre.
+      const size_t has = sink_.texts[0].find(" has ");
+      ASSERT_NE(has, std::string::npos) << sink_.texts[0];
+      EXPECT_NEAR(std::stod(sink_.texts[0].substr(has + 5)), c.dpi, 0.05) << sink_.texts[0];
+    }
+  }
 }
 
 TEST_F(DataManagerTest, OwnFilesAreReady) {

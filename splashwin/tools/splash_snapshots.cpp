@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "snapshot_folder.h"
 #include "splashwin/splashwin.h"
@@ -37,6 +39,72 @@ QImage BandPicture(int width, int height) {
   return image;
 }
 
+void Put32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// The picture as a run-length coded (RLE8) BMP, which Qt does not write:
+// runs of equal pixels, bottom row first, each row ended, then the image.
+bool SaveRle8(const QImage& image, const QString& path) {
+  const uint32_t colours = static_cast<uint32_t>(image.colorCount()), offset = 54 + 4 * colours;
+  std::string runs;
+  for (int y = image.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width();) {
+      const int value = image.pixelIndex(x, y);
+      int count = 1;
+      while (x + count < image.width() && count < 255 && image.pixelIndex(x + count, y) == value) ++count;
+      runs += static_cast<char>(count);
+      runs += static_cast<char>(value);
+      x += count;
+    }
+    runs += std::string(2, '\0');
+  }
+  runs += std::string("\0\1", 2);
+  std::string file(offset, '\0');
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file, 2, static_cast<uint32_t>(offset + runs.size()));
+  Put32(file, 10, offset);
+  Put32(file, 14, 40);
+  Put32(file, 18, static_cast<uint32_t>(image.width()));
+  Put32(file, 22, static_cast<uint32_t>(image.height()));
+  file[26] = 1;
+  file[28] = 8;
+  Put32(file, 30, 1);
+  Put32(file, 34, static_cast<uint32_t>(runs.size()));
+  for (uint32_t i = 0; i < colours; ++i) {
+    const QRgb c = image.color(static_cast<int>(i));
+    file[54 + 4 * i] = static_cast<char>(qBlue(c));
+    file[55 + 4 * i] = static_cast<char>(qGreen(c));
+    file[56 + 4 * i] = static_cast<char>(qRed(c));
+  }
+  FILE* out = std::fopen(path.toLocal8Bit().constData(), "wb");
+  if (!out) return false;
+  file += runs;
+  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  return std::fclose(out) == 0 && written;
+}
+
+// A splash fitted to the picture file; false when it was refused.
+bool ShowFitted(orvtest::SnapshotFolder& shots, const QString& picturePath, const char* name) {
+  STARTUPPARAMS fitted;
+  STARTUP_InitDLL(&fitted);
+  fitted.bFitToBitmap = 1;
+  fitted.nTextColor = 1;
+  Put(fitted.szTitle, "Plate Exposure");
+  Put(fitted.szVersion, "Version 2.0");
+  Put(fitted.szRights, "Copyright notice line");
+  Put(fitted.szBitmapFile, picturePath.toLocal8Bit().constData());
+  if (!STARTUP_WithPictureName(&fitted, 0)) return false;
+  // A splash without seconds is closed by no one but the one who showed it.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible() && window->width() == 320) {
+      Save(shots, window, name);
+      window->close();
+    }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,29 +115,17 @@ int main(int argc, char** argv) {
   Save(shots, STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2"), "splash_default");
 
   const QString picturePath = shots.Path() + "/splash_picture.bmp";
-  STARTUPPARAMS fitted;
-  STARTUP_InitDLL(&fitted);
-  fitted.bFitToBitmap = 1;
-  fitted.nTextColor = 1;
-  Put(fitted.szTitle, "Plate Exposure");
-  Put(fitted.szVersion, "Version 2.0");
-  Put(fitted.szRights, "Copyright notice line");
-  if (!BandPicture(320, 200).save(picturePath, "BMP")) {
-    std::fprintf(stderr, "cannot write %s\n", picturePath.toLocal8Bit().constData());
+  const QString runsPath = shots.Path() + "/splash_picture_rle8.bmp";
+  const QImage band = BandPicture(320, 200);
+  if (!band.save(picturePath, "BMP") || !SaveRle8(band, runsPath)) {
+    std::fprintf(stderr, "cannot write the pictures into %s\n", shots.Path().toLocal8Bit().constData());
     shots.Fail();
   }
-  Put(fitted.szBitmapFile, picturePath.toLocal8Bit().constData());
-  if (STARTUP_WithPictureName(&fitted, 0)) {
-    // A splash without seconds is closed by no one but the one who showed it.
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (window->isVisible() && window->width() == 320) {
-        Save(shots, window, "splash_fitted");
-        window->close();
-      }
-  } else {
-    std::fprintf(stderr, "the fitted picture splash was refused\n");
-    shots.Fail();
-  }
+  for (const auto& [path, name] : {std::pair{picturePath, "splash_fitted"}, std::pair{runsPath, "splash_fitted_rle8"}})
+    if (!ShowFitted(shots, path, name)) {
+      std::fprintf(stderr, "the fitted picture splash %s was refused\n", name);
+      shots.Fail();
+    }
 
   STARTUPPARAMS full;
   STARTUP_InitDLL(&full);

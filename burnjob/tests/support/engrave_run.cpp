@@ -93,8 +93,13 @@ HORV WritePattern(const std::string& path, const Pattern& p, const RunPlan& s, s
   ORVFILE_DeleteHandle(w);
   if (!ok) return Fail(error, "write " + path), 0;
 
+  return OpenForRun(path, pixels, s, error);
+}
+
+HORV OpenForRun(const std::string& path, DWORD pixels, const RunPlan& s, std::string* error) {
   HORV h = ORVFILE_GetHandle(path.c_str());
   if (!h || ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER) != 1) return Fail(error, "open " + path), 0;
+  if (pixels == 0) ORVFILE_GetParameter(h, KGV_PIXEL_Y, pixels);
   // The open resets the engraving values: they are set after it.
   const double height = pixels / s.fileResY;
   const std::pair<KGVINDEX, double> values[] = {

@@ -23,6 +23,11 @@ void WriteResume(double distanceMM);
 // engraving with the run's values; 0 when a step failed (why in *error).
 HORV WritePattern(const std::string& path, const Pattern& pattern, const RunPlan& plan, std::string* error);
 
+// Opens a pattern file of that many pixels a row for engraving with the
+// run's values (any file of the library: a foreign picture too); 0 pixels:
+// as many as the file has.
+HORV OpenForRun(const std::string& path, DWORD pixels, const RunPlan& plan, std::string* error);
+
 // Virtual time, a fresh simulated machine recording `records` entries, then
 // the engine's software (emulation) and hardware initialisation.
 bool BringUp(SENGRAVEINIT& init, size_t records, std::string* error);

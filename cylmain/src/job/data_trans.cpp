@@ -233,6 +233,10 @@ BOOL CEngrDataTrans::Open(const char* path, WORD id, BOOL bReadHeader) {
   // An earlier, unrelated error must not stand for this picture's.
   ORVERROR_ClearError();
   if (!m_Names.Create(path)) ThrowLastError(ERR_IMAGE_LIBRARY);
+  if (!m_Names.m_ResolutionNote.empty()) {
+    ORVERROR_WriteToLOGFile("%s\n", m_Names.m_ResolutionNote.c_str());
+    faultbook::ShowText(faultbook::MessageKind::Warning, m_Names.m_ResolutionNote, "", MB_OK);
+  }
   const std::string pattern = GetPatternPath();
   m_hFile = ORVFILE_GetHandle(pattern.c_str());
   if (!m_hFile) ThrowLastError(ERR_FILE_OPEN);

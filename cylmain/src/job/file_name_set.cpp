@@ -1,6 +1,8 @@
 #include "cylmain/job/file_name_set.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +38,25 @@ std::string MakeCompanionFolder() {
 // Pixels per mm from dots per inch; 0 when the picture gives none.
 double DotsPerMM(double dpi) { return dpi > 0 ? dpi / 25.4 : 0.0; }
 
+// The companion's resolution: the picture's, brought into the range its
+// header may hold (a photo program's 72 or 96 dpi lies below it).
+double InRange(double perMM) {
+  return perMM > 0 ? std::clamp(perMM, ORV_SEP_RES_MIN, ORV_SEP_RES_MAX) : perMM;
+}
+
+std::string Format(const char* format, double a, double b) {
+  char text[128];
+  std::snprintf(text, sizeof text, format, a, b);
+  return text;
+}
+
+std::string ResolutionNote(const std::string& picture, double dpiX, double dpiY, double resX, double resY) {
+  return "The picture " + picture + " has " + Format("%.2f x %.2f dpi", dpiX, dpiY) + Format(" (%.2f x %.2f", dpiX / 25.4, dpiY / 25.4) +
+         " pixels per mm); a pattern takes " + Format("%g to %g pixels per mm", ORV_SEP_RES_MIN, ORV_SEP_RES_MAX) +
+         Format(" (%.0f to %.0f dpi).", ORV_SEP_RES_MIN * 25.4, ORV_SEP_RES_MAX * 25.4) + " It is engraved at " +
+         Format("%.2f x %.2f pixels per mm", resX, resY) + Format(" (%.0f x %.0f dpi).", resX * 25.4, resY * 25.4);
+}
+
 }  // namespace
 
 CFileNameSet::~CFileNameSet() { RemoveCompanion(); }
@@ -67,8 +88,11 @@ BOOL CFileNameSet::Create(const char* path) {
   orv::CopyText(params.szPath, m_Pattern.GetFullPath());
   params.dwRows = info.height;
   params.dwPixels = info.width;
-  params.dResX = DotsPerMM(info.xdpi);
-  params.dResY = DotsPerMM(info.ydpi);
+  params.dResX = InRange(DotsPerMM(info.xdpi));
+  params.dResY = InRange(DotsPerMM(info.ydpi));
+  m_ResolutionNote.clear();
+  if (params.dResX != DotsPerMM(info.xdpi) || params.dResY != DotsPerMM(info.ydpi))
+    m_ResolutionNote = ResolutionNote(path, info.xdpi, info.ydpi, params.dResX, params.dResY);
   params.eParameterSet = static_cast<PARAMETERSET>(m_wKind);
   HORV h = ORVFILE_CreateORVStruct(&params);
   if (!h) {

@@ -252,6 +252,11 @@ constexpr DWORD ERR_IMAGE_LIBRARY = 4793;
 // library's "value out of range").
 constexpr DWORD ERR_PARAMETER_TEXT = 2109;
 
+// The resolutions, in pixels per mm, that a separation header (of a .SEP
+// file and of the separation block of a grey file) may hold.
+constexpr double ORV_SEP_RES_MIN = 5.0;
+constexpr double ORV_SEP_RES_MAX = 150.0;
+
 // ---- Handles and files ----------------------------------------------------------
 // Makes the file object the name's extension selects; the file is not touched.
 ORV_EXPORT HORV ORVFILE_GetHandle(const char* name);

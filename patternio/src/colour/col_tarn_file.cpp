@@ -323,6 +323,8 @@ int CColTarnFile::WriteHeader() {
     ORVERROR_WriteToLOGFile("CColTarnFile::WriteHeader() wrong pattern startposition \n");
     return 0;
   }
+  const bool withSep = IsGrey(GetFiletype()) && m_header.IsFullLayout() && m_header.HasSepBlock() && m_header.dwSepPos != 0;
+  if (withSep && !SepHeaderReadable(m_sep, GetFiletype(), m_strName, kSource)) return 0;
   try {
     BYTE bytes[SColHeader::kSize];
     m_header.Encode(bytes);

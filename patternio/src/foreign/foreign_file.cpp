@@ -163,7 +163,9 @@ int CForeign::LoadImage(int angle, bool grey, bool rotate) {
     m_nAppliedAngle = m_nAngle;
     m_bRotated = true;
   }
-  if (grey && m_info.bitsPerPixel != 1 && m_bitmap.IsGrayScale() == imaging::kNotGrey) {
+  // The engine takes one byte a pixel: grey of 2, 4 or 16 bits is reduced too.
+  if (grey && m_info.bitsPerPixel != 1 &&
+      (m_bitmap.IsGrayScale() == imaging::kNotGrey || m_bitmap.BitsPerPixel() != 8)) {
     if (!Imaging(m_bitmap.GrayScale())) {
       ORVERROR_WriteToLOGFile("CForeign::LoadImage could not 'grayscale' the bitmap \n");
       return 0;
@@ -280,8 +282,8 @@ bool CForeign::PictureLoads() {
 
 DWORD CForeign::GetRowlen(DWORD) {
   const uint64_t width = m_bitmap.IsAllocated() ? m_bitmap.Width() : m_info.width;
-  // A picture of fewer bits than a byte that was greyed has rows of a byte a pixel.
-  const int bits = std::max(m_info.bitsPerPixel, m_bitmap.IsAllocated() ? m_bitmap.BitsPerPixel() : 0);
+  // A greyed picture has rows of a byte a pixel, whatever the file's depth.
+  const int bits = m_bitmap.IsAllocated() ? m_bitmap.BitsPerPixel() : m_info.bitsPerPixel;
   return static_cast<DWORD>((width * static_cast<uint64_t>(bits) + 7) / 8);
 }
 
@@ -299,7 +301,7 @@ int CForeign::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType
     ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
     return 0;
   }
-  if (m_info.bitsPerPixel == 8 && len > m_bitmap.Width()) len = m_bitmap.Width();
+  if (m_bitmap.BitsPerPixel() == 8 && len > m_bitmap.Width()) len = m_bitmap.Width();
   BYTE* out = buffer.GetData();
   std::memcpy(out, m_bitmap.Row(row), len);
   if (rowType == ROW_TRANSLATED && m_info.bitsPerPixel != 1)

@@ -205,6 +205,7 @@ bool CSepTarnFile::OverviewPlaceIsFree(uint64_t position) const {
 int CSepTarnFile::WriteHeader() {
   if (orv::ToInt<int>(HDWSETUP_GetSetupValue(SETUP_WRITE_PATTERN_HEADER)) == 0) return 1;
   if (!m_pOverview) return 0;
+  if (!SepHeaderReadable(m_header, GetFiletype(), m_strName, kSource)) return 0;
   const bool withOverview = (m_header.wSepFlags & Ssepheader::kFlagOverview) != 0;
   if (withOverview && !OverviewPlaceIsFree(m_header.dwOverviewPos)) {
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);

@@ -208,8 +208,9 @@ int CheckSepHeader(Ssepheader& h, FILETYPE fileType) {
     }
   }
 
-  if (!CheckTheFloat("fResx", h.fResx, 5.0f, 150.0f)) result = 0;
-  if (!CheckTheFloat("fResy", h.fResy, 5.0f, 150.0f)) result = 0;
+  constexpr auto kMin = static_cast<float>(ORV_SEP_RES_MIN), kMax = static_cast<float>(ORV_SEP_RES_MAX);
+  if (!CheckTheFloat("fResx", h.fResx, kMin, kMax)) result = 0;
+  if (!CheckTheFloat("fResy", h.fResy, kMin, kMax)) result = 0;
   if (!CheckTheFloat("fOparea", h.fOparea, 0.0f, 100.0f)) result = 0;
 
   struct Field {
@@ -240,4 +241,15 @@ int CheckSepHeader(Ssepheader& h, FILETYPE fileType) {
   CheckTheFloat("sep4data.fStartDeltaY", h.sep4data.fStartDeltaY, -FLT_MAX, FLT_MAX);
   CheckTheFloat("sep4data.fPulsverlaeng", h.sep4data.fPulsverlaeng, -FLT_MAX, FLT_MAX);
   return result;
+}
+
+bool SepHeaderReadable(const Ssepheader& header, FILETYPE fileType, const std::string& file, const char* source) {
+  Ssepheader copy = header;
+  if (CheckSepHeader(copy, fileType)) return true;
+  ORVERROR_WriteToLOGFile("%s: the separation header is not written, its reader would refuse it (resolutions %f x %f "
+                          "p/mm, range %g to %g)\n",
+                          file.c_str(), static_cast<double>(header.fResx), static_cast<double>(header.fResy),
+                          ORV_SEP_RES_MIN, ORV_SEP_RES_MAX);
+  ORVERROR_SetLastDebugError(ERR_BAD_SEPARATION_HEADER, 0, source, __LINE__);
+  return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The 256-byte separation header: size, resolution, open area and the engraver
 // and plotter settings of one colour separation. A separation file starts with
 // it; a grey colour file may carry one as an extra block. The record in memory
@@ -104,3 +106,7 @@ ORV_EXPORT BOOL CheckTheFloat(const char* name, float& value, float min, float m
 // Tests and mends the record in place after every read; 1 when every value was
 // in range. The counts and lData are only tested for separation files.
 ORV_EXPORT int CheckSepHeader(Ssepheader& header, FILETYPE fileType);
+// Whether the reader would take the header as it is, before a writer puts it
+// into the file; a refusal is logged for the file and recorded as
+// ERR_BAD_SEPARATION_HEADER.
+bool SepHeaderReadable(const Ssepheader& header, FILETYPE fileType, const std::string& file, const char* source);

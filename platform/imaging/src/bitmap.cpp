@@ -83,7 +83,9 @@ int Bitmap::Load(const std::string& path) {
   const int result = Decode(path, image, false, &format);
   if (result != kSuccess) return result;
   Free();
-  if (image.bpp == 8 && image.grey == kGreyReversed) {
+  // Grey with 0 as white is turned at every depth; 1 bit keeps its
+  // polarity, which its readers follow bit by bit.
+  if (image.bpp > 1 && image.grey == kGreyReversed) {
     for (uint8_t& b : image.pixels) b = static_cast<uint8_t>(~b);
     image.grey = kGreyOrdered;
   }

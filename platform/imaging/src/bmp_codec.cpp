@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "codecs.h"
 #include "orv/bmp_runs.h"
@@ -12,7 +13,7 @@ uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_c
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr size_t kFileHeader = 14;
-constexpr uint32_t kInfoHeader = 40;
+constexpr uint32_t kInfoHeader = 40, kCoreHeader = 12;
 constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
 // A run of two bytes codes at most 255 pixels; deltas and an early end of the
 // image code more, but no more than this many per byte of runs is believed
@@ -48,19 +49,23 @@ class Channel {
 
 // BMP with a 40-byte or longer info header: 1, 4, 8 bits with a palette
 // (4 and 8 also run-length coded), 24 bits, and 16 and 32 bits (5-5-5 and
-// 8-8-8 or the masks of bit fields) loaded as 24.
+// 8-8-8 or the masks of bit fields) loaded as 24; and the 12-byte header of
+// OS/2 1.x, uncompressed, with 3-byte palette entries.
 int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
-  if (size < kFileHeader + kInfoHeader || data[0] != 'B' || data[1] != 'M') return Damaged("bmp: no BMP header");
+  if (size < kFileHeader + kCoreHeader || data[0] != 'B' || data[1] != 'M') return Damaged("bmp: no BMP header");
   const uint32_t offset = U32(data + 10), headerSize = U32(data + 14);
-  if (headerSize < kInfoHeader || headerSize > size - kFileHeader) return Damaged("bmp: bad info header size");
-  const int32_t width = static_cast<int32_t>(U32(data + 18));
-  const int32_t rawHeight = static_cast<int32_t>(U32(data + 22));
-  const uint16_t bits = U16(data + 28);
-  const uint32_t compression = U32(data + 30);
+  const bool core = headerSize == kCoreHeader;
+  if ((!core && headerSize < kInfoHeader) || headerSize > size - kFileHeader)
+    return Damaged("bmp: bad info header size");
+  const int32_t width = core ? U16(data + 18) : static_cast<int32_t>(U32(data + 18));
+  const int32_t rawHeight = core ? U16(data + 20) : static_cast<int32_t>(U32(data + 22));
+  const uint16_t bits = core ? U16(data + 24) : U16(data + 28);
+  const uint32_t compression = core ? 0 : U32(data + 30);
   const bool runs = (compression == kRle8 && bits == 8) || (compression == kRle4 && bits == 4);
   const bool fields = compression == kBitFields && (bits == 16 || bits == 32);
   if (compression != 0 && !runs && !fields) return kErrUnsupported;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return kErrUnsupported;
+  if (core && bits != 1 && bits != 4 && bits != 8 && bits != 24) return kErrUnsupported;
   uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   // Behind a 40-byte header or inside a longer one: the same place.
@@ -74,18 +79,25 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   const bool topDown = rawHeight < 0;
   const uint32_t height = static_cast<uint32_t>(topDown ? -int64_t{rawHeight} : rawHeight);
   const int bpp = bits == 16 || bits == 32 ? 24 : bits;
-  image.xdpi = static_cast<int32_t>(U32(data + 38)) > 0 ? static_cast<int32_t>(U32(data + 38)) * 0.0254 : 0;
-  image.ydpi = static_cast<int32_t>(U32(data + 42)) > 0 ? static_cast<int32_t>(U32(data + 42)) * 0.0254 : 0;
+  const auto dpi = [&](size_t at) {
+    if (core) return 0.0;
+    const auto perMetre = static_cast<int32_t>(U32(data + at));
+    return perMetre > 0 ? perMetre * 0.0254 : 0.0;
+  };
+  image.xdpi = dpi(38);
+  image.ydpi = dpi(42);
 
   std::vector<uint8_t> palette;
   if (bits <= 8) {
-    uint64_t entries = U32(data + 46);
+    uint64_t entries = core ? 0 : U32(data + 46);
     if (entries == 0 || entries > (1u << bits)) entries = 1u << bits;
-    const uint64_t start = kFileHeader + uint64_t{headerSize};
-    if (start + entries * 4 > size) return Damaged("bmp: the palette is cut off");
+    const uint64_t start = kFileHeader + uint64_t{headerSize}, entryBytes = core ? 3 : 4;
+    // An OS/2 palette may be shorter than the depth allows: up to the pixels.
+    if (core && offset > start && (offset - start) / entryBytes < entries) entries = (offset - start) / entryBytes;
+    if (start + entries * entryBytes > size) return Damaged("bmp: the palette is cut off");
     palette.assign((size_t{1} << bits) * 3, 0);
     for (uint64_t i = 0; i < entries; ++i) {
-      const uint8_t* q = data + start + i * 4;
+      const uint8_t* q = data + start + i * entryBytes;
       palette[3 * i] = q[2];
       palette[3 * i + 1] = q[1];
       palette[3 * i + 2] = q[0];
@@ -105,11 +117,21 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   // Divided, not multiplied: a huge width times a huge height wraps round.
   if (runs) {
     if (topDown) return Damaged("bmp: run-length rows are bottom-up only");
+    const uint32_t runBytes = U32(data + 34);
+    if (runBytes > size - offset)
+      return Damaged("bmp: the runs are cut off (" + std::to_string(size - offset) + " of " +
+                     std::to_string(runBytes) + " bytes)");
     const uint64_t believed = kRunPixelsFree + (size - offset) * kRunPixelsPerByte;
     if (height > believed / static_cast<uint32_t>(width)) return Damaged("bmp: the runs are too short for the image size");
   } else if (height > (size - offset) / fileStride) {
     return Damaged("bmp: the pixels are cut off");
   }
+  // Writers that leave the file size 0 are common; one larger than the file
+  // tells of a cut file.
+  const uint32_t declared = U32(data + 2);
+  if (declared > size)
+    return Damaged("bmp: the file is cut off (" + std::to_string(size) + " of " + std::to_string(declared) +
+                   " bytes)");
   if (infoOnly) {
     image.width = static_cast<uint32_t>(width);
     image.height = height;
@@ -121,12 +143,13 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   if (runs) {
     // Stored bottom-up: the file's first row is the image's last.
     const auto stride = static_cast<ptrdiff_t>(image.stride);
-    if (!orv::ExpandBmpRuns(data + offset, size - offset, bits == 4, static_cast<uint32_t>(width), height,
-                            image.pixels.data() + (height - 1) * image.stride, -stride)) {
-      image.pixels.clear();
-      return Damaged("bmp: a run leaves the image");
-    }
-    return kSuccess;
+    const orv::BmpRuns expanded =
+        orv::ExpandBmpRuns(data + offset, size - offset, bits == 4, static_cast<uint32_t>(width), height,
+                           image.pixels.data() + (height - 1) * image.stride, -stride);
+    if (expanded == orv::BmpRuns::Complete) return kSuccess;
+    image.pixels.clear();
+    return Damaged(expanded == orv::BmpRuns::NoEnd ? "bmp: the runs end before the end of the image (a cut file)"
+                                                   : "bmp: a run leaves the image");
   }
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* in = data + offset + fileStride * (topDown ? y : height - 1 - y);

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codecs.h"
 
@@ -46,11 +47,21 @@ bool FitsTheFile(const jpeg_decompress_struct& cinfo, uint64_t fileSize) {
   return blocks <= fileSize * (cinfo.arith_code ? kBlocksPerByteArithmetic : kBlocksPerByteHuffman);
 }
 
+// As libtiff's RGBA reader turns a CMYK TIFF: each colour is
+// (255 - ink) x (255 - black) / 255.
+void InksToRgb(const uint8_t* inks, uint8_t* rgb, uint32_t width, bool inverted) {
+  for (uint32_t x = 0; x < width; ++x, inks += 4, rgb += 3) {
+    const auto clear = [inverted](uint8_t ink) { return inverted ? uint32_t{ink} : 255u - ink; };
+    const uint32_t k = clear(inks[3]);
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(clear(inks[c]) * k / 255);
+  }
+}
+
 int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly, uint64_t fileSize) {
   jpeg_read_header(&cinfo, TRUE);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) return kErrUnsupported;
-  cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   if (cinfo.density_unit == 1 || cinfo.density_unit == 2) {
     const double factor = cinfo.density_unit == 2 ? 2.54 : 1.0;
     image.xdpi = cinfo.X_density * factor;
@@ -72,11 +83,16 @@ int Decode(jpeg_decompress_struct& cinfo, Image& image, bool infoOnly, uint64_t 
   // may take no more than the picture itself twice over.
   cinfo.mem->max_memory_to_use = static_cast<long>(std::min<uint64_t>(image.pixels.size() * 2 + (64u << 20), kMaxImageBytes));
   jpeg_start_decompress(&cinfo);
-  if (cinfo.output_width * static_cast<size_t>(cinfo.output_components) != image.stride)
-    return Damaged("jpeg: unexpected row length");
+  const size_t rowBytes = cinfo.output_width * static_cast<size_t>(cinfo.output_components);
+  if (rowBytes != (cmyk ? image.stride / 3 * 4 : image.stride)) return Damaged("jpeg: unexpected row length");
+  std::vector<uint8_t> inks(cmyk ? rowBytes : 0);
+  // Writers that mark the file as Adobe's store the inks inverted (0 = full ink).
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = image.pixels.data() + size_t{cinfo.output_scanline} * image.stride;
+    uint8_t* out = image.pixels.data() + size_t{cinfo.output_scanline} * image.stride;
+    JSAMPROW row = cmyk ? inks.data() : out;
     jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) InksToRgb(inks.data(), out, cinfo.output_width, inverted);
   }
   jpeg_finish_decompress(&cinfo);
   return kSuccess;

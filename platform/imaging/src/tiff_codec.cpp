@@ -113,9 +113,13 @@ double Dpi(TIFF* tif, uint16_t tag) {
   return unit == RESUNIT_CENTIMETER ? value * 2.54 : value;
 }
 
-// A colour map entry scaled as libtiff's own readers do: a writer's value is
-// not always a multiple of 257, and the top byte alone can be one too high.
-uint8_t Eight(uint16_t v) { return static_cast<uint8_t>(uint32_t{v} * 255 / 65535); }
+// Colour map entries as libtiff's own readers take them: the top byte (a
+// writer that stores v x 256 means v), or, from writers that put 8-bit
+// values into the 16-bit entries, the values themselves.
+struct ColourMap {
+  bool eightBit = false;
+  uint8_t operator()(uint16_t v) const { return static_cast<uint8_t>(eightBit ? v : v >> 8); }
+};
 
 // Pixels that the native path reads as they are stored.
 bool NativeLayout(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t planar) {
@@ -125,6 +129,15 @@ bool NativeLayout(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t pla
            (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
             (photometric == PHOTOMETRIC_PALETTE && bps <= 8));
   return spp == 3 && bps == 8 && photometric == PHOTOMETRIC_RGB;
+}
+
+// 8-bit grey or RGB with extra samples (alpha), read as stored and the extra
+// samples dropped: libtiff's RGBA reader would multiply unassociated alpha
+// into the colour, which the writer kept apart.
+bool WithExtraSamples(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t planar) {
+  if (planar != PLANARCONFIG_CONTIG || bps != 8) return false;
+  if (photometric == PHOTOMETRIC_RGB) return spp == 4;
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp >= 2 && spp <= 4;
 }
 
 // The most decoded bytes one stored byte gives under a compression.
@@ -211,6 +224,20 @@ int ReadNative(TIFF* tif, Image& image) {
   return kSuccess;
 }
 
+// The colour samples of each pixel; the rest dropped.
+int ReadDroppingExtras(TIFF* tif, uint16_t spp, Image& image) {
+  Image stored;
+  if (int r = AllocatePixels(stored, image.width, image.height, 8 * spp); r != kSuccess) return r;
+  if (int r = ReadNative(tif, stored); r != kSuccess) return r;
+  const int kept = image.bpp / 8;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    const uint8_t* in = stored.pixels.data() + y * stored.stride;
+    uint8_t* out = image.pixels.data() + y * image.stride;
+    for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + size_t{x} * kept, in + size_t{x} * spp, kept);
+  }
+  return kSuccess;
+}
+
 int ReadAsRgb(TIFF* tif, Image& image) {
   std::vector<uint32_t> rgba;
   // The library's reader wants four bytes a pixel.
@@ -262,12 +289,14 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   if (format) *format = FormatOf(compression);
   const bool native = NativeLayout(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
+  const bool extras = !native && WithExtraSamples(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
   if (!native && uint64_t{spp} * bps > 32) return kErrUnsupported;
-  const int bpp = native ? spp * bps : 24;
+  const bool greyExtras = extras && photometric != PHOTOMETRIC_RGB;
+  const int bpp = native ? spp * bps : greyExtras ? 8 : 24;
   image.xdpi = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
   image.ydpi = Dpi(tif.get(), TIFFTAG_YRESOLUTION);
   image.grey = kNotGrey;
-  if (native && spp == 1 && photometric != PHOTOMETRIC_PALETTE)
+  if ((native && spp == 1 && photometric != PHOTOMETRIC_PALETTE) || greyExtras)
     image.grey = photometric == PHOTOMETRIC_MINISWHITE ? kGreyReversed : kGreyOrdered;
   if (infoOnly) {
     if (width == 0 || height == 0) return Damaged("the image has no pixels");
@@ -282,15 +311,20 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
     if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &red, &green, &blue)) return Damaged("the palette is missing");
     const size_t entries = size_t{1} << bps;
+    ColourMap eight{true};
+    for (size_t i = 0; i < entries; ++i)
+      if (red[i] >= 256 || green[i] >= 256 || blue[i] >= 256) eight.eightBit = false;
     image.palette.resize(entries * 3);
     for (size_t i = 0; i < entries; ++i) {
-      image.palette[3 * i] = Eight(red[i]);
-      image.palette[3 * i + 1] = Eight(green[i]);
-      image.palette[3 * i + 2] = Eight(blue[i]);
+      image.palette[3 * i] = eight(red[i]);
+      image.palette[3 * i + 1] = eight(green[i]);
+      image.palette[3 * i + 2] = eight(blue[i]);
     }
   }
   tif.messages.decoding = true;
-  const int result = native ? ReadNative(tif.get(), image) : ReadAsRgb(tif.get(), image);
+  const int result = native   ? ReadNative(tif.get(), image)
+                     : extras ? ReadDroppingExtras(tif.get(), spp, image)
+                              : ReadAsRgb(tif.get(), image);
   if (result == kSuccess && !tif.messages.warning.empty()) return Damaged(tif.messages.warning);
   // libtiff hands 16-bit samples over in the host's order; the image keeps
   // them high byte first, as its pixels are read.

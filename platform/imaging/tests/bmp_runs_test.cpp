@@ -78,6 +78,11 @@ TEST(BmpRunsTest, RunLengthFilesDecodeTopDown) {
     EXPECT_EQ(image.height, static_cast<uint32_t>(c.height));
     EXPECT_EQ(image.pixels, c.rows);
     EXPECT_EQ(image.palette.size(), (size_t{3} << c.bits));
+    // Cut anywhere, the file is damaged: no rows left as colour 0.
+    for (size_t keep : {file.size() / 2, file.size() * 3 / 4, file.size() - 7, file.size() - 2}) {
+      imaging::Bitmap::Image cut;
+      EXPECT_EQ(imaging::DecodeBmp(file.data(), keep, cut, false), imaging::kErrDamaged) << keep << " bytes";
+    }
   }
 }
 
@@ -88,7 +93,10 @@ TEST(BmpRunsTest, RunsThatCannotBeTheImageAreDamaged) {
     const char* text;
   } cases[] = {
       {"run past the padded row", RleFile(5, 2, 8, {9, 1, 0, 1}), "bmp: a run leaves the image"},
-      {"absolute run past the data", RleFile(5, 2, 8, {0, 4, 1, 2}), "bmp: a run leaves the image"},
+      // Cut streams: the rows not reached would pass for colour 0.
+      {"absolute run past the data", RleFile(5, 2, 8, {0, 4, 1, 2}), "bmp: the runs end before the end of the image"},
+      {"no end of the image", RleFile(3, 2, 8, {3, 4, 0, 0, 3, 5}), "bmp: the runs end before the end of the image"},
+      {"delta cut", RleFile(3, 2, 8, {3, 4, 0, 2, 1}), "bmp: the runs end before the end of the image"},
       {"delta past the last row", RleFile(5, 2, 8, {0, 2, 0, 3, 0, 1}), "bmp: a run leaves the image"},
       {"top-down", RleFile(5, -2, 8, {0, 1}), "bmp: run-length rows are bottom-up only"},
       // A few bytes that claim gigabytes are not believed.

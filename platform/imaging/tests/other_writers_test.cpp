@@ -140,7 +140,9 @@ std::vector<Made> Set() {
       {"rgba.tif", {{"convert", "@src.ppm", "-alpha", "on", "@rgba.tif"}}},
       {"big-endian.tif", {{"tiffcp", "-B", "@rgb.tif", "@big-endian.tif"}}},
       {"big-endian-bw.tif", {{"tiffcp", "-B", "-c", "g4", "@bw.tif", "@big-endian-bw.tif"}}},
-      {"palette.tif", {{"convert", "@src.ppm", "-colors", "20", "-type", "Palette", "@palette.tif"}}},
+      // ImageMagick's map holds any 16-bit value and it reads them rounded
+      // (v / 257); the library takes the top byte as libtiff does.
+      {"palette.tif", {{"convert", "@src.ppm", "-colors", "20", "-type", "Palette", "@palette.tif"}}, 1},
       {"jpeg-ycbcr.tif", {{"tiffcp", "-c", "jpeg", "@rgb.tif", "@jpeg-ycbcr.tif"}}},
       {"jpeg-rgb.tif", {{"convert", "@src.ppm", "-compress", "JPEG", "@jpeg-rgb.tif"}}},
       // PNG with and without its resolution, grey, palette and 16 bits.

@@ -15,10 +15,13 @@ namespace orv {
 // first (RLE4); escape 0 ends the line, 1 the image, 2 is a delta right and
 // up; an absolute run copies its pixels, padded to 16 bits. A run may reach
 // into the row's padding of the file (writers fill it so for odd widths):
-// what lies past the width is dropped. False when a run or delta reaches
-// past the padded row, past the last row or past the end of the data; the
-// data simply ending is the end of the image.
-inline bool ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uint32_t width, uint32_t height,
+// what lies past the width is dropped.
+enum class BmpRuns {
+  Complete,     // up to the end of the image
+  LeavesImage,  // a run or delta past the padded row, the last row or the data
+  NoEnd,        // the data ends before the end of the image: a cut file
+};
+inline BmpRuns ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uint32_t width, uint32_t height,
                           uint8_t* rows, ptrdiff_t stride) {
   const int bits = fourBits ? 4 : 8;
   const int64_t padded = static_cast<int64_t>(((uint64_t{width} * bits + 31) >> 5) * 32 / bits);
@@ -36,7 +39,7 @@ inline bool ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uin
     const unsigned count = runs[pos], value = runs[pos + 1];
     pos += 2;
     if (count > 0) {
-      if (y >= height || x + count > padded) return false;
+      if (y >= height || x + count > padded) return BmpRuns::LeavesImage;
       for (unsigned i = 0; i < count; ++i) put(x + i, fourBits ? ((i & 1) ? value & 15 : value >> 4) : value);
       x += count;
       continue;
@@ -47,18 +50,19 @@ inline bool ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uin
         ++y;
         break;
       case 1:  // end of image
-        return true;
+        return BmpRuns::Complete;
       case 2:  // delta
-        if (pos + 2 > length) return false;
+        if (pos + 2 > length) return BmpRuns::NoEnd;
         x += runs[pos];
         y += runs[pos + 1];
         pos += 2;
-        if (x > padded || y > height) return false;
+        if (x > padded || y > height) return BmpRuns::LeavesImage;
         break;
       default: {  // absolute run
         const size_t bytes = fourBits ? (value + 1) / 2 : value;
         const size_t even = (bytes + 1) & ~size_t{1};
-        if (pos + bytes > length || y >= height || x + value > padded) return false;
+        if (pos + bytes > length) return BmpRuns::NoEnd;
+        if (y >= height || x + value > padded) return BmpRuns::LeavesImage;
         for (unsigned i = 0; i < value; ++i) {
           const unsigned b = runs[pos + (fourBits ? i / 2 : i)];
           put(x + i, fourBits ? ((i & 1) ? b & 15 : b >> 4) : b);
@@ -69,7 +73,8 @@ inline bool ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uin
       }
     }
   }
-  return true;
+  // The rows not reached would read as colour 0 and pass for pixels.
+  return BmpRuns::NoEnd;
 }
 
 }  // namespace orv

@@ -26,6 +26,9 @@ class ORV_EXPORT CFileNameSet {
   CFileName m_Source{TRUE};
   CFileName m_Pattern{TRUE};
   CFileName m_Temp{TRUE};
+  // What the operator is told after Create: a picture whose resolution no
+  // pattern takes engraves at the nearest one; empty otherwise.
+  std::string m_ResolutionNote;
   BOOL m_bReady = 0;
   BOOL m_bCompanion = 1;
   WORD m_wKind;

@@ -84,7 +84,8 @@ enum Grey { kNotGrey = 0, kGreyOrdered = 1, kGreyReversed = 2 };
 class ORV_EXPORT Bitmap {
  public:
   // The first page, as stored: 1, 2, 4, 8 (grey or palette), 16 (grey) or
-  // 24 bits (RGB). 8-bit grey with 0 as white is turned to 0 as black.
+  // 24 bits (RGB). Grey of 2 bits or more with 0 as white is turned to 0 as
+  // black.
   int Load(const std::string& path);
   void Free();
   bool IsAllocated() const { return !m_pixels.empty(); }

@@ -1,0 +1,361 @@
+// Pictures that Pillow, netpbm and GraphicsMagick wrote at test time, each
+// compared with its writer's own decoding: alpha kept apart from the colour,
+// min-is-white at every depth, colour maps of v x 256, CMYK JPEG, OS/2 BMP,
+// resolutions, and cut run-length files.
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/imaging.h"
+#include "run_program.h"
+#include "test_home.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint32_t kWidth = 37, kHeight = 23;
+// The system's Python, which has Pillow; another one first in the path may not.
+const char kPython[] = "/usr/bin/python3";
+
+// Pillow's picture: every pixel different from its neighbours, its alpha 0,
+// 128 and 255 in turn (so a colour multiplied by its alpha shows).
+const char kPillowSource[] = R"(
+import sys
+from PIL import Image
+w, h = 37, 23
+px = bytearray()
+for y in range(h):
+    for x in range(w):
+        px += bytes([(x * 7 + y * 3) % 256, (x * y * 5 + 40) % 256, (255 - x * 6) % 256, (0, 128, 255)[(x + y) % 3]])
+rgba = Image.frombytes('RGBA', (w, h), bytes(px))
+)";
+
+// Then one of these writes argv[1].
+struct PillowMade {
+  const char* name;
+  const char* save;
+};
+const PillowMade kPillow[] = {
+    {"rgba.tif", "rgba.save(sys.argv[1])"},
+    {"rgba-lzw.tif", "rgba.save(sys.argv[1], compression='tiff_lzw')"},
+    {"rgba.png", "rgba.save(sys.argv[1])"},
+    {"grey-alpha.tif", "rgba.convert('LA').save(sys.argv[1])"},
+    // Pillow writes its colour map as v x 256.
+    {"palette.tif", "rgba.convert('RGB').quantize(20).save(sys.argv[1])"},
+    {"palette4.tif", "rgba.convert('RGB').quantize(12).save(sys.argv[1], bits=4)"},
+    {"cmyk.jpg", "rgba.convert('CMYK').save(sys.argv[1], quality=95)"},
+    {"cmyk.tif", "rgba.convert('CMYK').save(sys.argv[1])"},
+    {"photo72.jpg", "rgba.convert('RGB').save(sys.argv[1], dpi=(72, 72))"},
+    {"screen96.bmp", "rgba.convert('RGB').save(sys.argv[1], dpi=(96, 96))"},
+};
+
+// Pillow's own decoding: RGB as it converts, or the inks of a CMYK picture.
+const char kPillowDecode[] = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+sys.stdout.buffer.write(im.tobytes() if im.mode == 'CMYK' else im.convert('RGB').tobytes())
+)";
+
+// Inks to RGB as libtiff's RGBA reader turns a CMYK TIFF.
+Bytes InksToRgb(const Bytes& cmyk) {
+  Bytes rgb;
+  for (size_t i = 0; i + 3 < cmyk.size(); i += 4)
+    for (int c = 0; c < 3; ++c)
+      rgb.push_back(static_cast<uint8_t>((255u - cmyk[i + c]) * (255u - cmyk[i + 3]) / 255));
+  return rgb;
+}
+
+// A PNM as netpbm writes it: its samples as 8-bit RGB (16-bit by the top byte).
+std::optional<Bytes> PnmRgb(const std::string& pnm) {
+  std::istringstream in(pnm);
+  std::string magic;
+  uint32_t w = 0, h = 0, maxval = 0;
+  in >> magic >> w >> h;
+  if (magic != "P4") in >> maxval;
+  in.get();
+  if (w != kWidth || h != kHeight) return std::nullopt;
+  if (magic == "P4") {  // bits, 1 for black
+    const std::string body = pnm.substr(static_cast<size_t>(in.tellg()));
+    const size_t stride = (w + 7) / 8;
+    if (body.size() < stride * h) return std::nullopt;
+    Bytes rgb;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x)
+        rgb.insert(rgb.end(), 3, (static_cast<uint8_t>(body[y * stride + x / 8]) >> (7 - x % 8)) & 1 ? 0 : 255);
+    return rgb;
+  }
+  if ((magic != "P5" && magic != "P6") || maxval == 0) return std::nullopt;
+  const size_t channels = magic == "P6" ? 3 : 1, bytes = maxval > 255 ? 2 : 1;
+  const std::string body = pnm.substr(static_cast<size_t>(in.tellg()));
+  if (body.size() < size_t{w} * h * channels * bytes) return std::nullopt;
+  Bytes rgb;
+  for (size_t i = 0; i < size_t{w} * h * channels; ++i) {
+    const uint32_t v = bytes == 2 ? static_cast<uint8_t>(body[2 * i]) << 8 | static_cast<uint8_t>(body[2 * i + 1])
+                                  : static_cast<uint8_t>(body[i]);
+    const auto eight = static_cast<uint8_t>(maxval == 65535 ? v >> 8 : v * 255 / maxval);
+    rgb.insert(rgb.end(), channels == 1 ? 3 : 1, eight);
+  }
+  return rgb;
+}
+
+// netpbm's source: a grey picture at a depth (maxval), and a colour one.
+std::string Pgm(uint32_t maxval) {
+  std::string pgm = "P5 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " " + std::to_string(maxval) + "\n";
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      const uint32_t v = (x * 1789 + y * 4091) % (maxval + 1);
+      if (maxval > 255) pgm += static_cast<char>(v >> 8);
+      pgm += static_cast<char>(v & 0xFF);
+    }
+  return pgm;
+}
+std::string Ppm() {
+  std::string ppm = "P6 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 255\n";
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      ppm += static_cast<char>((x * 7 + y * 3) & 0xFF);
+      ppm += static_cast<char>((x * y * 5 + 40) & 0xFF);
+      ppm += static_cast<char>((255 - x * 6) & 0xFF);
+    }
+  return ppm;
+}
+
+// The loaded picture as RGB: palettes looked up, grey reduced to 8 bits by
+// the library, as the engine asks for it.
+Bytes LoadedRgb(imaging::Bitmap& bitmap) {
+  if (bitmap.BitsPerPixel() != 24 && bitmap.Palette().empty()) {
+    EXPECT_EQ(bitmap.GrayScale(), imaging::kSuccess);
+  }
+  const int bpp = bitmap.BitsPerPixel();
+  const Bytes& palette = bitmap.Palette();
+  Bytes rgb;
+  for (uint32_t y = 0; y < bitmap.Height(); ++y) {
+    const uint8_t* row = bitmap.Row(y);
+    for (uint32_t x = 0; x < bitmap.Width(); ++x) {
+      if (bpp == 24) {
+        rgb.insert(rgb.end(), row + 3 * x, row + 3 * x + 3);
+        continue;
+      }
+      const unsigned v = bpp == 8 ? row[x] : (row[x * bpp / 8] >> (8 - bpp - x * bpp % 8)) & ((1u << bpp) - 1);
+      if (palette.empty())
+        rgb.insert(rgb.end(), 3, static_cast<uint8_t>(v));
+      else
+        rgb.insert(rgb.end(), palette.begin() + 3 * v, palette.begin() + 3 * v + 3);
+    }
+  }
+  return rgb;
+}
+
+class MoreWritersTest : public orvtest::HomeTest {
+ protected:
+  std::string File(const std::string& name) const { return home_.File(name); }
+  static std::optional<Bytes> Output(const std::vector<std::string>& args) {
+    auto out = orvtest::RunProgram(args);
+    if (!out) return std::nullopt;
+    return Bytes(out->begin(), out->end());
+  }
+  static bool Run(const std::vector<std::string>& args) { return orvtest::RunProgram(args).has_value(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+
+  // The library's rows against the writer's decoding, within tolerance.
+  static void Compare(const std::string& path, const Bytes& want, int tolerance = 0) {
+    ASSERT_EQ(want.size(), size_t{kWidth} * kHeight * 3) << "the writer's decoding";
+    imaging::Bitmap bitmap;
+    const int result = bitmap.Load(path);
+    ASSERT_EQ(result, imaging::kSuccess) << imaging::ErrorText(result);
+    ASSERT_EQ(bitmap.Width(), kWidth);
+    ASSERT_EQ(bitmap.Height(), kHeight);
+    const Bytes got = LoadedRgb(bitmap);
+    for (size_t at = 0; at < want.size(); at += 3) {
+      bool near = true;
+      for (int c = 0; c < 3; ++c) near = near && std::abs(got[at + c] - want[at + c]) <= tolerance;
+      ASSERT_TRUE(near) << "pixel " << at / 3 % kWidth << ", " << at / 3 / kWidth << ": " << int{got[at]} << " "
+                        << int{got[at + 1]} << " " << int{got[at + 2]} << ", the writer reads " << int{want[at]}
+                        << " " << int{want[at + 1]} << " " << int{want[at + 2]};
+    }
+  }
+};
+
+TEST_F(MoreWritersTest, PillowPicturesReadAsPillowReadsThem) {
+  for (const PillowMade& m : kPillow) {
+    SCOPED_TRACE(m.name);
+    const std::string path = File(m.name);
+    ASSERT_TRUE(Run({kPython, "-c", std::string(kPillowSource) + m.save, path}))
+        << "Pillow is missing: scripts/setup installs python3-pil";
+    std::optional<Bytes> want = Output({kPython, "-c", kPillowDecode, path});
+    ASSERT_TRUE(want.has_value());
+    if (want->size() == size_t{kWidth} * kHeight * 4) want = InksToRgb(*want);
+    Compare(path, *want);
+  }
+  // Pillow marks its CMYK JPEG as Adobe's, the inks stored inverted.
+  imaging::FileInfo info;
+  ASSERT_EQ(imaging::GetInfo(File("cmyk.jpg"), info), imaging::kSuccess);
+  EXPECT_EQ(info.bitsPerPixel, 24);
+  struct Resolution {
+    const char* name;
+    double dpi;
+  } resolutions[] = {{"photo72.jpg", 72}, {"screen96.bmp", 96}, {"rgba.tif", 0}};
+  for (const Resolution& r : resolutions) {
+    ASSERT_EQ(imaging::GetInfo(File(r.name), info), imaging::kSuccess) << r.name;
+    // BMP holds whole pixels per metre: 3780 for 96 dpi.
+    EXPECT_NEAR(info.xdpi, r.dpi, 0.02) << r.name;
+    EXPECT_NEAR(info.ydpi, r.dpi, 0.02) << r.name;
+  }
+}
+
+TEST_F(MoreWritersTest, NetpbmPicturesReadAsNetpbmReadsThem) {
+  struct Made {
+    const char* name;
+    std::vector<std::string> command;  // writes to standard output; "@" is the source
+    const char* decoder;
+  } made[] = {
+      // Grey at every depth in both polarities.
+      {"white1.tif", {"pamtotiff", "-miniswhite", "@grey1.pgm"}, "tifftopnm"},
+      {"white2.tif", {"pamtotiff", "-miniswhite", "@grey3.pgm"}, "tifftopnm"},
+      {"white4.tif", {"pamtotiff", "-miniswhite", "@grey15.pgm"}, "tifftopnm"},
+      {"white8.tif", {"pamtotiff", "-miniswhite", "@grey255.pgm"}, "tifftopnm"},
+      {"white16.tif", {"pamtotiff", "-miniswhite", "@grey65535.pgm"}, "tifftopnm"},
+      {"black4.tif", {"pamtotiff", "-minisblack", "@grey15.pgm"}, "tifftopnm"},
+      {"black16.tif", {"pamtotiff", "-minisblack", "@grey65535.pgm"}, "tifftopnm"},
+      {"colour.tif", {"pamtotiff", "-lzw", "@colour.ppm"}, "tifftopnm"},
+      // OS/2 1.x and Windows BMP.
+      {"os2-24.bmp", {"ppmtobmp", "-os2", "@colour.ppm"}, "bmptopnm"},
+      {"os2-8.bmp", {"ppmtobmp", "-os2", "-bpp", "8", "@colour256.ppm"}, "bmptopnm"},
+      {"os2-1.bmp", {"ppmtobmp", "-os2", "@grey1.pgm"}, "bmptopnm"},
+      {"windows-4.bmp", {"ppmtobmp", "-windows", "-bpp", "4", "@colour16.ppm"}, "bmptopnm"},
+  };
+  Write("grey1.pgm", Pgm(1));
+  for (uint32_t maxval : {3u, 15u, 255u, 65535u}) Write("grey" + std::to_string(maxval) + ".pgm", Pgm(maxval));
+  Write("colour.ppm", Ppm());
+  ASSERT_TRUE(Run({"sh", "-c", "pnmquant 200 '" + File("colour.ppm") + "' > '" + File("colour256.ppm") + "'"}))
+      << "netpbm is missing: scripts/setup installs it";
+  ASSERT_TRUE(Run({"sh", "-c", "pnmquant 16 '" + File("colour.ppm") + "' > '" + File("colour16.ppm") + "'"}));
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.name);
+    std::vector<std::string> command = m.command;
+    for (std::string& arg : command)
+      if (arg[0] == '@') arg = File(arg.substr(1));
+    const std::optional<Bytes> bytes = Output(command);
+    ASSERT_TRUE(bytes.has_value()) << command[0] << " failed";
+    Write(m.name, std::string(bytes->begin(), bytes->end()));
+    const auto pnm = orvtest::RunProgram({m.decoder, File(m.name)});
+    ASSERT_TRUE(pnm.has_value());
+    const std::optional<Bytes> want = PnmRgb(*pnm);
+    ASSERT_TRUE(want.has_value());
+    Compare(File(m.name), *want);
+  }
+  // Loaded as stored, turned to 0 as black.
+  imaging::Bitmap deep;
+  ASSERT_EQ(deep.Load(File("white16.tif")), imaging::kSuccess);
+  EXPECT_EQ(deep.BitsPerPixel(), 16);
+  EXPECT_EQ(deep.IsGrayScale(), imaging::kGreyOrdered);
+}
+
+TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
+  Write("colour.ppm", Ppm());
+  Write("grey.pgm", Pgm(65535));
+  struct Made {
+    const char* name;
+    std::vector<std::string> make;
+    const char* form;  // of GraphicsMagick's decoding
+    int tolerance;
+  } made[] = {
+      {"cmyk.jpg", {"-colorspace", "CMYK", "-quality", "95"}, "cmyk", 0},
+      {"cmyk.tif", {"-colorspace", "CMYK"}, "cmyk", 0},
+      {"grey16.tif", {"-colorspace", "gray", "-depth", "16"}, "rgb", 1},
+      {"grey8.tif", {"-colorspace", "gray", "-depth", "8"}, "rgb", 0},
+      // GraphicsMagick rounds 16-bit samples (v / 257); the top byte may be one less.
+      {"palette.tif", {"-colors", "20", "-type", "Palette"}, "rgb", 1},
+      {"rgb.bmp", {}, "rgb", 0},
+      {"palette.bmp", {"-colors", "40"}, "rgb", 0},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(m.name);
+    std::vector<std::string> command = {"gm", "convert",
+                                        File(std::string(m.name).find("grey") == 0 ? "grey.pgm" : "colour.ppm")};
+    command.insert(command.end(), m.make.begin(), m.make.end());
+    command.push_back(File(m.name));
+    ASSERT_TRUE(Run(command)) << "GraphicsMagick is missing: scripts/setup installs it";
+    std::optional<Bytes> want = Output({"gm", "convert", File(m.name), "-depth", "8", std::string(m.form) + ":-"});
+    ASSERT_TRUE(want.has_value());
+    if (std::string(m.form) == "cmyk") want = InksToRgb(*want);
+    Compare(File(m.name), *want, m.tolerance);
+  }
+}
+
+// A colour map holds 16-bit levels; libtiff's readers take their top byte,
+// and take a map whose every entry is below 256 (a writer that put 8-bit
+// levels into it) as it stands.
+TEST_F(MoreWritersTest, ColourMapsReadAsLibtiffReadsThem) {
+  for (const bool eightBit : {false, true}) {
+    SCOPED_TRACE(eightBit ? "8-bit levels" : "16-bit levels");
+    const std::string path = File("map.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      red[i] = static_cast<uint16_t>(eightBit ? i : i * 256);
+      green[i] = static_cast<uint16_t>(eightBit ? 255 - i : (255 - i) * 256 + 255);
+      blue[i] = static_cast<uint16_t>(eightBit ? i / 2 : i * 257);
+    }
+    TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    uint8_t row[4] = {0, 1, 128, 255};
+    ASSERT_EQ(TIFFWriteScanline(tif, row, 0, 0), 1);
+    TIFFClose(tif);
+    imaging::Bitmap bitmap;
+    ASSERT_EQ(bitmap.Load(path), imaging::kSuccess);
+    for (uint32_t i : {0u, 1u, 128u, 255u}) {
+      EXPECT_EQ(bitmap.Palette()[3 * i], i) << i;
+      EXPECT_EQ(bitmap.Palette()[3 * i + 1], 255 - i) << i;
+      EXPECT_EQ(bitmap.Palette()[3 * i + 2], eightBit ? i / 2 : i) << i;
+    }
+  }
+}
+
+// Run-length BMPs that other programs wrote, cut where a transfer or a full
+// disk leaves them, are damaged; the whole file loads.
+TEST_F(MoreWritersTest, CutRunLengthFilesAreDamaged) {
+  Write("colour.ppm", Ppm());
+  ASSERT_TRUE(Run({"convert", File("colour.ppm"), "-colors", "100", "-compress", "RLE", "BMP3:" + File("rle8.bmp")}));
+  std::ifstream in(File("rle8.bmp"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(whole[30], 1) << "ImageMagick wrote no RLE8";
+  imaging::Bitmap bitmap;
+  ASSERT_EQ(bitmap.Load(File("rle8.bmp")), imaging::kSuccess);
+  // With the runs' size cleared only the file's size tells the cut; with
+  // both cleared only the runs do.
+  std::string fileSized = whole, unsized = whole;
+  for (size_t at : {34, 35, 36, 37}) fileSized[at] = unsized[at] = 0;
+  for (size_t at : {2, 3, 4, 5}) unsized[at] = 0;
+  for (const auto& [form, text] : {std::pair{whole, "the runs are cut off"}, std::pair{fileSized, "the file is cut off"},
+                                   std::pair{unsized, "the runs end before"}})
+    for (size_t keep : {whole.size() / 2, whole.size() * 3 / 4, whole.size() - 7}) {
+      SCOPED_TRACE(std::to_string(keep) + " bytes of " + std::to_string(whole.size()));
+      Write("cut.bmp", form.substr(0, keep));
+      EXPECT_EQ(bitmap.Load(File("cut.bmp")), imaging::kErrDamaged);
+      EXPECT_NE(imaging::ErrorText(imaging::kErrDamaged).find(text), std::string::npos)
+          << imaging::ErrorText(imaging::kErrDamaged);
+    }
+  Write("unsized.bmp", unsized);
+  EXPECT_EQ(bitmap.Load(File("unsized.bmp")), imaging::kSuccess);
+}
+
+}  // namespace
