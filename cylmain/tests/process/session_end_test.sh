@@ -16,14 +16,19 @@
 #                                            a second start on the same data folder
 #                                            says the program runs there and ends
 #                                            without a start-up of its own
+#   session_end_test.sh --second-start-lock-folder <program>
+#                                            the same with a folder named cylmain.lock
+#                                            in the data folder
 set -euo pipefail
 run_script=0
 mode=plain
+lock_folder=0
 case "${1:-}" in
   --run-script) run_script=1; shift ;;
   --power-recovery) mode=power-recovery; shift ;;
   --early) mode=early; shift ;;
   --second-start) mode=second-start; shift ;;
+  --second-start-lock-folder) mode=second-start; lock_folder=1; shift ;;
 esac
 command="$1"
 data="$(mktemp -d)"
@@ -33,6 +38,7 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -
 port="$data/no-such-line"
 printf '[Settings]\nLaserPort=%s\n' "$port" >"$data/VeldmarkOrv.ini"
 log="$data/orv.log"
+[ "$lock_folder" = 1 ] && mkdir "$data/cylmain.lock"
 out="$data/out.txt"
 
 fail() {
