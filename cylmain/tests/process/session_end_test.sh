@@ -51,6 +51,16 @@ fail() {
 # shellcheck source=../shell/process_wait.sh
 . "$(dirname "$0")/../shell/process_wait.sh"
 
+# What saves cut off by a crash left (a process that has ended), beside a
+# user's files of similar names: the start removes the first only.
+sh -c true &
+ended=$!
+wait "$ended"
+mkdir -p "$data/protocols"
+left=("$data/VeldmarkOrv.ini.tmp.$ended.0" "$data/setup.ini.tmp.$ended.3" "$data/protocols/.print.tmp.$ended.Ab12Cd")
+kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd")
+for file in "${left[@]}" "${kept[@]}"; do echo cut >"$file"; done
+
 arguments=()
 [ "$mode" = power-recovery ] && arguments=(powerrecovery)
 ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" "${arguments[@]}" >"$out" 2>&1 &
@@ -72,6 +82,8 @@ limit=$((run_script ? 3000 : 600))
 if [ "$mode" != early ]; then
   wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
   kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+  for file in "${left[@]}"; do [ ! -e "$file" ] || fail "$file, left by a cut-off save, is still there"; done
+  for file in "${kept[@]}"; do [ -e "$file" ] || fail "the start removed $file"; done
 fi
 
 if [ "$mode" = power-recovery ]; then

@@ -93,8 +93,7 @@ bool IsLeftTemporary(const std::string& name, const std::string& file) {
   if (at == digits || at + 1 >= name.size() || name[at] != '.') return false;
   for (++at; at < name.size(); ++at)
     if (!std::isalnum(static_cast<unsigned char>(name[at]))) return false;
-  // A save still going on, here or in another process, keeps its file.
-  if (pid == ::getpid()) return false;
+  // A save still going on in a process that runs, this one too, keeps its file.
   return pid <= 0 || pid > INT_MAX || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
