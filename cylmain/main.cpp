@@ -47,8 +47,11 @@ bool OnlyProgramOnTheDataFolder(const CDataFolderLock& lock) {
 void RemoveLeftTemporaries() {
   char patterns[261] = {};
   HDWSETUP_GetDefaultPath(patterns, sizeof patterns);
+  std::vector<std::string> removed;
   for (const std::string& folder : {winsys::DataFolder(), winsys::ProtocolFolder(), std::string(patterns)})
-    if (!folder.empty()) winsys::RemoveLeftTemporaries(folder);
+    if (!folder.empty()) winsys::RemoveLeftTemporaries(folder, std::string(), &removed);
+  for (const std::string& path : removed)
+    ORVERROR_WriteToLOGFile("cylmain: removed %s, left by a save that was cut off\n", path.c_str());
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <memory>
 
-#include "winsys/winsys.h"
 
 namespace winsys {
 
@@ -97,7 +96,7 @@ bool IsLeftTemporary(const std::string& name, const std::string& file) {
   return pid <= 0 || pid > INT_MAX || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
 }
 
-int RemoveLeftTemporaries(const std::string& folder, const std::string& file) {
+int RemoveLeftTemporaries(const std::string& folder, const std::string& file, std::vector<std::string>* removedNames) {
   const int saved = errno;
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
   int removed = 0;
@@ -111,7 +110,7 @@ int RemoveLeftTemporaries(const std::string& folder, const std::string& file) {
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) != 0) continue;
     ++removed;
-    WriteLogLine("removed " + folder + "/" + name + ", left by a save that was cut off\n");
+    if (removedNames) removedNames->push_back(folder + "/" + name);
   }
   errno = saved;
   return removed;

@@ -4,6 +4,7 @@
 // place of another through a copy that replaces it.
 
 #include <string>
+#include <vector>
 
 #include "orv/export.h"
 
@@ -27,8 +28,10 @@ ORV_EXPORT std::string TemporaryPrefix(const std::string& file);
 // no longer runs.
 ORV_EXPORT bool IsLeftTemporary(const std::string& name, const std::string& file = std::string());
 // Removes, in the folder, the regular files IsLeftTemporary names (of `file`
-// only when given), and logs each; the number removed.
-ORV_EXPORT int RemoveLeftTemporaries(const std::string& folder, const std::string& file = std::string());
+// only when given); the number removed, their paths into *removed when given.
+// It logs nothing: a save calls it under its own locks.
+ORV_EXPORT int RemoveLeftTemporaries(const std::string& folder, const std::string& file = std::string(),
+                                     std::vector<std::string>* removed = nullptr);
 
 // A copy of a file to be changed and then put in its place: made in the
 // folder of the file the name finally points to (so a link keeps pointing to
