@@ -116,6 +116,12 @@ int RemoveLeftTemporaries(const std::string& folder, const std::string& file, st
   return removed;
 }
 
+int RemoveLeftTemporariesOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? RemoveLeftTemporaries(".", path)
+                                    : RemoveLeftTemporaries(path.substr(0, slash), path.substr(slash + 1));
+}
+
 bool ReplacementCopy::Fail(const std::string& what) {
   m_diskFull = IsDiskFull(errno);
   m_error = m_diskFull ? "the disk is full: " + what : what + ": " + std::strerror(errno);
@@ -168,9 +174,7 @@ bool ReplacementCopy::Commit() {
   ::close(fd);
   if (::rename(m_copy.c_str(), m_target.c_str()) != 0) return Fail("cannot put the copy in place of " + m_target);
   m_copy.clear();
-  const size_t slash = m_target.rfind('/');
-  RemoveLeftTemporaries(slash == std::string::npos ? "." : m_target.substr(0, slash),
-                        m_target.substr(slash == std::string::npos ? 0 : slash + 1));
+  RemoveLeftTemporariesOf(m_target);
   return true;
 }
 

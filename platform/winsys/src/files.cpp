@@ -87,9 +87,7 @@ bool WriteFileAtomic(const std::string& name, std::string_view content, std::str
     errno = saved;
     return Fail(error, "cannot replace", path);
   }
-  const size_t slash = path.rfind('/');
-  RemoveLeftTemporaries(slash == std::string::npos ? "." : path.substr(0, slash),
-                        path.substr(slash == std::string::npos ? 0 : slash + 1));
+  RemoveLeftTemporariesOf(path);
   return true;
 }
 

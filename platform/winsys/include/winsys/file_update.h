@@ -32,6 +32,8 @@ ORV_EXPORT bool IsLeftTemporary(const std::string& name, const std::string& file
 // It logs nothing: a save calls it under its own locks.
 ORV_EXPORT int RemoveLeftTemporaries(const std::string& folder, const std::string& file = std::string(),
                                      std::vector<std::string>* removed = nullptr);
+// The same for the file of a path, in its folder.
+ORV_EXPORT int RemoveLeftTemporariesOf(const std::string& path);
 
 // A copy of a file to be changed and then put in its place: made in the
 // folder of the file the name finally points to (so a link keeps pointing to
