@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -5,6 +9,7 @@
 
 #include "dib.h"
 #include "orv/endian.h"
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 using namespace bitmapkit;
@@ -17,11 +22,17 @@ extern "C" {
 
 int IsBMPFile(const char* path) {
   if (!path) return 0;
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) return 0;
+  const int fd = winsys::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return 0;
   uint8_t head[kFileHeaderBytes + 40];
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
+  size_t got = 0;
+  while (got < sizeof head) {
+    const ssize_t n = ::read(fd, head + got, sizeof head - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
   if (got != sizeof head || orv::ReadLE16(head) != 0x4D42) return 0;
   const uint32_t infoSize = orv::ReadLE32(head + kFileHeaderBytes);
   return infoSize == 40 || infoSize == 12 ? 1 : 0;

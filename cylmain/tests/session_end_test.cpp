@@ -1,6 +1,6 @@
 // A session end closes the boxes as Cancel, leaves the question about a
 // changed job to the operator, and closes the main window once the message
-// loop runs and no box is left; one program per data folder.
+// loop runs and no box is left.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "cylmain/app/data_folder_lock.h"
 #include "cylmain/app/session_end.h"
 #include "framework/timers.h"
 #include "test_home.h"
@@ -138,23 +137,6 @@ TEST_F(SessionEndTest, AWindowTheOperatorKeptOpenEndsTheSessionEnd) {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->button(QMessageBox::Ok)->click();
   });
   EXPECT_TRUE(open);
-}
-
-TEST_F(SessionEndTest, OneProgramPerDataFolder) {
-  const std::string folder = winsys::DataFolder();
-  {
-    const CDataFolderLock first(folder);
-    EXPECT_EQ(first.GetState(), CDataFolderLock::State::kHeld) << first.Error();
-    // A lock of its own open file: another program's in all but the process.
-    const CDataFolderLock second(folder);
-    EXPECT_EQ(second.GetState(), CDataFolderLock::State::kTaken);
-    EXPECT_EQ(second.Path(), folder + "/cylmain.lock");
-  }
-  const CDataFolderLock after(folder);
-  EXPECT_EQ(after.GetState(), CDataFolderLock::State::kHeld) << "released with the first";
-  const CDataFolderLock missing(folder + "/no-such-folder");
-  EXPECT_EQ(missing.GetState(), CDataFolderLock::State::kFailed);
-  EXPECT_NE(missing.Error().find("no-such-folder/cylmain.lock"), std::string::npos) << missing.Error();
 }
 
 }  // namespace

@@ -66,8 +66,8 @@ Picture Transformed(const Picture& p, int angle, bool flip, bool reverse) {
   return out;
 }
 
-void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages) {
-  TIFF* tif = TIFFOpen(path.c_str(), "w");
+void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages, const char* mode) {
+  TIFF* tif = TIFFOpen(path.c_str(), mode);
   if (!tif) throw std::runtime_error("cannot write " + path);
   for (const TiffPage& page : pages) {
     const Picture& p = page.picture;

@@ -39,7 +39,8 @@ struct TiffPage {
   std::string pageName;       // none when empty
   uint32_t rowsPerStrip = 7;
 };
-void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages);
+// mode: libtiff's ("wb" big-endian, "w8" BigTIFF).
+void WriteTiff(const std::string& path, const std::vector<TiffPage>& pages, const char* mode = "w");
 // The parameter tag's bytes of a page (empty when none).
 std::vector<uint8_t> ReadTiffTag(const std::string& path, int page = 0, uint16_t tag = 43981);
 // The rows of one page as libtiff decodes them.

@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "faultbook/faultbook.h"
+#include "fifo_watch.h"
 #include "imaging/imaging.h"
 #include "layer_fixture.h"
 #include "rigsetup/rigsetup.h"
@@ -22,34 +20,7 @@
 
 namespace {
 
-// Should an open wait on the FIFO, this lets it go on after a while (a
-// writer that writes a few bytes and leaves) and tells the test so.
-class FifoWatch {
- public:
-  explicit FifoWatch(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
-  ~FifoWatch() {
-    done_ = true;
-    thread_.join();
-  }
-  bool Released() const { return released_; }
-
- private:
-  void Run() {
-    for (int i = 0; i < 300 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    while (!done_) {
-      const int fd = ::open(path_.c_str(), O_RDWR | O_NONBLOCK);
-      if (fd >= 0) {
-        released_ = true;
-        [[maybe_unused]] const ssize_t put = ::write(fd, "II*\0garbage", 11);
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  std::string path_;
-  std::atomic<bool> done_{false}, released_{false};
-  std::thread thread_;
-};
+using orvtest::FifoWatch;
 
 class RegularFilesTest : public orvtest::HomeTest {};
 

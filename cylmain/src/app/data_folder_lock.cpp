@@ -2,15 +2,45 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-CDataFolderLock::CDataFolderLock(const std::string& folder) : m_Path(folder + "/" + kFileName) {
-  m_Fd = ::open(m_Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+#include "winsys/file_update.h"
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && path[0] == '/' && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string CDataFolderLock::RuntimeFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsFolder(runtime)) return runtime;
+  const std::string user = "/run/user/" + std::to_string(::getuid());
+  return IsFolder(user) ? user : "/tmp";
+}
+
+CDataFolderLock::CDataFolderLock(const std::string& folder) {
+  // The same folder under another name (a link, a second mount path) is
+  // the same device and inode.
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    m_Error = "cannot find the data folder '" + folder + "': " + std::strerror(errno);
+    return;
+  }
+  m_Path = RuntimeFolder() + "/cylmain-" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".lock";
+  // Readable by all: another user's start on a shared folder locks it too.
+  m_Fd = winsys::OpenRegularFile(m_Path, O_RDWR | O_CREAT | O_NOFOLLOW, 0644);
+  if (m_Fd < 0 && errno == EACCES) m_Fd = winsys::OpenRegularFile(m_Path, O_RDONLY | O_NOFOLLOW);
   if (m_Fd < 0) {
-    m_Error = "cannot open the lock file '" + m_Path + "': " + std::strerror(errno);
+    m_Error = "cannot open the lock file '" + m_Path + "': " + winsys::OpenFailureText(errno);
     return;
   }
   int result = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "faultbook/faultbook.h"
+#include "patternio/patternio.h"
 #include "wait_cursor.h"
 #include "winaid/winaid.h"
 #include "winsys/winsys.h"
@@ -74,13 +75,15 @@ BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
   if (save) {
     // A file that cannot be written keeps its edits: it is neither written
     // nor read back, and the save names it with the reason.
-    std::string missing, protectedFiles;
+    std::string missing, protectedFiles, notFiles;
     for (auto& file : m_List) {
       CWaitCursor wait;
       const std::string path = file->GetPatternPath();
       const CDataTrans::FileState state = file->GetFileState();
       if (state != CDataTrans::FileState::Writable) {
-        (state == CDataTrans::FileState::Missing ? missing : protectedFiles) += "\n" + path;
+        (state == CDataTrans::FileState::Missing    ? missing
+         : state == CDataTrans::FileState::NotAFile ? notFiles
+                                                    : protectedFiles) += "\n" + path;
         allSaved = false;
         continue;
       }
@@ -99,6 +102,7 @@ BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
     }
     if (!missing.empty()) ShowError(ERR_FILE_MISSING, missing.c_str());
     if (!protectedFiles.empty()) ShowError(ERR_FILE_READ_ONLY, protectedFiles.c_str());
+    if (!notFiles.empty()) ShowError(ERR_FILE_OPEN, notFiles.c_str());
   }
   // Unsaved edits of a file that could not be written are asked for again.
   m_bModified = save && !allSaved ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "patternio/parameter_api.h"
 #include "rigsetup/rigsetup.h"
 #include "winaid/winaid.h"
+#include "winsys/file_update.h"
 
 namespace {
 
@@ -42,9 +43,10 @@ CDataTrans::FileState CDataTrans::GetFileState() {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? FileState::Missing
                                                                                  : FileState::WriteProtected;
+  if (!S_ISREG(st.st_mode)) return FileState::NotAFile;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileState::WriteProtected;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return FileState::WriteProtected;
+  const int fd = winsys::OpenRegularFile(path, O_WRONLY);
+  if (fd < 0) return errno == ENXIO || errno == EISDIR ? FileState::NotAFile : FileState::WriteProtected;
   ::close(fd);
   return FileState::Writable;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 namespace lasers {
@@ -53,13 +54,14 @@ std::string DataLogLine(const SDataPacket& p) {
 
 bool AppendDataLog(const std::string& path, const std::vector<SDataPacket>& packets, std::string* error) {
   bool created = true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = winsys::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // A FIFO of that name must not hold the monitor, and with it the exit.
+    fd = winsys::OpenRegularFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
   }
   if (fd < 0) {
-    if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot open " + path + ": " + winsys::OpenFailureText(errno);
     return false;
   }
   std::string text;

@@ -11,6 +11,7 @@
 #include <locale.h>
 
 #include "faultbook/faultbook.h"
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -56,12 +57,16 @@ bool CRepeatTable::ParseLine(const std::string& line, double* value, std::string
 }
 
 void CRepeatTable::Read(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = winsys::OpenRegularFile(path, O_RDONLY);
+  if (fd < 0 && errno != ENOENT) {
+    ORVERROR_WriteToLOGFile("repeat list %s not read: %s\n", path.c_str(), winsys::OpenFailureText(errno).c_str());
+    return;
+  }
   if (fd < 0) {
     // Created empty, and only as a new file: a link planted there is not followed.
-    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int created = winsys::OpenRegularFile(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (created >= 0) ::close(created);
-    else ORVERROR_WriteToLOGFile(("repeat list " + path + " not created\n").c_str());
+    else ORVERROR_WriteToLOGFile("repeat list %s not created: %s\n", path.c_str(), winsys::OpenFailureText(errno).c_str());
     return;
   }
   FILE* file = ::fdopen(fd, "r");

@@ -16,14 +16,19 @@
 #                                            a second start on the same data folder
 #                                            says the program runs there and ends
 #                                            without a start-up of its own
+#   session_end_test.sh --second-start-lock-folder <program>
+#                                            the same with a folder named cylmain.lock
+#                                            in the data folder
 set -euo pipefail
 run_script=0
 mode=plain
+lock_folder=0
 case "${1:-}" in
   --run-script) run_script=1; shift ;;
   --power-recovery) mode=power-recovery; shift ;;
   --early) mode=early; shift ;;
   --second-start) mode=second-start; shift ;;
+  --second-start-lock-folder) mode=second-start; lock_folder=1; shift ;;
 esac
 command="$1"
 data="$(mktemp -d)"
@@ -33,6 +38,7 @@ trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -
 port="$data/no-such-line"
 printf '[Settings]\nLaserPort=%s\n' "$port" >"$data/VeldmarkOrv.ini"
 log="$data/orv.log"
+[ "$lock_folder" = 1 ] && mkdir "$data/cylmain.lock"
 out="$data/out.txt"
 
 fail() {
@@ -44,6 +50,16 @@ fail() {
 
 # shellcheck source=../shell/process_wait.sh
 . "$(dirname "$0")/../shell/process_wait.sh"
+
+# What saves cut off by a crash left (a process that has ended), beside a
+# user's files of similar names: the start removes the first only.
+sh -c true &
+ended=$!
+wait "$ended"
+mkdir -p "$data/protocols"
+left=("$data/VeldmarkOrv.ini.tmp.$ended.0" "$data/setup.ini.tmp.$ended.3" "$data/protocols/.print.tmp.$ended.Ab12Cd")
+kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd")
+for file in "${left[@]}" "${kept[@]}"; do echo cut >"$file"; done
 
 arguments=()
 [ "$mode" = power-recovery ] && arguments=(powerrecovery)
@@ -66,6 +82,8 @@ limit=$((run_script ? 3000 : 600))
 if [ "$mode" != early ]; then
   wait_for 'grep -q "Sollwerte für AnalogRack" "$log" 2>/dev/null' "$limit" || fail "no start-up within $((limit / 10)) s"
   kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
+  for file in "${left[@]}"; do [ ! -e "$file" ] || fail "$file, left by a cut-off save, is still there"; done
+  for file in "${kept[@]}"; do [ -e "$file" ] || fail "the start removed $file"; done
 fi
 
 if [ "$mode" = power-recovery ]; then

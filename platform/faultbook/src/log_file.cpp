@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "faultbook/faultbook.h"
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -34,7 +37,7 @@ std::atomic<bool> g_reported{false};
 // beside it are not kept, but a message per line would stop all work.
 void ReportUnwritable(const std::string& path, int error) {
   if (g_reported.exchange(true)) return;
-  const std::string text = "The log file '" + path + "' cannot be written (" + std::strerror(error) +
+  const std::string text = "The log file '" + path + "' cannot be written (" + winsys::OpenFailureText(error) +
                            "). Check the data folder '" + winsys::DataFolder() +
                            "': log lines, settings and setup values may not be kept.";
   std::fprintf(stderr, "faultbook: %s\n", text.c_str());
@@ -75,8 +78,16 @@ FILE* LogFor(const std::string& path, size_t bytes) {
   if (g_file && !SameFile(g_file, path)) Close();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!g_file) {
-      g_file = std::fopen(path.c_str(), "a");
-      if (!g_file) return nullptr;
+      // A FIFO put in its place must not hold up every thread that logs.
+      const int fd = winsys::OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT);
+      if (fd < 0) return nullptr;
+      g_file = ::fdopen(fd, "a");
+      if (!g_file) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return nullptr;
+      }
       g_openPath = path;
     }
     struct stat st {};

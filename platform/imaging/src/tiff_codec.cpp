@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "codecs.h"
+#include "tiff_tag_place.h"
 #include "winsys/file_update.h"
 
 namespace imaging {
@@ -358,6 +359,46 @@ bool ReadTiffNumber(const std::string& path, uint16_t tag, double& value) {
   return true;
 }
 
+namespace {
+
+enum class InPlace { kWritten, kNoPlace, kFailed };
+
+// A tag already stored with this many bytes gets the new ones in its place
+// in the copy: the directory and the rows stay as they are.
+InPlace WriteInPlace(winsys::ReplacementCopy& copy, uint16_t tag, const uint8_t* data, uint32_t count) {
+  const int fd = winsys::OpenRegularFile(copy.Path(), O_RDWR);
+  if (fd < 0) {
+    copy.Fail("cannot open the copy " + copy.Path());
+    return InPlace::kFailed;
+  }
+  const std::optional<uint64_t> place = TagDataPlace(fd, tag, count);
+  if (!place) {
+    ::close(fd);
+    return InPlace::kNoPlace;
+  }
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd, data + done, count - done, static_cast<off_t>(*place + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      const int saved = errno;
+      ::close(fd);
+      errno = saved;
+      copy.Fail("the tag cannot be written into the copy " + copy.Path());
+      return InPlace::kFailed;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    copy.Fail("the tag cannot be written into the copy " + copy.Path());
+    return InPlace::kFailed;
+  }
+  return InPlace::kWritten;
+}
+
+}  // namespace
+
 int WriteTag(const std::string& path, uint16_t tag, const uint8_t* data, uint32_t count) {
   Initialise();
   SetDetail("");
@@ -372,7 +413,14 @@ int WriteTag(const std::string& path, uint16_t tag, const uint8_t* data, uint32_
     return copy.DiskFull() ? kErrDiskFull : kErrWrite;
   };
   if (!copy.Make(path)) return failed();
+  switch (WriteInPlace(copy, tag, data, count)) {
+    case InPlace::kWritten: return copy.Commit() ? kSuccess : failed();
+    case InPlace::kFailed: return failed();
+    case InPlace::kNoPlace: break;
+  }
   {
+    // A new directory at the end: the file grows by it once, the next
+    // saves of a value of this length take its place.
     TiffFile tif;
     if (int r = Open(copy.Path(), "r+", tif); r != kSuccess) {
       copy.Discard();

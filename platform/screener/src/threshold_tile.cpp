@@ -1,6 +1,10 @@
 #include "threshold_tile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +12,7 @@
 #include <numeric>
 
 #include "screener/screener.h"
+#include "winsys/file_update.h"
 
 namespace screener {
 namespace {
@@ -106,9 +111,11 @@ bool ReadNumber(FILE* f, DWORD limit, DWORD* out) {
 }  // namespace
 
 bool ReadPgmTile(const std::string& path, ThresholdTile* tile, std::string* why) {
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  const int fd = winsys::OpenRegularFile(path, O_RDONLY);
+  std::unique_ptr<FILE, FileCloser> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
   if (!f) {
-    *why = "cannot open " + path;
+    *why = "cannot open " + path + ": " + winsys::OpenFailureText(errno);
+    if (fd >= 0) ::close(fd);
     return false;
   }
   char magic[2] = {};

@@ -7,12 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 namespace winsys {
 namespace {
 bool Fail(std::string* error, const std::string& what, const std::string& path) {
-  if (error) *error = what + " '" + path + "': " + std::strerror(errno);
+  if (error) *error = what + " '" + path + "': " + OpenFailureText(errno);
   return false;
 }
 
@@ -41,15 +42,21 @@ std::string ReplacedFile(const std::string& path) {
 
 bool WriteFileAtomic(const std::string& name, std::string_view content, std::string* error) {
   const std::string path = ReplacedFile(name);
+  // A FIFO or folder under the name is not a file to replace.
+  struct stat old {};
+  const bool exists = ::stat(path.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    errno = S_ISDIR(old.st_mode) ? EISDIR : ENXIO;
+    return Fail(error, "cannot replace", path);
+  }
   // One temporary name per call: two writers of the same file must not
   // truncate or rename each other's half-written copy.
   static std::atomic<unsigned> serial{0};
-  std::string temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(serial++);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp = TemporaryPrefix(path) + std::to_string(serial++);
+  int fd = OpenRegularFile(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (fd < 0) return Fail(error, "cannot create", temp);
   // The new file stands in for the old one: its mode too.
-  struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  if (exists) ::fchmod(fd, old.st_mode & 07777);
   const char* p = content.data();
   size_t left = content.size();
   while (left > 0) {
@@ -80,21 +87,17 @@ bool WriteFileAtomic(const std::string& name, std::string_view content, std::str
     errno = saved;
     return Fail(error, "cannot replace", path);
   }
+  RemoveLeftTemporariesOf(path);
   return true;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
   // Only a regular file: a folder would read as empty and a FIFO would block.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return std::nullopt;
-  }
   std::string text;
-  text.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0) text.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

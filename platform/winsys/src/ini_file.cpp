@@ -11,6 +11,7 @@
 
 #include "orv/number_text.h"
 #include "orv/text.h"
+#include "winsys/file_update.h"
 #include "winsys/winsys.h"
 
 namespace winsys {
@@ -59,9 +60,9 @@ bool IsStorableSection(std::string_view name) {
 class FileLock {
  public:
   explicit FileLock(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = OpenRegularFile(path, O_RDWR | O_CREAT);
     if (fd_ < 0) {
-      error_ = "cannot open the lock file '" + path + "': " + std::strerror(errno);
+      error_ = "cannot open the lock file '" + path + "': " + OpenFailureText(errno);
       return;
     }
     while (::flock(fd_, LOCK_EX) != 0) {
@@ -197,7 +198,7 @@ bool IniFile::Update(const std::function<bool(IniFile&)>& edit, std::string* err
   IniFile onDisk;
   if (!onDisk.Load(path_)) {
     // Saving over a file that could not be read would drop what it holds.
-    if (error) *error = "cannot read '" + path_ + "'";
+    if (error) *error = "cannot read '" + path_ + "': " + OpenFailureText(errno);
     return false;
   }
   IniFile changed = onDisk;

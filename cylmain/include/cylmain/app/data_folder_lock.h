@@ -1,8 +1,11 @@
 #pragma once
 
-// One program per data folder: an exclusive advisory lock on the lock file
-// in the folder, held for the object's life. The kernel drops it when the
-// process ends, a crash included, so no stale lock is ever left.
+// One program per data folder: an exclusive advisory lock, held for the
+// object's life, on a file in the runtime folder named by the data folder's
+// device and inode. Nothing is written into the data folder itself, so a
+// read-only folder, or anything there under the lock's name, refuses a second
+// program all the same. The kernel drops the lock when the process ends, a
+// crash included, so no stale lock is ever left.
 
 #include <string>
 
@@ -10,8 +13,6 @@
 
 class ORV_EXPORT CDataFolderLock {
  public:
-  static constexpr const char* kFileName = "cylmain.lock";
-
   enum class State {
     kHeld,    // this program runs on the folder
     kTaken,   // another program holds the lock
@@ -22,6 +23,9 @@ class ORV_EXPORT CDataFolderLock {
   ~CDataFolderLock();
   CDataFolderLock(const CDataFolderLock&) = delete;
   CDataFolderLock& operator=(const CDataFolderLock&) = delete;
+
+  // $XDG_RUNTIME_DIR, else /run/user/<uid>, else /tmp.
+  static std::string RuntimeFolder();
 
   State GetState() const { return m_State; }
   const std::string& Path() const { return m_Path; }

@@ -39,7 +39,8 @@ class ORV_EXPORT CDataTrans : public CDataError {
   WORD GetFileID() const { return m_wFileID; }
   // What a save can do with the file on disk. Write-protected: no write
   // permission in its mode bits (root included) or an open for writing fails.
-  enum class FileState { Writable, Missing, WriteProtected };
+  // NotAFile: a FIFO, device or folder stands under the name.
+  enum class FileState { Writable, Missing, WriteProtected, NotAFile };
   FileState GetFileState();
   BOOL IsWritable() { return GetFileState() == FileState::Writable ? TRUE : FALSE; }
 

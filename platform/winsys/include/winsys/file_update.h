@@ -4,22 +4,42 @@
 // place of another through a copy that replaces it.
 
 #include <string>
+#include <vector>
 
 #include "orv/export.h"
 
 namespace winsys {
 
-// open(2) of a regular file only (following links): a FIFO, device, socket or
-// folder is refused at once (errno ENXIO, or EISDIR for a folder) and the
-// open never blocks. The descriptor is close-on-exec and blocking again; -1
-// with errno on failure.
-ORV_EXPORT int OpenRegularFile(const std::string& path, int flags);
+// open(2) of a regular file only (following links unless O_NOFOLLOW is
+// given): a FIFO, device, socket or folder is refused at once (errno ENXIO,
+// or EISDIR for a folder) and the open never blocks. A file O_CREAT makes
+// gets the mode. The descriptor is close-on-exec and blocking again; -1 with
+// errno on failure.
+ORV_EXPORT int OpenRegularFile(const std::string& path, int flags, unsigned mode = 0644);
+
+// Why an open failed, in words an operator reads: the refusals of
+// OpenRegularFile are named as such.
+ORV_EXPORT std::string OpenFailureText(int error);
+
+// Temporary files of the program's own writes are named
+// <file>.tmp.<process id>.<letters and digits>; a crash may leave one.
+ORV_EXPORT std::string TemporaryPrefix(const std::string& file);
+// True for such a name (of any file, or of `file` when given) whose process
+// no longer runs.
+ORV_EXPORT bool IsLeftTemporary(const std::string& name, const std::string& file = std::string());
+// Removes, in the folder, the regular files IsLeftTemporary names (of `file`
+// only when given); the number removed, their paths into *removed when given.
+// It logs nothing: a save calls it under its own locks.
+ORV_EXPORT int RemoveLeftTemporaries(const std::string& folder, const std::string& file = std::string(),
+                                     std::vector<std::string>* removed = nullptr);
+// The same for the file of a path, in its folder.
+ORV_EXPORT int RemoveLeftTemporariesOf(const std::string& path);
 
 // A copy of a file to be changed and then put in its place: made in the
 // folder of the file the name finally points to (so a link keeps pointing to
-// the changed file), under a fresh name that no other file has, with the
-// file's mode. Commit syncs it and renames it over that file; a copy not
-// committed is removed, whatever failed.
+// the changed file), under a fresh temporary name, with the file's mode.
+// Commit syncs it and renames it over that file, and removes what earlier
+// crashed saves of it left; a copy not committed is removed, whatever failed.
 class ORV_EXPORT ReplacementCopy {
  public:
   ReplacementCopy() = default;
