@@ -248,6 +248,12 @@ int CEngrDoc::AddFile(const char* name, const char* folder) {
   orv::CopyText(record.szName, name);
   orv::CopyText(record.szPath, folder);
   if (!ORVDLG_IsUseableExtension(name, EXTKIND_ALL)) return -1;
+  // One object per file: a second one would write over the first one's
+  // edits at a save, or fail against its open file.
+  if (GetDataManager()->FindChosenFile(record.FullPath())) {
+    ORVERROR_ShowErrorEx(ERR_FILE_IN_JOB, record.FullPath().c_str());
+    return -1;
+  }
   try {
     {
       CWaitCursor wait;
