@@ -12,6 +12,7 @@
 #include "cylmain/controls/combo_box_ex.h"
 #include "cylmain/controls/edit_ex.h"
 #include "cylmain/frame/main_frame.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/data_manager.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/job/parameter_report.h"
@@ -86,17 +87,8 @@ QString LimitedText(const QString& text, int characters, int bytes) {
   return limited;
 }
 
-// A note in the main window's status bar, for a while; none clears the
-// note of an earlier entry.
-void ShowStatusText(const std::string& text) {
-  constexpr int kShownMs = 15000;
-  CEngrApp* app = CEngrApp::Current();
-  CMainFrame* frame = app ? app->MainFrame() : nullptr;
-  QStatusBar* bar = frame ? frame->StatusBarWindow() : nullptr;
-  if (!bar) return;
-  if (text.empty()) bar->clearMessage();
-  else bar->showMessage(QString::fromStdString(text), kShownMs);
-}
+// None clears the note of an earlier entry.
+void ShowStatusText(const std::string& text) { ShowStatusNote(text); }
 
 // What the operator is to know about an entry just stored: what it was
 // refused or taken as, and whether the file keeps it.

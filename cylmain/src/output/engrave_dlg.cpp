@@ -16,7 +16,9 @@
 #include "cylmain/controls/led_control.h"
 #include "cylmain/controls/progress_ctrl_x.h"
 #include "cylmain/job/data_manager.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/job/run_changes.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/progress.h"
 #include "cylmain/settings/setup_notices.h"
@@ -505,9 +507,16 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
     setup.bAutoPowerOff = IsDlgButtonChecked(IDC_AUTO_POWER_OFF) == 1 ? 1 : 0;
     orv::CopyText(setup.szText, "test");
     SetEngravingRunning(true);
+    const CRunChanges changes(doc);
     rc = m_pEngine->EngraveAllFiles(&setup, CallbackContextOf(this));
     if (rc == 1) {
       if (doc) doc->SaveAll();
+      // What the machine could not do as set is said where the run ends.
+      const std::string changed = changes.Text(doc);
+      if (!changed.empty()) {
+        ORVERROR_WriteToLOGFile("Engraving finished; %s\n", changed.c_str());
+        ShowStatusNote("Engraving finished. " + changed);
+      }
       AutoPowerOff();
     } else {
       AutoPowerOff();
