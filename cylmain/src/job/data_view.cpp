@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QEvent>
+#include <QPalette>
 #include <QStatusBar>
 #include <cstdio>
 
@@ -221,7 +222,14 @@ void CDataView::ShowFileTypeControls() {
     m_strPowerReason = ParameterName(KGV_POWER_FACTOR) + " is not offered: every read of " +
                        CFileName(current.szName, TRUE).GetExtension() + " files sets it to " + percent;
   }
-  if (auto* power = Item<QLineEdit>(IDC_POWER)) power->setReadOnly(!m_strPowerReason.empty());
+  if (auto* power = Item<QLineEdit>(IDC_POWER)) {
+    const bool readOnly = !m_strPowerReason.empty();
+    power->setReadOnly(readOnly);
+    // Grey like a read-only field, so that it does not look offered.
+    QPalette palette = power->palette();
+    palette.setColor(QPalette::Base, readOnly ? palette.color(QPalette::Window) : QPalette().color(QPalette::Base));
+    power->setPalette(palette);
+  }
   const int count = static_cast<int>(std::size(kRemarkShort));
   if (doc && doc->GetCurrentDataTrans() && HasExtension(current, ".TIF")) {
     ShowHideButtons(kRemarkShort, count, SW_HIDE);
