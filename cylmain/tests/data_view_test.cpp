@@ -647,13 +647,14 @@ TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext
       {IDC_SPEED, 309, "9", ""},
       {IDC_SPEED, 309, "abc", "Speed abc is not taken: allowed 0.050 .. 50.000 m/s"},
       {IDC_REMARK, 12, "next", ""},
-      {IDC_POWER, 330, "*2", ""},
+      {IDC_ENGRAVE_BEGIN, 306, "-1", "Engrave begin -1 was taken as 0.000 mm (allowed 0.000 .. 6000.000 mm)"},
+      {IDC_SPEED, 309, "/2", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(enter(c.id, c.param, c.text), c.note) << c.text;
   ASSERT_EQ(messages_.codes, std::vector<DWORD>{ERR_PARAMETER_TEXT}) << "the refusal's box";
   EXPECT_NE(messages_.texts[0].find("\nSpeed abc is not taken: allowed 0.050 .. 50.000 m/s"), std::string::npos)
       << messages_.texts[0];
-  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(309), 9.0) << "the refused text stored nothing";
+  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(309), 4.5) << "the refused text stored nothing";
 
   // The graph editor's resolutions are entries too.
   doc->ShowPatternGraph(TRUE);
