@@ -670,6 +670,37 @@ TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << "gone with the next entry";
 }
 
+// A value that the read after a save sets anew is named; a kept one is not.
+TEST_F(DataViewAppTest, ASaveNamesWhatItsReadSetAnew) {
+  ASSERT_TRUE(Start());
+  CEngrDoc* doc = app_->Document();
+  for (const char* name : {"A.C08", "A.GRT"}) {
+    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
+    ASSERT_NE(h, 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
+  }
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  auto file = [&](int index) {
+    int i = index;
+    SFILERECORD record;
+    record.Clear();
+    return doc->GetNextDataTrans(i, record);
+  };
+  for (int index : {0, 1}) file(index)->GetParameterObject(307)->SetValue(30.25);
+  bar->clearMessage();
+  doc->SaveAll();
+  const std::string now = view->GetDlgItemText(IDC_ENGRAVE_WIDTH).toStdString();
+  ASSERT_NE(now, "30.250") << "the colour file keeps no engrave width";
+  EXPECT_EQ(bar->currentMessage().toStdString(), "Saved. A.C08: Engrave width 30.250 mm became " + now + " mm");
+  EXPECT_EQ(file(1)->GetParameterDouble(307), 30.25) << "the grey file keeps it";
+  bar->clearMessage();
+  doc->SaveAll();
+  EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
 TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
   ASSERT_TRUE(Start());
   HORV h = ORVFILE_CreateORVEx(home_.File("A.C08").c_str(), 40, 80, 0, PUB_GREY8);

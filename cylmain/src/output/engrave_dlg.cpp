@@ -18,7 +18,7 @@
 #include "cylmain/job/data_manager.h"
 #include "cylmain/frame/status_note.h"
 #include "cylmain/job/engr_doc.h"
-#include "cylmain/job/run_changes.h"
+#include "cylmain/job/value_changes.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/progress.h"
 #include "cylmain/settings/setup_notices.h"
@@ -507,11 +507,12 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
     setup.bAutoPowerOff = IsDlgButtonChecked(IDC_AUTO_POWER_OFF) == 1 ? 1 : 0;
     orv::CopyText(setup.szText, "test");
     SetEngravingRunning(true);
-    const CRunChanges changes(doc);
+    const CValueChanges changes(doc);
     rc = m_pEngine->EngraveAllFiles(&setup, CallbackContextOf(this));
     if (rc == 1) {
       if (doc) doc->SaveAll();
-      // What the machine could not do as set is said where the run ends.
+      // What the machine could not do as set, and what the save's read set
+      // anew, is said where the run ends.
       const std::string changed = changes.Text(doc);
       if (!changed.empty()) {
         ORVERROR_WriteToLOGFile("Engraving finished; %s\n", changed.c_str());

@@ -68,7 +68,7 @@ TEST_F(ValuesAfterRun, ASpeedTheMachineCutIsShownAfterTheRunAndNamedAtItsEnd) {
   EXPECT_EQ(view->GetDlgItemText(uires::IDC_SPEED).toStdString(), shown) << "what the next run engraves";
   const std::string note = Frame()->StatusBarWindow()->currentMessage().toStdString();
   EXPECT_NE(note.find("JOB.SEP"), std::string::npos) << note;
-  EXPECT_NE(note.find(std::string("Speed 6.400 m/s was cut to ") + shown + " m/s"), std::string::npos) << note;
+  EXPECT_NE(note.find(std::string("JOB.SEP: Speed 6.400 m/s was cut to ") + shown + " m/s"), std::string::npos) << note;
 }
 
 // A speed the machine runs stays as it was, and the run's end names nothing.
