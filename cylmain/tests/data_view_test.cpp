@@ -23,6 +23,7 @@
 #include "job_fixture.h"
 #include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -541,6 +542,57 @@ TEST_F(DataViewTest, FormattedNumbersBothWays) {
   }
 }
 
+// What a save's read would replace is either kept by it or not offered: the
+// screen after a save shows what the next run engraves.
+TEST_F(DataViewTest, ASeparationKeepsItsEngraveWidthThroughASave) {
+  const std::string path = MakePattern("A.SEP");
+  Open("A.SEP");
+  view_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+  const QString oneRepeat = Text(IDC_ENGRAVE_WIDTH);
+  QTest::mouseClick(view_->Item<QAbstractButton>(IDC_ENDLESS), Qt::LeftButton);
+  ASSERT_EQ(File(0)->GetParameterDouble(334), 1.0);
+  TypeInto(IDC_ENGRAVE_WIDTH, "0.75");
+  ASSERT_EQ(Text(IDC_ENGRAVE_WIDTH), "0.750");
+  doc_->SaveAll();
+  EXPECT_EQ(Text(IDC_ENGRAVE_WIDTH), "0.750") << "not " << oneRepeat.toStdString();
+  EXPECT_DOUBLE_EQ(File(0)->GetParameterDouble(307), 0.75);
+  EXPECT_NEAR(ReadBack(path, KGV_ENG_WIDTH), 0.75, 1e-6);
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
+TEST_F(DataViewTest, APowerFactorTheNextReadSetsAnewIsShownNotOffered) {
+  MakeLayer("JOB.LYR", 24, 8, {"All", "Red"});
+  MakePattern("A.SEP");
+  Open("JOB.LYR");
+  Open("A.SEP");
+  auto* power = view_->Item<QLineEdit>(IDC_POWER);
+  for (int file : {0, 1}) {
+    MakeCurrent(file);
+    doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+    EXPECT_TRUE(power->isReadOnly()) << file;
+    EXPECT_EQ(Text(IDC_POWER), "100.000") << file;
+  }
+  // A text put there all the same is not taken.
+  view_->SetDlgItemText(IDC_POWER, "50");
+  view_->OnEditFinished(330, power);
+  EXPECT_EQ(File(1)->GetParameterDouble(330), 100.0);
+
+  // With the profile's DefaultPower off the layer file keeps its power factor.
+  winsys::WriteProfileInt("Settings", "DefaultPower", 0);
+  MakeCurrent(0);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  ASSERT_FALSE(power->isReadOnly());
+  view_->SetDlgItemText(IDC_POWER, "50");
+  view_->OnEditFinished(330, power);
+  doc_->SaveAll();
+  EXPECT_EQ(File(0)->GetParameterDouble(330), 50.0);
+  EXPECT_EQ(Text(IDC_POWER), "50.000");
+  MakeCurrent(1);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  EXPECT_TRUE(power->isReadOnly()) << "a separation keeps none";
+}
+
 // In the started application: what an entry was taken as goes to the status bar.
 class DataViewAppTest : public apptest::StartupTest {};
 
@@ -563,8 +615,109 @@ TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << "taken as typed: " << bar->currentMessage().toStdString();
   view->SetDlgItemText(IDC_SPEED, "99");
   view->OnEditFinished(309, view->GetDlgItem(IDC_SPEED));
-  EXPECT_EQ(bar->currentMessage().toStdString(), "Speed 99 was taken as " + view->GetDlgItemText(IDC_SPEED).toStdString() + " m/s");
+  EXPECT_EQ(bar->currentMessage().toStdString(), "Speed 99 was taken as " + view->GetDlgItemText(IDC_SPEED).toStdString() +
+                                                     " m/s (allowed 0.050 .. 50.000 m/s)");
   EXPECT_LT(doc->GetCurrentDataTrans()->GetParameterDouble(309), 99.0);
+}
+
+// Every clamped or refused entry names its field and range, and the note
+// goes with the next entry.
+TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext) {
+  ASSERT_TRUE(Start());
+  HORV h = ORVFILE_CreateORVEx(home_.File("A.GRT").c_str(), 40, 80, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  ORVFILE_DeleteHandle(h);
+  CEngrDoc* doc = app_->Document();
+  ASSERT_EQ(doc->AddFile("A.GRT", (home_.Path() + "/").c_str()), 0);
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  auto enter = [&](int id, WORD param, const char* text) {
+    view->SetDlgItemText(id, text);
+    view->OnEditFinished(param, view->GetDlgItem(id));
+    return bar->currentMessage().toStdString();
+  };
+  struct Case {
+    int id;
+    WORD param;
+    const char* text;
+    const char* note;
+  } cases[] = {
+      {IDC_ENGRAVE_BEGIN, 306, "-5", "Engrave begin -5 was taken as 0.000 mm (allowed 0.000 .. 6000.000 mm)"},
+      {IDC_SPEED, 309, "9", ""},
+      {IDC_SPEED, 309, "abc", "Speed abc is not taken: allowed 0.050 .. 50.000 m/s"},
+      {IDC_REMARK, 12, "next", ""},
+      {IDC_ENGRAVE_BEGIN, 306, "-1", "Engrave begin -1 was taken as 0.000 mm (allowed 0.000 .. 6000.000 mm)"},
+      {IDC_SPEED, 309, "/2", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(enter(c.id, c.param, c.text), c.note) << c.text;
+  ASSERT_EQ(messages_.codes, std::vector<DWORD>{ERR_PARAMETER_TEXT}) << "the refusal's box";
+  EXPECT_NE(messages_.texts[0].find("\nSpeed abc is not taken: allowed 0.050 .. 50.000 m/s"), std::string::npos)
+      << messages_.texts[0];
+  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(309), 4.5) << "the refused text stored nothing";
+
+  // The graph editor's resolutions are entries too.
+  doc->ShowPatternGraph(TRUE);
+  GRAPHPARAMS record = doc->PatternGraph();
+  record.dResolutionX = 0.0;
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
+  EXPECT_EQ(bar->currentMessage().toStdString(),
+            "X-Resolution 0 was taken as 5.000 p/mm (allowed 5.000 .. 150.000 p/mm)");
+  EXPECT_EQ(view->GetDlgItemText(IDC_X_RESOLUTION), "5.000");
+  record = doc->PatternGraph();
+  record.wThresholdPercent = 40;
+  CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
+  EXPECT_TRUE(bar->currentMessage().isEmpty()) << "gone with the next entry";
+}
+
+// A value that the read after a save sets anew is named; a kept one is not.
+TEST_F(DataViewAppTest, ASaveNamesWhatItsReadSetAnew) {
+  ASSERT_TRUE(Start());
+  CEngrDoc* doc = app_->Document();
+  for (const char* name : {"A.C08", "A.GRT"}) {
+    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
+    ASSERT_NE(h, 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
+  }
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  auto file = [&](int index) {
+    int i = index;
+    SFILERECORD record;
+    record.Clear();
+    return doc->GetNextDataTrans(i, record);
+  };
+  for (int index : {0, 1}) file(index)->GetParameterObject(307)->SetValue(30.25);
+  bar->clearMessage();
+  doc->SaveAll();
+  const std::string now = view->GetDlgItemText(IDC_ENGRAVE_WIDTH).toStdString();
+  ASSERT_NE(now, "30.250") << "the colour file keeps no engrave width";
+  EXPECT_EQ(bar->currentMessage().toStdString(), "Saved. A.C08: Engrave width 30.250 mm became " + now + " mm");
+  EXPECT_EQ(file(1)->GetParameterDouble(307), 30.25) << "the grey file keeps it";
+  bar->clearMessage();
+  doc->SaveAll();
+  EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
+TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
+  ASSERT_TRUE(Start());
+  HORV h = ORVFILE_CreateORVEx(home_.File("A.C08").c_str(), 40, 80, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  ORVFILE_DeleteHandle(h);
+  CEngrDoc* doc = app_->Document();
+  ASSERT_EQ(doc->AddFile("A.C08", (home_.Path() + "/").c_str()), 0);
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  CDataView* view = doc->DataView();
+  QWidget* power = view->GetDlgItem(IDC_POWER);
+  ASSERT_TRUE(qobject_cast<QLineEdit*>(power)->isReadOnly());
+  Frame()->StatusBarWindow()->clearMessage();
+  Frame()->activateWindow();
+  power->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(Frame()->StatusBarWindow()->currentMessage().toStdString(),
+            "Power is not offered: every read of .C08 files sets it to 100 %");
 }
 
 TEST_F(DataViewAppTest, AnEntryTheFormatCannotKeepIsSaidSo) {
@@ -595,8 +748,8 @@ TEST_F(DataViewAppTest, AnEntryTheFormatCannotKeepIsSaidSo) {
   };
   current(0);
   EXPECT_EQ(enter(IDC_ENGRAVE_BEGIN, 306, "1.5"), "Engrave begin is not stored in .C08 files: it is lost when the job is saved");
-  EXPECT_EQ(enter(IDC_POWER, 330, "50"), "Power is not stored in .C08 files: it is lost when the job is saved");
-  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(330), 50.0) << "it holds until then";
+  EXPECT_EQ(enter(IDC_OFFSET_Y, 333, "2"), "Offset Y is not stored in .C08 files: it is lost when the job is saved");
+  EXPECT_EQ(doc->GetCurrentDataTrans()->GetParameterDouble(333), 2.0) << "it holds until then";
   current(1);
   EXPECT_EQ(enter(IDC_ENGRAVE_BEGIN, 306, "1.5"), "") << "a separation keeps it";
   EXPECT_EQ(enter(IDC_OFFSET_Y, 333, "2"), "Offset Y is not stored in .SEP files: it is lost when the job is saved");

@@ -260,6 +260,31 @@ struct JobListener : INotifyListener {
   std::vector<std::pair<int, std::string>> events;
 };
 
+// A file chosen twice (also under another spelling of its folder) is in the
+// job once: a second object would lose the first one's edits at a save, or
+// fail its writes against the first one's open file.
+TEST_F(EngrDocTest, AFileAlreadyInTheJobIsRefusedNamingIt) {
+  const std::string sep = MakePattern("A.SEP");
+  const std::string layer = MakeLayer("J.LYR", 24, 8, {"All", "Red"});
+  MakePattern("B.SEP");
+  Choose({{Folder(), "A.SEP"}, {Folder(), "J.LYR"}, {Folder(), "B.SEP"}, {Folder() + "./", "A.SEP"},
+          {Folder(), "J.LYR"}});
+  doc_->AddPatternFiles(FALSE);
+  ASSERT_EQ(doc_->GetFileCount(), 3) << "each file once, the one between kept";
+  ASSERT_EQ(sink_.codes, (std::vector<DWORD>{ERR_FILE_IN_JOB, ERR_FILE_IN_JOB}));
+  EXPECT_NE(sink_.texts[0].find(Folder() + "./A.SEP"), std::string::npos) << sink_.texts[0];
+  EXPECT_NE(sink_.texts[1].find(layer), std::string::npos) << sink_.texts[1];
+
+  sink_.codes.clear();
+  File(0)->SetParameter(306, 2.5);
+  File(1)->SetParameter(306, 1.5);
+  doc_->SaveAll();
+  doc_->SaveAll();
+  EXPECT_TRUE(sink_.codes.empty()) << sink_.codes.size() << " boxes, the first " << (sink_.codes.empty() ? 0 : sink_.codes[0]);
+  EXPECT_NEAR(ReadBack(sep, KGV_ENG_BEGIN), 2.5, 1e-6);
+  EXPECT_NEAR(ReadBack(layer, KGV_ENG_BEGIN), 1.5, 1e-6);
+}
+
 TEST_F(EngrDocTest, ChosenJobFilesGoToTheListenersAndWrongPubFilesAreRefused) {
   MakePattern("G.PUB", 8, 16, PUB_GREY8);
   MakePattern("B.PUB", 8, 16, PUB_1BIT);

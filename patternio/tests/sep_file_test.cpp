@@ -296,6 +296,38 @@ TEST_F(SepFileTest, HeaderWrittenBackKeepsTheParameters) {
   EXPECT_EQ(ReadBack(Name()), Picture(1500, 500, false));
 }
 
+// The engrave width the operator set is held by the file and read back; a
+// file without an engraving set starts with one repeat.
+TEST_F(SepFileTest, AnEngraveWidthTheFileHoldsSurvivesTheRead) {
+  WriteThrough(Name(), 500, 0, Picture(1500, 500, false));
+  CSepTarnFile f(Name().c_str());
+  ASSERT_EQ(f.OpenORV(0), 1);
+  ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+  double width = 0;
+  f.GetKGV()->GetParameter(KGV_ENG_WIDTH, width);
+  EXPECT_NEAR(width, 50.0, 1e-4) << "one repeat";
+  for (WORD endless : {WORD{0}, WORD{1}}) {
+    f.GetKGV()->SetParameter(KGV_ENDLESS, endless, 1);
+    f.GetKGV()->SetParameter(KGV_ENG_WIDTH, 3.25, 1);
+    ASSERT_EQ(f.KGVToHeader(PARSET_ENGRAVER), 1);
+    ASSERT_EQ(f.WriteHeader(), 1);
+    ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+    f.GetKGV()->GetParameter(KGV_ENG_WIDTH, width);
+    EXPECT_NEAR(width, 3.25, 1e-6) << "endless " << endless;
+    EXPECT_FLOAT_EQ(f.GetHeader().fDruckbreite, 3.25f);
+  }
+  f.CloseORV();
+
+  std::string s = orvtest::ReadFile(Name());
+  Put16(s, 80, 0);  // no engraving set in the file
+  orvtest::WriteFile(Name(), s);
+  CSepTarnFile fresh(Name().c_str());
+  ASSERT_EQ(fresh.OpenORV(1), 1);
+  ASSERT_EQ(fresh.ReadHeader(PARSET_ENGRAVER), 1);
+  fresh.GetKGV()->GetParameter(KGV_ENG_WIDTH, width);
+  EXPECT_NEAR(width, 50.0, 1e-4);
+}
+
 TEST_F(SepFileTest, WriteHeaderOffChangesNothing) {
   WriteThrough(Name(), 64, 0, Picture(5, 64, false));
   const std::string before = orvtest::ReadFile(Name());

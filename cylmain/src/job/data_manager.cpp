@@ -1,5 +1,7 @@
 #include "cylmain/job/data_manager.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "faultbook/faultbook.h"
@@ -64,6 +66,21 @@ CEngrDataTrans* CDataManager::OpenFile(SFILERECORD* record) {
 CEngrDataTrans* CDataManager::FindFile(WORD id) const {
   for (const auto& file : m_List)
     if (file->GetFileID() == id) return file.get();
+  return nullptr;
+}
+
+CEngrDataTrans* CDataManager::FindChosenFile(const std::string& path) const {
+  // A file not on disk is no file of the job's; its open names it.
+  struct stat wanted {};
+  if (::stat(path.c_str(), &wanted) != 0) return nullptr;
+  for (const auto& file : m_List) {
+    // A foreign picture is chosen by its own name, not its companion's.
+    CFileName source = file->Names().m_Source;
+    const std::string chosen = source.GetFullPath().empty() ? file->GetPatternPath() : source.GetFullPath();
+    struct stat st {};
+    if (::stat(chosen.c_str(), &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+      return file.get();
+  }
   return nullptr;
 }
 

@@ -3,13 +3,17 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEvent>
+#include <QPalette>
 #include <QStatusBar>
+#include <cstdio>
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/controls/combo_box_ex.h"
 #include "cylmain/controls/edit_ex.h"
 #include "cylmain/frame/main_frame.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/data_manager.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/job/parameter_report.h"
@@ -84,18 +88,18 @@ QString LimitedText(const QString& text, int characters, int bytes) {
   return limited;
 }
 
-// A note in the main window's status bar, for a while; nothing for none.
-void ShowStatusText(const std::string& text) {
-  constexpr int kShownMs = 15000;
-  if (text.empty()) return;
-  CEngrApp* app = CEngrApp::Current();
-  if (CMainFrame* frame = app ? app->MainFrame() : nullptr; frame && frame->StatusBarWindow())
-    frame->StatusBarWindow()->showMessage(QString::fromStdString(text), kShownMs);
-}
+// None clears the note of an earlier entry.
+void ShowStatusText(const std::string& text) { ShowStatusNote(text); }
 
-// What the operator is to know about an entry just stored.
+// What the operator is to know about an entry just stored: what it was
+// refused or taken as, and whether the file keeps it.
 std::string EntryNotes(CDataTrans& file, const CParameter& parameter) {
-  std::string notes = TakenAsText(parameter);
+  std::string notes = parameter.RefusedNote();
+  if (notes.empty()) notes = TakenAsText(parameter);
+  if (!notes.empty() && parameter.RefusedNote().empty()) {
+    const std::string range = RangeText(file, parameter);
+    if (!range.empty()) notes += " (" + range + ")";
+  }
   const std::string kept = KeptText(file, parameter.GetIndex());
   if (!notes.empty() && !kept.empty()) notes += "; ";
   return notes + kept;
@@ -119,6 +123,14 @@ CDataView::CDataView(QWidget* parent)
     QObject::connect(box, &QComboBox::activated, box, [this] { OnScreenIndexChosen(); });
   if (auto* endless = Item<QAbstractButton>(IDC_ENDLESS))
     QObject::connect(endless, &QAbstractButton::clicked, endless, [this] { OnEndlessClicked(); });
+  if (QWidget* power = GetDlgItem(IDC_POWER)) power->installEventFilter(this);
+}
+
+bool CDataView::eventFilter(QObject* watched, QEvent* event) {
+  // The operator at a field that is not offered learns why.
+  if (event->type() == QEvent::FocusIn && watched == GetDlgItem(IDC_POWER) && !m_strPowerReason.empty())
+    ShowStatusText(m_strPowerReason);
+  return framework::FormView::eventFilter(watched, event);
 }
 
 CDataView::~CDataView() {
@@ -201,6 +213,23 @@ void CDataView::ShowFileTypeControls() {
   CDataTrans* file = doc ? doc->GetCurrentDataTrans() : nullptr;
   for (auto [id, index] : {std::pair{IDC_REMARK, KGV_REMARK}, {IDC_REMARK_LONG, KGV_LONG_REMARK}})
     EnableWindow(id, !file || ORVFILE_IsParameterStored(file->GetHandle(), index));
+  // A power factor that the next read of the file sets anew is shown, not
+  // offered: the run after a save would take the read's value.
+  m_strPowerReason.clear();
+  if (file && !ORVFILE_IsParameterStored(file->GetHandle(), KGV_POWER_FACTOR)) {
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.0lf %%", ORVFILE_GetDefaultParameter(file->GetHandle(), KGV_POWER_FACTOR));
+    m_strPowerReason = ParameterName(KGV_POWER_FACTOR) + " is not offered: every read of " +
+                       CFileName(current.szName, TRUE).GetExtension() + " files sets it to " + percent;
+  }
+  if (auto* power = Item<QLineEdit>(IDC_POWER)) {
+    const bool readOnly = !m_strPowerReason.empty();
+    power->setReadOnly(readOnly);
+    // Grey like a read-only field, so that it does not look offered.
+    QPalette palette = power->palette();
+    palette.setColor(QPalette::Base, readOnly ? palette.color(QPalette::Window) : QPalette().color(QPalette::Base));
+    power->setPalette(palette);
+  }
   const int count = static_cast<int>(std::size(kRemarkShort));
   if (doc && doc->GetCurrentDataTrans() && HasExtension(current, ".TIF")) {
     ShowHideButtons(kRemarkShort, count, SW_HIDE);
@@ -271,6 +300,8 @@ bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
   }
   CDataTrans* file = ShownDataTrans();
   if (!file || !control) return false;
+  // A field not offered takes nothing, whatever text it was given.
+  if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly()) return false;
   try {
     CParameter* parameter = file->GetParameterObject(paramId);
     const std::string text = framework::ControlText(control).toStdString();
@@ -382,10 +413,18 @@ void CDataView::ApplyGraphToPattern(GRAPHPARAMS* record) {
   file->SetParameter(KGV_RASTER_ANGLE, record->dRasterAngle);
   file->SetParameter(KGV_RASTER_TYPE, record->wRasterType);
   // The record carries display units, as ShowPatternGraph filled it.
-  CParameter* resolutionX = file->GetParameterObject(304);
-  CParameter* resolutionY = file->GetParameterObject(305);
-  if (record->dResolutionX != resolutionX->GetValue()) resolutionX->SetValue(record->dResolutionX);
-  if (record->dResolutionY != resolutionY->GetValue()) resolutionY->SetValue(record->dResolutionY);
+  // The editor's resolutions are entries like the form's: a changed one says
+  // what it was taken as.
+  std::string notes;
+  for (auto [id, value] : {std::pair{WORD{304}, record->dResolutionX}, {WORD{305}, record->dResolutionY}}) {
+    CParameter* resolution = file->GetParameterObject(id);
+    if (value == resolution->GetValue()) continue;
+    resolution->ForgetRequest();
+    resolution->SetValue(value);
+    const std::string note = EntryNotes(*file, *resolution);
+    if (!note.empty()) notes += (notes.empty() ? "" : "; ") + note;
+  }
+  ShowStatusText(notes);
   const std::string rasterFile(record->szRasterFile,
                                orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
   // Names are compared without case; a name differing only so is kept as stored.

@@ -8,9 +8,11 @@
 #include <new>
 
 #include "cylmain/app/engr_app.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/parameter_report.h"
 #include "cylmain/job/pattern_dialogs.h"
+#include "cylmain/job/value_changes.h"
 #include "cylmain/settings/ophead_settings.h"
 #include "faultbook/faultbook.h"
 #include "orv/convert.h"
@@ -248,6 +250,12 @@ int CEngrDoc::AddFile(const char* name, const char* folder) {
   orv::CopyText(record.szName, name);
   orv::CopyText(record.szPath, folder);
   if (!ORVDLG_IsUseableExtension(name, EXTKIND_ALL)) return -1;
+  // One object per file: a second one would write over the first one's
+  // edits at a save, or fail against its open file.
+  if (GetDataManager()->FindChosenFile(record.FullPath())) {
+    ORVERROR_ShowErrorEx(ERR_FILE_IN_JOB, record.FullPath().c_str());
+    return -1;
+  }
   try {
     {
       CWaitCursor wait;
@@ -354,6 +362,7 @@ int CEngrDoc::ReInitAllDataTrans() {
 
 void CEngrDoc::SaveAll() {
   if (!m_pDataManager) return;
+  const CValueChanges changes(this);
   MarkDataModified();
   m_pDataManager->SaveAllHeaders(FALSE);
   // What was closed is reopened whatever the close gave.
@@ -366,6 +375,11 @@ void CEngrDoc::SaveAll() {
     ORVERROR_ShowErrorEx(ORVERROR_GetLastError(), names.c_str());
   }
   UpdateAllViews(nullptr, HINT_PARAMETERS);
+  // A value the read after the save set anew is not taken in silence.
+  if (const std::string changed = changes.Text(this); !changed.empty()) {
+    ORVERROR_WriteToLOGFile("SaveAll: %s\n", changed.c_str());
+    ShowStatusNote("Saved. " + changed);
+  }
 }
 
 BOOL CEngrDoc::CheckAllFiles() {

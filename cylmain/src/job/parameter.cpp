@@ -11,6 +11,7 @@
 #include "cylmain/app/engr_app.h"
 #include "cylmain/job/data_trans.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/job/parameter_report.h"
 #include "faultbook/faultbook.h"
 #include "framework/dialog_items.h"
 #include "orv/convert.h"
@@ -65,8 +66,6 @@ std::optional<double> OperatorNumber(const char* text) {
   std::replace(copy.begin(), copy.end(), ',', '.');
   return orv::ParseNumber<double>(copy);
 }
-
-void RefuseText(const char* text) { ORVERROR_ShowErrorEx(ERR_PARAMETER_TEXT, text); }
 
 std::string Format(const char* format, double value) {
   char buffer[128];
@@ -140,9 +139,15 @@ bool CParameter::StoreDisplayValue(double value) {
   return true;
 }
 
+void CParameter::Refuse(const char* text) {
+  // The box and the status bar name the field and what it takes.
+  m_strRefused = RefusedText(m_pDataTrans, *this, text ? text : "");
+  ORVERROR_ShowErrorEx(ERR_PARAMETER_TEXT, m_strRefused.c_str());
+}
+
 void CParameter::SetValue(double value, BOOL) {
   m_dbRequested = value;
-  if (!StoreDisplayValue(value)) RefuseText(Format("%g", value).c_str());
+  if (!StoreDisplayValue(value)) Refuse(Format("%g", value).c_str());
 }
 
 std::string CParameter::UnitText() const {
@@ -167,7 +172,7 @@ void CParameter::SetFromText(const char* text) {
   const bool relative = isDouble && (text[0] == '*' || text[0] == '/');
   const std::optional<double> number = OperatorNumber(relative ? text + 1 : text);
   if (!number) {
-    RefuseText(text);
+    Refuse(text);
     return;
   }
   if (!relative) {
@@ -256,7 +261,7 @@ void CDrop::SetFromText(const char* text) {
   }
   const std::optional<double> number = OperatorNumber(text);
   if (!number) {
-    RefuseText(text);
+    Refuse(text);
     return;
   }
   SetValue(*number);

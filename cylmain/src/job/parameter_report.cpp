@@ -26,18 +26,23 @@ std::string Trimmed(std::string text) {
 
 std::string WithUnit(std::string text, const std::string& unit) { return unit.empty() ? text : text + " " + unit; }
 
+// "allowed lo .. hi unit" for a range in the file's units, shown in display units.
+std::string AllowedText(const CParameter& parameter, PARTYPE type, double lo, double hi) {
+  double low = parameter.ToDisplay(lo), high = parameter.ToDisplay(hi);
+  if (low > high) std::swap(low, high);  // micrometres per pixel turn the order round
+  const char* format = type == PT_DOUBLE ? "%.3lf" : "%.0lf";
+  std::string from = Format(format, low);
+  // A bound just above 0 (a width that must not be 0) would read as 0.
+  if (low > 0.0 && from == Format(format, 0.0)) from = "above " + from;
+  return "allowed " + from + " .. " + WithUnit(Format(format, high), parameter.UnitText());
+}
+
 // The values the check accepts, in display units, or why there are none.
 std::string AcceptedText(CDataTrans& file, const CParameter& parameter) {
   double lo = 0.0, hi = 0.0;
   if (!ORVFILE_GetAcceptedRange(file.GetHandle(), static_cast<KGVINDEX>(parameter.GetIndex()), lo, hi)) return "";
   if (lo > hi) return ": no value fits while the others stay as they are";
-  double low = parameter.ToDisplay(lo), high = parameter.ToDisplay(hi);
-  if (low > high) std::swap(low, high);  // micrometres per pixel turn the order round
-  const char* format = file.GetParameterType(parameter.GetIndex()) == PT_DOUBLE ? "%.3lf" : "%.0lf";
-  std::string from = Format(format, low);
-  // A bound just above 0 (a width that must not be 0) would read as 0.
-  if (low > 0.0 && from == Format(format, 0.0)) from = "above " + from;
-  return ": allowed " + from + " .. " + WithUnit(Format(format, high), parameter.UnitText());
+  return ": " + AllowedText(parameter, file.GetParameterType(parameter.GetIndex()), lo, hi);
 }
 
 }  // namespace
@@ -123,4 +128,16 @@ std::string KeptText(CDataTrans& file, WORD index) {
   if (ORVFILE_IsParameterStored(file.GetHandle(), static_cast<KGVINDEX>(index))) return "";
   const std::string extension = CFileName(file.GetPatternPath().c_str(), TRUE).GetExtension();
   return ParameterName(index) + " is not stored in " + extension + " files: it is lost when the job is saved";
+}
+
+std::string RangeText(CDataTrans& file, const CParameter& parameter) {
+  double lo = 0.0, hi = 0.0;
+  if (!ORVFILE_GetParameterRange(file.GetHandle(), static_cast<KGVINDEX>(parameter.GetIndex()), lo, hi)) return "";
+  return AllowedText(parameter, file.GetParameterType(parameter.GetIndex()), lo, hi);
+}
+
+std::string RefusedText(CDataTrans* file, const CParameter& parameter, const std::string& text) {
+  std::string note = ParameterName(parameter.GetIndex()) + " " + text + " is not taken";
+  const std::string range = file ? RangeText(*file, parameter) : "";
+  return range.empty() ? note : note + ": " + range;
 }

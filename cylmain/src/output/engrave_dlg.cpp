@@ -16,7 +16,9 @@
 #include "cylmain/controls/led_control.h"
 #include "cylmain/controls/progress_ctrl_x.h"
 #include "cylmain/job/data_manager.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/job/value_changes.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/progress.h"
 #include "cylmain/settings/setup_notices.h"
@@ -508,10 +510,18 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
     orv::CopyText(setup.szText, "test");
     SetEngravingRunning(true);
     m_bStopAsked = false;
+    const CValueChanges changes(doc);
     rc = m_pEngine->EngraveAllFiles(&setup, CallbackContextOf(this));
     m_bPaused = false;
     if (rc == 1) {
       if (doc) doc->SaveAll();
+      // What the machine could not do as set, and what the save's read set
+      // anew, is said where the run ends.
+      const std::string changed = changes.Text(doc);
+      if (!changed.empty()) {
+        ORVERROR_WriteToLOGFile("Engraving finished; %s\n", changed.c_str());
+        ShowStatusNote("Engraving finished. " + changed);
+      }
       AutoPowerOff();
     } else {
       AutoPowerOff();

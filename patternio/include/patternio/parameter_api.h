@@ -97,6 +97,10 @@ ORV_EXPORT int ORVFILE_WemingParameterFehlermarkierung(HORV h);
 // 0 (lo, hi untouched) when the check never marks index, or an unknown handle.
 ORV_EXPORT int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi);
 
+// The range an exported set clamps index into (millimetres, pixels per
+// millimetre, metres per second): 1 with lo .. hi; 0 for an unknown handle.
+ORV_EXPORT int ORVFILE_GetParameterRange(HORV h, KGVINDEX index, double& lo, double& hi);
+
 // Whether the file's format keeps a parameter that the operator enters (the
 // remarks 12 and 92, the engrave begin 22, 93 .. 98) when the header is written
 // and read again: 1 kept, 0 not kept, another index or an unknown handle.

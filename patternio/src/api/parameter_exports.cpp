@@ -6,6 +6,7 @@
 #include "faultbook/faultbook.h"
 #include "file/file_io.h"
 #include "params/kgv_parameter.h"
+#include "params/kgv_table.h"
 #include "patternio/parameter_api.h"
 
 namespace {
@@ -204,6 +205,14 @@ int ORVFILE_GetAcceptedRange(HORV h, KGVINDEX index, double& lo, double& hi) {
   if (!set->AcceptedRange(file->GetKGVContext(), index, low, high)) return 0;
   lo = low;
   hi = high;
+  return 1;
+}
+
+int ORVFILE_GetParameterRange(HORV h, KGVINDEX index, double& lo, double& hi) {
+  const KGVTableEntry* entry = SetOf(h) ? KGVTableEntryOf(index) : nullptr;
+  if (!entry) return 0;
+  lo = entry->minimum;
+  hi = entry->maximum;
   return 1;
 }
 

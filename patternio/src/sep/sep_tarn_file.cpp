@@ -168,6 +168,12 @@ int CSepTarnFile::ReadHeader(PARAMETERSET) {
     // The header leaves with every value the set clamped or derived.
     HeaderToKGV(PARSET_ENGRAVER);
     m_pKGV->CalcEngravingParameterReaktion(GetKGVContext(), KGV_ENDLESS);
+    // Endless starting off sets the engrave width to one repeat; a width the
+    // file holds from an engraving set is the operator's and stays.
+    if (m_header.wEngraverValid != 0) {
+      m_pKGV->SetParameter(KGV_ENG_WIDTH, static_cast<double>(m_header.fDruckbreite), 1);
+      m_pKGV->CalcEngravingParameterReaktion(GetKGVContext(), KGV_ENG_WIDTH);
+    }
     if (!KGVToHeader(PARSET_ENGRAVER)) result = 0;
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);

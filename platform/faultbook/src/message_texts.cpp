@@ -141,6 +141,8 @@ constexpr MessageText kTexts[] = {
      "Eine Datei gleichen Namens in einem anderen Format ist bereits gewählt."},
     {4512, "Internal program error: a required value is missing.",  // ERR_POINTER
      "Interner Programmfehler: Ein benötigter Wert fehlt."},
+    {4515, "This file is already in the job; it is not added a second time.",  // ERR_FILE_IN_JOB
+     "Diese Datei ist bereits im Auftrag; sie wird kein zweites Mal hinzugefügt."},
     // MSG_SAVING_PATTERN_DATA: the status box and the message alike.
     {4519, "The pattern data are being saved. Please wait.",
      "Die Musterdaten werden gespeichert. Bitte warten."},

@@ -30,6 +30,9 @@ class ORV_EXPORT CDataManager : public CDataError {
   virtual CEngrDataTrans* OpenFile(SFILERECORD* record);
 
   CEngrDataTrans* FindFile(WORD id) const;
+  // The job's file chosen as the file at path (also under another spelling
+  // of its name), or null.
+  CEngrDataTrans* FindChosenFile(const std::string& path) const;
   int GetFileCount() const { return static_cast<int>(m_List.size()); }
   Position GetHeadPosition() const { return m_List.cbegin(); }
   Position EndPosition() const { return m_List.cend(); }

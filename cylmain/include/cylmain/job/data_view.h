@@ -52,6 +52,9 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   // The form's unit labels; the screen view replaces the same ones.
   static std::span<const SMEASUREITEM> UnitLabels();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void DoDataExchange(framework::DataExchange& dx);
   void ShowFileTypeControls();
@@ -69,4 +72,6 @@ class ORV_EXPORT CDataView : public framework::FormView, public CFormBase, publi
   bool StoreEdit(uint16_t paramId, QWidget* control);
 
   WORD m_wShownFileID = FILEID_NOT_ASSIGNED;
+  // Why the shown file's power factor is not offered; empty when it is.
+  std::string m_strPowerReason;
 };

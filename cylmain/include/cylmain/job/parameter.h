@@ -67,7 +67,12 @@ class ORV_EXPORT CParameter {
   // The display value the last SetValue asked for, until it is forgotten;
   // the value stored may differ (clamped to the range, or by the file's reaction).
   const std::optional<double>& RequestedValue() const { return m_dbRequested; }
-  void ForgetRequest() { m_dbRequested.reset(); }
+  // The note of the last refused entry ("Speed abc is not taken: allowed ...").
+  const std::string& RefusedNote() const { return m_strRefused; }
+  void ForgetRequest() {
+    m_dbRequested.reset();
+    m_strRefused.clear();
+  }
   BOOL GetErrorFlag() const;
   BOOL GetWarningFlag() const;
 
@@ -77,6 +82,8 @@ class ORV_EXPORT CParameter {
   bool StoreDisplayValue(double value);
   double FileToDisplay(double value) const;
   CDataTrans* DataTrans() const { return m_pDataTrans; }
+  // Shows the refusal of the entry text, naming the field and its range.
+  void Refuse(const char* text);
 
  private:
   WORD m_wIndex;
@@ -84,6 +91,7 @@ class ORV_EXPORT CParameter {
   QPointer<QWidget> m_hWndCtrl;
   CDataTrans* m_pDataTrans;
   std::optional<double> m_dbRequested;
+  std::string m_strRefused;
 };
 
 // The setup's units and the active document's screen.

@@ -28,3 +28,11 @@ ORV_EXPORT std::string KeptText(CDataTrans& file, WORD index);
 // differs from the one it was given (clamped to its range, or changed by the
 // file's reaction); empty otherwise.
 ORV_EXPORT std::string TakenAsText(const CParameter& parameter);
+
+// "allowed 0.050 .. 50.000 m/s": the range an entry of the parameter is
+// clamped into, in display units; empty when the file knows none.
+ORV_EXPORT std::string RangeText(CDataTrans& file, const CParameter& parameter);
+
+// "Speed abc is not taken: allowed 0.050 .. 50.000 m/s" for an entry the
+// parameter refused.
+ORV_EXPORT std::string RefusedText(CDataTrans* file, const CParameter& parameter, const std::string& text);
