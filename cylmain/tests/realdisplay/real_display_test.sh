@@ -7,7 +7,8 @@
 #   - after start-up only the main window is mapped (no splash left over it),
 #     maximised on the screen also without a window manager;
 #   - a message box (Help, F1) is mapped above the main window, owned by it and
-#     titled with the application's title;
+#     titled with the application's title; once it is closed the keyboard is
+#     the main window's again;
 #   - one SIGTERM ends the program with exit code 0;
 #   - the engine's timed info text is painted before its wait ends.
 # The screenshots stay in the output folder for review.
@@ -121,6 +122,15 @@ owner="$(xprop -id "$box_id" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
 [ "$((owner))" -eq "$((main_id))" ] || fail "the box belongs to $owner, not to the main window $main_id"
 xdotool windowfocus --sync "$box_id" key Return
 wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the box did not close on Enter"
+# The keyboard is the main window's again without a click (also with no
+# window manager to give it back): F1 there opens the next box.
+focus_is_main() { [ "$(($(xdotool getwindowfocus 2>/dev/null || echo 0)))" -eq "$((main_id))" ]; }
+wait_for focus_is_main 30 || fail "after the box the focus is on '$(xdotool getwindowfocus 2>&1)', not on the main window $main_id"
+xdotool key F1
+wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "F1 after the box opened nothing"
+read -r box_id _ <<<"$(mapped | head -n 1)"
+xdotool windowfocus --sync "$box_id" key Return
+wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the second box did not close on Enter"
 
 kill -TERM "$pid"
 wait_exit "$pid" || fail "still running 10 s after one SIGTERM"
