@@ -32,6 +32,8 @@ struct FakeLog {
                                              {40, 0, 20, 20, ' '},
                                              {40, 0, 20, 20, ' '},
                                              {30, 4, 15, 15, ' '}}};
+  // The sheet the layout figures of the tests are made on.
+  SReportPaper paper{2159, 2794};
   int opened = 0;
   bool endDocResult = true;
   std::string docName;
@@ -50,6 +52,7 @@ struct FakeLog {
 class CFakeReportDevice final : public CReportDevice {
  public:
   explicit CFakeReportDevice(FakeLog& log) : m_log(log) {}
+  SReportPaper GetPaper() override { return m_log.paper; }
   int CreateFont(const SReportFont& font) override;
   void SelectFont(int font) override;
   SReportTextMetrics GetTextMetrics() override;

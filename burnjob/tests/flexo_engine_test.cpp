@@ -12,6 +12,7 @@
 #include "iocards/sim_machine.h"
 #include "lyxio_codes.h"
 #include "rigsetup/rigsetup.h"
+#include "rigstatus/rigstatus.h"
 #include "run/library_state.h"
 #include "valve_engine.h"
 #include "winsys/winsys.h"
@@ -218,6 +219,33 @@ TEST_F(FlexoTest, ReorganisationTimesAreLoggedAndNoneReadsNotAvailable) {
   EXPECT_EQ(line.find("n/a"), std::string::npos) << line;
   EXPECT_NE(line.find(" us ( Min "), std::string::npos) << line;
   EXPECT_NE(log.find("ReorganizeMemoryC for 664 Mode\n"), std::string::npos);
+}
+
+// The operator reads what happened; the log keeps the check's own name.
+class InfoTexts : public rigstatus::StatusSink {
+ public:
+  void InfoOpened(DWORD) override {}
+  void InfoShown(DWORD, DWORD, const std::string& text) override { texts.push_back(text); }
+  void InfoHidden(DWORD) override {}
+  void InfoFinished() override {}
+  void AllRemoved() override {}
+  void StatusBoxShown(DWORD, const std::string&) override {}
+  void StatusBoxHidden() override {}
+  std::vector<std::string> texts;
+};
+
+TEST_F(FlexoTest, TheLoweredSpeedIsShownInTheOperatorsWords) {
+  HDWSETUP_SetSetupValue(burnjob::SETUP_MAX_PULSE_FREQUENCY, 12000);
+  FlexoEngine& e = MakeFlexo("0", 1);
+  burnjob::CurrentSpeedMS() = 6.4;
+  InfoTexts shown;
+  rigstatus::SetStatusSink(&shown);
+  e.CheckPLLPulseFrequence(600, 18000);
+  rigstatus::SetStatusSink(nullptr);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0].find("CheckPLL"), std::string::npos) << shown.texts[0];
+  EXPECT_NE(shown.texts[0].find("Speed reduced from 6.40 to 0.40 m/s"), std::string::npos) << shown.texts[0];
+  EXPECT_NE(Log().find("CheckPLLPulseFrequence  Speed reduced from 6.40 to 0.40 m/s \n"), std::string::npos);
 }
 
 TEST_F(FlexoTest, TooHighAPulseFrequencyLowersTheSpeed) {

@@ -170,7 +170,7 @@ TEST_F(EngraverProtocolRunTest, EmulatedRunPrintsItsProtocolAndAStoppedOneNone) 
   ASSERT_EQ(ORVLYXIO_EngraveAllFiles(&setup, 0), TRUE) << ORVERROR_GetLastError();
   auto files = ProtocolFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(orvtest::IsStampedName(files[0].filename(), "-RUNSE.pdf")) << files[0];
+  EXPECT_TRUE(orvtest::IsStampedName(files[0].filename(), "-RUN.pdf")) << files[0];
   auto text = orvtest::PdfText(files[0]);
   ASSERT_TRUE(text);
   for (const std::string& expected : {std::string("Processprotocol"), home_.File("run.sep"),

@@ -126,7 +126,7 @@ TEST_F(ProtocolTest, GermanRowsShowTheRepeatWithAndWithoutTheThickness) {
   EXPECT_NE(log.Find("Bemerkungen:"), nullptr);
   EXPECT_NE(log.Find("Wert:"), nullptr);
   EXPECT_EQ(log.Find("Endlos"), nullptr);
-  EXPECT_EQ(log.docName, "AGR");  // "A.GRT" without its dot and last character
+  EXPECT_EQ(log.docName, "A");  // "A.GRT" without its extension
   EXPECT_EQ(log.RowOf("Gravur Ist-Breite:"), (Row{"Gravur Ist-Breite:", "5080", "steps"}));
   const double ascent = ORVDEVIC_GetSpindleAscent();
   ASSERT_GT(ascent, 0.0);
@@ -205,7 +205,8 @@ TEST_F(ProtocolTest, RasterBlockAndGraphDependOnTheFileType) {
 }
 
 // Wherever the file's block starts on a page, a label is printed on the
-// page of what it names: the graph, the first line of the remarks.
+// page of what it names: the file's heading, the graph, the first line of the
+// remarks.
 TEST_F(ProtocolTest, ALabelStaysOnThePageOfWhatItNames) {
   FileValues v;
   v.fileType = FT_GRT;
@@ -223,7 +224,10 @@ TEST_F(ProtocolTest, ALabelStaysOnThePageOfWhatItNames) {
     ASSERT_EQ(engine.ProtocolPrint(), TRUE);
     const DrawnText *graph = log.Find("Graph:"), *lastValue = log.Find("99.6%");
     const DrawnText *remarks = log.Find("Remarks:"), *note = log.Find("short note");
-    ASSERT_TRUE(graph && lastValue && remarks && note);
+    const DrawnText *heading = log.Find("Filename:"), *path = log.Find("/jobs/a.grt"), *repeat = log.Find("Repeat:");
+    ASSERT_TRUE(graph && lastValue && remarks && note && heading && path && repeat);
+    EXPECT_EQ(heading->page, path->page);
+    EXPECT_EQ(heading->page, repeat->page) << "the file's heading with its first value";
     EXPECT_EQ(graph->page, lastValue->page);
     EXPECT_EQ(remarks->page, note->page);
     graphPages.insert(graph->page);
@@ -282,7 +286,7 @@ TEST_F(ProtocolTest, ProtocolReadsBackFromItsPdf) {
   for (const auto& e : fs::directory_iterator(winsys::ProtocolFolder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
   EXPECT_EQ(pdfs[0].extension(), ".pdf");
-  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-AGR.pdf")) << pdfs[0];
+  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-A.pdf")) << pdfs[0];
   EXPECT_EQ(orvtest::PdfPageCount(pdfs[0]), 1);
   auto text = orvtest::PdfText(pdfs[0]);
   ASSERT_TRUE(text);
@@ -312,7 +316,7 @@ TEST_F(ProtocolTest, APrinterThatRefusesKeepsThePdfAndOnlyWarns) {
   EXPECT_EQ(engine.ProtocolPrint(), TRUE);
   faultbook::SetMessageSink(nullptr);
   ASSERT_EQ(printer.seen.size(), 1u);
-  EXPECT_EQ(printer.seen[0].second, "ASE");
+  EXPECT_EQ(printer.seen[0].second, "A");
   EXPECT_TRUE(fs::exists(printer.seen[0].first));
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_NE(shown.texts[0].find("written but not printed"), std::string::npos) << shown.texts[0];

@@ -88,6 +88,20 @@ TEST_F(ReportTest, RowsFillAPageUpToTheFooterAndGoOnBelowTheNextPageHeaderWithou
   EXPECT_EQ(footer->align, REPORT_ALIGN_CENTRE);
 }
 
+// The page follows the device's sheet: on A4 the footer stands lower and the
+// lines reach further right.
+TEST_F(ReportTest, TheLayoutFollowsTheDevicesPaper) {
+  log_ = FakeLog{};
+  log_.paper = {2100, 2970};
+  CEasyReport report;
+  report.SetDeviceFactory(FakeFactory(log_));
+  ASSERT_TRUE(report.BeginReport());
+  ASSERT_TRUE(report.Print());
+  const DrawnText* footer = log_.Find("Page: 1 of 1");
+  ASSERT_TRUE(footer);
+  EXPECT_EQ(footer->rect, (SReportRect{127, 2970 - 127 - 100, 2100 - 127, 2970 - 127}));
+}
+
 TEST_F(ReportTest, HeadersCarryCompanyTitleAndDateInTheSetupLanguage) {
   rigsetup::SetLanguage(LANGUAGE_GERMAN);
   report_.SetCompanyName("Druckerei Nord");
@@ -278,10 +292,17 @@ TEST_F(ReportTest, RasterGraphDrawsFrameGridLabelsAndCurveAndWithoutPointsOnlyTh
   }
 }
 
-TEST_F(ReportTest, PrintJobNameDropsDotsAndTheLastCharacter) {
+// The whole name without its extension: the job is found by its pattern's name.
+TEST_F(ReportTest, PrintJobNameIsTheWholeNameWithoutItsExtension) {
   struct Case {
     std::string name, job;
-  } cases[] = {{"A.SEP", "ASE"}, {"", "Print Repor"}, {".", ""}, {"M\xc3\x9c.\xc3\x9c", "M\xc3\x9c"}};
+  } cases[] = {{"A.SEP", "A"},
+               {"DEMO_SCREEN.SEP", "DEMO_SCREEN"},
+               {"TWO.DOTS.GRT", "TWO.DOTS"},
+               {"NOEXT", "NOEXT"},
+               {"", "Print Report"},
+               {".", ""},
+               {"M\xc3\x9c.\xc3\x9c", "M\xc3\x9c"}};
   for (const Case& c : cases) {
     log_ = FakeLog{};
     CEasyReport report;
@@ -328,7 +349,7 @@ TEST_F(ReportTest, ThreePageReportOnThePrintTargetReadsBackFromItsPdf) {
   std::vector<std::filesystem::path> pdfs;
   for (const auto& e : std::filesystem::directory_iterator(winsys::ProtocolFolder())) pdfs.push_back(e.path());
   ASSERT_EQ(pdfs.size(), 1u);
-  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-LONGSE.pdf")) << pdfs[0];
+  EXPECT_TRUE(orvtest::IsStampedName(pdfs[0].filename(), "-LONG.pdf")) << pdfs[0];
   EXPECT_EQ(orvtest::PdfPageCount(pdfs[0]), 3);
   auto text = orvtest::PdfText(pdfs[0]);
   ASSERT_TRUE(text);

@@ -54,6 +54,12 @@ class DispVeskTest : public jobtest::JobTest {
   std::unique_ptr<CDispVesk> panel_;
 };
 
+// Its template has no caption: the title bar reads as the application's, not
+// the program file's name the window system would put there.
+TEST_F(DispVeskTest, TheTitleIsTheApplications) {
+  EXPECT_EQ(panel_->windowTitle().toStdString(), "LYX Windows Application");
+}
+
 TEST_F(DispVeskTest, OneTickShowsTheStatusLampsFromTheLedArray) {
   // bits 0, 2, 5, 8 and 11 set
   iocards::sim::SetStatusWord(0x0925);

@@ -19,6 +19,7 @@
 #include "burnjob/burnjob.h"
 #include "cylmain/controls/led_button.h"
 #include "cylmain/controls/progress_ctrl_x.h"
+#include "cylmain/job/data_view.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/engrave_dlg.h"
 #include "cylmain/output/progress.h"
@@ -311,6 +312,36 @@ TEST_F(EngravePageTest, RepeatRunsWhileTheEngineSucceedsAndSavesAfterEachSuccess
   EXPECT_EQ(sheet_->result(), IDOK);
   EXPECT_EQ(power_.count, 0);
   EXPECT_EQ(app_->m_wSuction, 0);
+}
+
+// The run makes the file's parameter objects anew: the form beside the sheet
+// shows the values the run uses, and its check box keeps its caption.
+TEST_F(EngravePageTest, TheDataViewShowsTheJobDuringAndAfterTheRun) {
+  CDataView view;
+  doc_->AddView(&view);
+  view.OnInitialUpdate();
+  Open();
+  MakeCurrent(0);
+  doc_->UpdateAllViews(nullptr, HINT_PARAMETERS);
+  const QString speed = view.GetDlgItemText(IDC_SPEED);
+  ASSERT_FALSE(speed.isEmpty());
+  auto caption = [&view] { return view.Item<QAbstractButton>(IDC_ENDLESS)->text().toStdString(); };
+  const std::string endless = caption();
+  ASSERT_EQ(endless, "E&ndless");
+  QString speedDuring;
+  std::string captionDuring;
+  engine_.results = {1};
+  engine_.duringRun = [&](DWORD_PTR) {
+    speedDuring = view.GetDlgItemText(IDC_SPEED);
+    captionDuring = caption();
+  };
+  sheet_->PressOK();
+  ASSERT_EQ(engine_.setups.size(), 1u);
+  EXPECT_EQ(speedDuring, speed);
+  EXPECT_EQ(captionDuring, endless);
+  EXPECT_EQ(view.GetDlgItemText(IDC_SPEED), speed);
+  EXPECT_EQ(caption(), endless);
+  doc_->RemoveView(&view);
 }
 
 // A full data folder: the run goes with the choices of the page, and the

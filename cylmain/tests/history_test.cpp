@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <array>
@@ -87,6 +88,22 @@ TEST_F(HistoryTest, EachPacketPlotsItsValuesInTheirCharts) {
       EXPECT_EQ(dialog->Chart(5 + k)->Values(0).at(i), c.flows[k]) << "flow " << k + 1;
     }
   }
+}
+
+// A display without a window manager draws no title bar: the window closes
+// from a button of its own, below the charts.
+TEST_F(HistoryTest, ItsOwnButtonClosesIt) {
+  auto dialog = Open();
+  auto* close = qobject_cast<QPushButton*>(dialog->GetDlgItem(IDCANCEL));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->text(), "Close");
+  for (int n = 1; n <= CHistoryDlg::kCharts; ++n)
+    EXPECT_FALSE(dialog->Chart(n)->geometry().intersects(close->geometry())) << "chart " << n;
+  EXPECT_TRUE(dialog->rect().contains(close->geometry()));
+  dialog->show();
+  QTest::mouseClick(close, Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(dialog->result(), IDCANCEL);
 }
 
 TEST_F(HistoryTest, FollowingTheNewestKeepsTheLastPageInView) {

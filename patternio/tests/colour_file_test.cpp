@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,25 @@ TEST_F(ColourFileTest, TranslatedRowsGoThroughTheGraphTableOfTheRasterBlock) {
   for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(translated[i]), i < 100 ? 255 : 0) << i;
   EXPECT_EQ(RowOf(f, 1, ROW_RAW), ramp);
   EXPECT_EQ(RowOf(f, 1, ROW_INVERTED), ramp);
+}
+
+// No colour format keeps a zoom: a grey file's, like every other's, is what
+// its repeat height makes of its own height (the protocol prints it).
+TEST_F(ColourFileTest, TheZoomIsTheRepeatHeightOverThePatternsHeight) {
+  for (const char* name : {"zoom.GRT", "zoom.C08"}) {
+    SCOPED_TRACE(name);
+    ColourFile fx;
+    fx.rows = 4;
+    fx.pixels = 8;
+    fx.rowData.assign(4, std::string(8, '\x40'));
+    const std::string path = Path(name);
+    colourfix::WriteTo(path, fx);
+    CColTarnFile f(path.c_str());
+    ASSERT_TRUE(OpenAndRead(f));
+    const double height = Param(f, KGV_HEIGHT);
+    ASSERT_GT(height, 0.0);
+    EXPECT_NEAR(Param(f, KGV_ZOOM), std::clamp(Param(f, KGV_ENG_REPEAT_HEIGHT) / height * 100.0, 0.1, 10000.0), 1e-9);
+  }
 }
 
 TEST_F(ColourFileTest, TheRasterBlockMapsIntoTheParametersAndBack) {

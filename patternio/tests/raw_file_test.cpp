@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -131,6 +132,24 @@ TEST_F(RawFileTest, TheParameterBlockMapsFieldByFieldBothWays) {
   const std::string file = orvtest::ReadFile(path);
   ASSERT_EQ(file.size(), 1100u + 704u);
   EXPECT_EQ(file.substr(1100), f.block);
+}
+
+// The format keeps no zoom: it is what the repeat height makes of the
+// pattern's own height, with or without a stored block.
+TEST_F(RawFileTest, TheZoomIsTheRepeatHeightOverThePatternsHeight) {
+  for (bool withBlock : {false, true}) {
+    SCOPED_TRACE(withBlock ? "with a block" : "without a block");
+    PubFile f;
+    if (withBlock) f.block = pubfix::DistinctBlock();
+    const std::string path = home_.File(withBlock ? "zoom-block.PUB" : "zoom.PUB");
+    pubfix::WriteTo(path, f);
+    HORV h = Open(path);
+    const double height = Param(h, KGV_HEIGHT), repeat = Param(h, KGV_ENG_REPEAT_HEIGHT);
+    ASSERT_GT(height, 0.0);
+    EXPECT_NEAR(Param(h, KGV_ZOOM), std::clamp(repeat / height * 100.0, 0.1, 10000.0), 1e-9);
+    EXPECT_EQ(ORVFILE_GetValid(h, KGV_ZOOM), 1);
+    ORVFILE_DeleteHandle(h);
+  }
 }
 
 // With a write-cache size set, rows in order reach the file in blocks at

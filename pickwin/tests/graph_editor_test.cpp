@@ -327,7 +327,9 @@ TEST_F(GraphTest, PatternModeClampsTheRecord) {
   EXPECT_DOUBLE_EQ(record_.dRasterWidth, 0.001);
   EXPECT_DOUBLE_EQ(record_.dRasterAngle, 90);
   EXPECT_EQ(record_.wThresholdPercent, 100);
-  EXPECT_STREQ(record_.szFileName, "/DATA/MIXED.SEP");
+  // The path as given: a folder's case is part of its name.
+  EXPECT_STREQ(record_.szFileName, "/data/mixed.Sep");
+  EXPECT_EQ(Control<QLabel>(kFileNameId)->text().toStdString(), "/data/mixed.Sep");
   ORVDLG_ShowGraph(&record_, GRAPHMODE_HIDE);
   EXPECT_FALSE(ORVDLG_IsGraphVisible(&record_));
   record_.dRasterWidth = 1000;
@@ -487,7 +489,7 @@ TEST_F(GraphEditorFiles, OpenCancelledOrUnreadableLeavesTheCurve) {
   Click(IDOK);
   ASSERT_EQ(calls_.size(), 1u);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(calls_[0].graph[i], i);
-  EXPECT_STREQ(record_.szFileName, "/DATA/PATTERN.SEP");  // pattern mode keeps its name
+  EXPECT_STREQ(record_.szFileName, "/data/PATTERN.SEP");  // pattern mode keeps its name
 }
 
 TEST_F(GraphEditorFiles, SaveWritesTheCurveAndInFileModeNamesTheFile) {

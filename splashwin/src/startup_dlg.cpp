@@ -11,6 +11,7 @@
 #include "framework/dialog_units.h"
 #include "framework/gdi_painter.h"
 #include "framework/module_resources.h"
+#include "framework/shown_window.h"
 #include "kept_window.h"
 #include "splash_resources.h"
 
@@ -188,8 +189,9 @@ void CStartupDlg::MakeTitleFonts() {
 }
 
 void CStartupDlg::Start() {
-  show();
-  update();
+  // Mapped and painted before the host goes on: its start-up runs without a
+  // message loop until the splash is hidden again.
+  framework::ShowPainted(this);
   const uint32_t seconds = static_cast<uint32_t>(seconds_) & 0xFFFFu;
   if (seconds != 0) SetTimer(IDT_STARTUP_CLOSE, seconds * 1000);
   SetTimer(IDT_STARTUP_REPAINT, 50);
@@ -223,11 +225,6 @@ void CStartupDlg::paintEvent(QPaintEvent*) {
   painter.setClipRect(QRect(0, 0, cw, ch));
   painter.fillRect(QRect(0, 0, cw, ch), ground_);
 
-  if (const Item* line = FindItem(IDC_STARTUP_LINE)) {
-    painter.setPen(QColor(0, 0, 0));
-    painter.drawRect(line->rect.adjusted(0, 0, -1, -1));
-  }
-
   // Raised bevel, the grey sides first so the white ones end on them.
   for (int i = 0; i < kBevel; ++i) {
     painter.setPen(QColor(0x80, 0x80, 0x80));
@@ -241,6 +238,12 @@ void CStartupDlg::paintEvent(QPaintEvent*) {
   if (const Item* frame = FindItem(IDC_STARTUP_PICTURE); frame && HasPicture() && !frame->rect.isEmpty()) {
     if (scaled_.size() != frame->rect.size()) scaled_ = StretchNearest(picture_, frame->rect.size());
     painter.drawImage(frame->rect.topLeft(), scaled_);
+  }
+
+  // After the picture: a fitted one covers the whole client, the line included.
+  if (const Item* line = FindItem(IDC_STARTUP_LINE)) {
+    painter.setPen(QColor(0, 0, 0));
+    painter.drawRect(line->rect.adjusted(0, 0, -1, -1));
   }
 
   auto drawIn = [&painter, this](const QRect& rect, const QString& text, const QFont& font, int align) {

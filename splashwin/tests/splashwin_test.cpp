@@ -219,7 +219,7 @@ TEST_F(SplashTest, InitDllRecordAndResourceHandles) {
   EXPECT_EQ(STARTUP_PreTranslateMessage(nullptr), FALSE);
 }
 
-TEST_F(SplashTest, FittedPictureFillsTheClientPixelForPixel) {
+TEST_F(SplashTest, FittedPictureFillsTheClientPixelForPixelUnderTheSeparatorLine) {
   const std::vector<QRgb> colours = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200), qRgb(250, 250, 0),
                                      qRgb(0, 0, 0),      qRgb(255, 255, 255)};
   auto index = [](int x, int y) { return (x * 7 + y * 3 + (x * y) % 5) % 6; };
@@ -233,11 +233,18 @@ TEST_F(SplashTest, FittedPictureFillsTheClientPixelForPixel) {
   ASSERT_FALSE(window.isNull());
   ASSERT_EQ(window->size(), QSize(101, 67));
   const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  int wrong = 0;
+  // The separator line stands over the picture, above the footer.
+  const QRect line = window->FindItem(splashwin::IDC_STARTUP_LINE)->rect.translated(window->ClientRect().topLeft());
+  ASSERT_TRUE(QRect(1, 1, 99, 65).contains(line)) << line.x() << "," << line.y();
+  int wrong = 0, lineDots = 0;
   for (int y = 1; y < 66; ++y)
-    for (int x = 1; x < 100; ++x)
-      if ((shot.pixel(x, y) & 0xFFFFFF) != (colours[index(x - 1, y - 1)] & 0xFFFFFF)) ++wrong;
+    for (int x = 1; x < 100; ++x) {
+      const QRgb expected = line.contains(x, y) ? 0 : colours[index(x - 1, y - 1)];
+      if ((shot.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF)) ++wrong;
+      lineDots += line.contains(x, y) ? 1 : 0;
+    }
   EXPECT_EQ(wrong, 0);
+  EXPECT_GT(lineDots, 0);
   Advance(1000);
   EXPECT_TRUE(window.isNull());
   const winsys::ObjectCounts after = winsys::LiveObjects();

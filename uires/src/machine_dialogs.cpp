@@ -12,19 +12,21 @@ namespace {
 constexpr uint32_t kToolStyle = DS_POPUP | DS_CAPTION | DS_SYSMENU | DS_MODALFRAME;
 constexpr uint32_t kNumEdit = CS_MULTILINE | CS_RIGHT;
 
-// One wide chart on top, six narrow on/off charts below it.
+// One wide chart on top, six narrow on/off charts below it, and a button that
+// closes the window also where no window manager draws a title bar.
 constexpr ControlTemplate NarrowChart(int id, int index) {
-  return Ctl(id, K::StaticText, CS_HIDDEN, "Static", 7, 202 + 21 * index, 530, 19);
+  return Ctl(id, K::StaticText, CS_HIDDEN, "Static", 7, 184 + 21 * index, 530, 19);
 }
 
 constexpr ControlTemplate kHistoryControls[] = {
-    Ctl(IDC_HISTORY_GRAPH1, K::StaticText, CS_HIDDEN, "Static", 7, 7, 530, 191),
+    Ctl(IDC_HISTORY_GRAPH1, K::StaticText, CS_HIDDEN, "Static", 7, 7, 530, 173),
     NarrowChart(IDC_HISTORY_GRAPH2, 0),
     NarrowChart(IDC_HISTORY_GRAPH3, 1),
     NarrowChart(IDC_HISTORY_GRAPH4, 2),
     NarrowChart(IDC_HISTORY_GRAPH5, 3),
     NarrowChart(IDC_HISTORY_GRAPH6, 4),
     NarrowChart(IDC_HISTORY_GRAPH7, 5),
+    Ctl(IDCANCEL, K::PushButton, 0, "Close", 487, 312, 50, 14),
 };
 
 // Status lamps in two columns of five inside "Status information".

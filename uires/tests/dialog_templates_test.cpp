@@ -37,7 +37,7 @@ TEST(uiresDialogTemplates, EveryDialogWithItsSizeFontAndControlCount) {
     size_t controls;
   };
   const Expected expected[] = {
-      {102, "History", 544, 331, "Tahoma", 7},
+      {102, "History", 544, 331, "Tahoma", 8},
       {330, "", 164, 308, "MS Sans Serif", 18},
       {333, "", 127, 117, "MS Sans Serif", 1},
       {340, "", 221, 225, "MS Sans Serif", 3},
@@ -218,7 +218,7 @@ TEST(uiresDialogTemplates, ControlsTheApplicationUsesExist) {
         IDC_GAP_AFTER_FILE, IDC_THICKNESS, IDC_THICKNESS_UNIT, 784, IDC_OFFSET_Y, IDC_REMARK,
         IDC_REMARK_LONG, IDC_INFO_WIDTH, IDC_INFO_HEIGHT, IDC_INFO_X_RESOLUTION,
         IDC_INFO_Y_RESOLUTION, IDC_INFO_DROP, IDC_TOTAL_WIDTH, ID_VIEW_GRAPH}},
-      {IDD_HISTORY, {1001, 1002, 1003, 1004, 1005, 1006, 1007}},
+      {IDD_HISTORY, {1001, 1002, 1003, 1004, 1005, 1006, 1007, IDCANCEL}},
       {IDD_EXPOSING_HEAD_TOOLS, {188, 118, 591, 592, 593, 594, 595, IDOK}},
       {IDD_CALIBRATION_PAGE, {636, 643, 637, 791, 792, 793, 642}},
       {IDD_BEAM_CORRECTION_PAGE, {666, 656, 667, 668, 675, 676}},

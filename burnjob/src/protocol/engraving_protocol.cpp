@@ -172,6 +172,10 @@ BOOL CEngTheFiles::ProtocolEntry() {
     report.SetPrintJobName(UpperAscii(name.GetFileName()));
 
     report.SetDataCols(units.German() ? kFileColGerman : kFileColEnglish, 1);
+    // The file's heading, its path, the gap and the first value row with its
+    // headings stay on one page.
+    const int row = report.GetRowHeight();
+    report.EjectPageUnlessRoom(5 * row + 2 * report.GetHeadingHeight());
     report.NextRow();
     report.AtTab(0, path);
     report.NextRow();

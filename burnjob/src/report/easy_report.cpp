@@ -85,6 +85,11 @@ bool CEasyReport::BeginReport() {
     return false;
   }
   m_pDevice = std::move(device);
+  // The layout follows the sheet the device prints on.
+  if (const SReportPaper paper = m_pDevice->GetPaper(); paper.width > 0 && paper.height > 0) {
+    m_nPageWidth = paper.width;
+    m_nPageHeight = paper.height;
+  }
   SetupTextMetrics(*m_pDevice);
   m_nCurrentY = m_nTopMargin;
   m_nPageCount = 0;
@@ -267,9 +272,9 @@ bool CEasyReport::Print() {
   if (!m_pDevice) return false;
   EjectPage(true);
   m_nPrintedPage = 0;
+  // The job is known by its pattern's whole name; the extension says nothing.
   std::string name = m_strPrintJobName.empty() ? "Print Report" : m_strPrintJobName;
-  name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
-  name.erase(PreviousChar(name, name.size()));
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
 
   CReportDevice& dc = *m_pDevice;
   dc.StartDoc(name);

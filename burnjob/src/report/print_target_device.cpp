@@ -12,6 +12,10 @@ class CPrintTargetDevice final : public CReportDevice {
  public:
   explicit CPrintTargetDevice(std::unique_ptr<winsys::PrintJob> job) : m_job(std::move(job)) {}
 
+  SReportPaper GetPaper() override {
+    const winsys::PrintPaper paper = m_job->Paper();
+    return {paper.width, paper.height};
+  }
   int CreateFont(const SReportFont& font) override {
     return m_job->AddFont({font.family, font.points, font.bold, font.italic});
   }

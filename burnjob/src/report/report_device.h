@@ -34,6 +34,12 @@ struct SReportTextMetrics {
   char breakChar = ' ';
 };
 
+// The sheet a device prints on, portrait.
+struct SReportPaper {
+  int width = 0;
+  int height = 0;
+};
+
 // Alignment of a text in its rectangle.
 constexpr int REPORT_ALIGN_LEFT = 0;
 constexpr int REPORT_ALIGN_CENTRE = 1;
@@ -42,6 +48,7 @@ constexpr int REPORT_ALIGN_RIGHT = 2;
 class ORV_EXPORT CReportDevice {
  public:
   virtual ~CReportDevice() = default;
+  virtual SReportPaper GetPaper() = 0;
   // Returns the font's number for SelectFont.
   virtual int CreateFont(const SReportFont& font) = 0;
   virtual void SelectFont(int font) = 0;

@@ -135,6 +135,12 @@ void CHistoryDlg::TakeSnapshot() {
 
 void CHistoryDlg::Layout(int width, int height) {
   if (!charts_[0]) return;
+  // The charts take the client above the row of the Close button.
+  if (QWidget* close = GetDlgItem(IDCANCEL)) {
+    constexpr int kMargin = 4;
+    close->move(width - close->width() - kMargin, height - close->height() - kMargin);
+    height -= close->height() + 2 * kMargin;
+  }
   charts_[0]->setGeometry(0, 0, width, std::max(0, height - 245));
   for (int i = 1; i < kCharts; ++i) charts_[i]->setGeometry(0, height - 240 + 40 * (i - 1), width, 38);
 }

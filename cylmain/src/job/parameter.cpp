@@ -1,5 +1,6 @@
 #include "cylmain/job/parameter.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <algorithm>
@@ -81,7 +82,9 @@ CParameter::CParameter(CDataTrans* owner, WORD id)
     : m_wIndex(owner ? owner->GetKGVIndex(id) : AppParameterIndex(id)), m_wId(id), m_pDataTrans(owner) {}
 
 CParameter::~CParameter() {
-  if (m_hWndCtrl) framework::SetControlText(m_hWndCtrl.data(), QString());
+  // A check box's text is its caption, not the value it shows.
+  if (m_hWndCtrl && !qobject_cast<QAbstractButton*>(m_hWndCtrl.data()))
+    framework::SetControlText(m_hWndCtrl.data(), QString());
 }
 
 int CParameter::Attach(QWidget* control) {

@@ -17,6 +17,7 @@
 #include "cylmain/controls/progress_ctrl_x.h"
 #include "cylmain/job/data_manager.h"
 #include "cylmain/frame/status_note.h"
+#include "cylmain/job/data_view.h"
 #include "cylmain/job/engr_doc.h"
 #include "cylmain/job/value_changes.h"
 #include "cylmain/lasers/data_packet.h"
@@ -123,6 +124,13 @@ class CGuard {
  private:
   BYTE& flag_;
 };
+
+// The parameter objects made anew leave their controls empty: the form shows
+// again what the run takes.
+void MakeParametersAgain(CEngrDoc& doc) {
+  doc.ReInitAllDataTrans();
+  if (CDataView* view = doc.DataView()) view->RefreshFromData();
+}
 
 }  // namespace
 
@@ -467,13 +475,13 @@ void CEngraveDlg::OnOK() {
 
   CEngrDoc* doc = Document();
   if (!doc || !WaitForPatternData()) {
-    if (doc) doc->ReInitAllDataTrans();
+    if (doc) MakeParametersAgain(*doc);
     ORVERROR_ShowErrorEx(ERR_USER_STOP, nullptr);
     SetSheetOkEnabled(true);
     KeepSheetOpen();
     return;
   }
-  doc->ReInitAllDataTrans();
+  MakeParametersAgain(*doc);
   doc->SetScreenPos(GetDlgItemText(IDC_START_POSITION).toUtf8().constData());
   static constexpr int kKeptEnabled[] = {
       IDOK,          IDCANCEL,          IDC_CURRENT_FILE,  IDC_DRUM_PROGRESS, kNoId,

@@ -314,6 +314,23 @@ TEST_F(AppRun, ThePanelOpenedFromThePageOutlivesTheSheetAndF4AndExitStillWork) {
   ExitInOrder();
 }
 
+// Every opening of the Output sheet sends the suction start time; the machine
+// takes it, and the log of the session names no refused command.
+TEST_F(AppRun, APlainStartOutputAndExitLogNoRefusedCommand) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  iocards::sim::ClearRecords();
+  for (int opening = 0; opening < 2; ++opening)
+    Output([](framework::PropertySheet& sheet, CEngraveDlg&) { sheet.PressCancel(); });
+  int taken = 0;
+  for (const auto& command : iocards::sim::Commands())
+    if (command.text == "Dd030") taken += command.accepted ? 1 : -100;
+  EXPECT_EQ(taken, 2) << "Dd030 sent and taken at each opening";
+  ExitInOrder();
+  const std::string log = orvtest::ReadFile(home_.File("orv.log"));
+  EXPECT_EQ(log.find("Fehler bei SendKommando"), std::string::npos) << log;
+}
+
 // Steps 1 and 2 and one full run, the blocks it wrote kept.
 class AppRunVariants : public AppRun {
  protected:

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The application on its own X server, as the operator sees it, taken from the
-# server itself (window tree, stacking, screenshots):
+# server itself (window tree, stacking, screenshots, the protocol through a
+# tracing proxy):
+#   - the splash is mapped and painted before the main window is mapped, and
+#     is gone again;
 #   - after start-up only the main window is mapped (no splash left over it),
 #     maximised on the screen also without a window manager;
 #   - a message box (Help, F1) is mapped above the main window, owned by it and
-#     titled with the application's title;
+#     titled with the application's title; once it is closed the keyboard is
+#     the main window's again;
 #   - one SIGTERM ends the program with exit code 0;
 #   - the engine's timed info text is painted before its wait ends.
 # The screenshots stay in the output folder for review.
@@ -19,9 +23,11 @@ work="$(mktemp -d)"
 data="$work/data"
 mkdir -p "$data"
 xvfb_pid=""
+trace_pid=""
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$trace_pid" ] && kill -TERM "$trace_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -37,7 +43,7 @@ fail() {
 # shellcheck source=../shell/process_wait.sh
 . "$(dirname "$0")/../shell/process_wait.sh"
 
-for tool in Xvfb xwininfo xprop xdotool import convert; do
+for tool in Xvfb xwininfo xprop xdotool import convert xtrace; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
@@ -57,7 +63,19 @@ mapped() {
 shot() { import -window root "$out/$1.png"; }
 
 printf '[Settings]\nLaserPort=%s\n' "$data/no-such-line" >"$data/VeldmarkOrv.ini"
-ORV_HOME="$data" "$program" >"$work/out.txt" 2>&1 &
+# The start-up through a proxy that writes down every request: which window is
+# mapped when, and what is drawn into it (plain image requests, no shared
+# memory, so that the drawing shows in the protocol).
+server_display="$DISPLAY"
+proxy=""
+for n in $(seq 50 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then proxy=":$n"; break; fi
+done
+[ -n "$proxy" ] || fail "no free display number for the tracing proxy"
+xtrace -n -k -d "$server_display" -D "$proxy" -o "$work/trace.txt" >"$work/xtrace.txt" 2>&1 &
+trace_pid=$!
+wait_for '[ -e "/tmp/.X11-unix/X${proxy#:}" ]' 50 || fail "the tracing proxy did not start"
+DISPLAY="$proxy" QT_XCB_NO_MITSHM=1 ORV_HOME="$data" "$program" >"$work/out.txt" 2>&1 &
 pid=$!
 wait_for 'grep -q "Sollwerte für AnalogRack" "$data/orv.log" 2>/dev/null' 600 || fail "no start-up within 60 s"
 kill -0 "$pid" 2>/dev/null || fail "it ended after its start-up"
@@ -73,6 +91,23 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {p
 wait_for '[ "$(size_of "$main_id")" = 1600x1000 ]' 50 || fail "the main window is $(size_of "$main_id"), not maximised on the 1600x1000 screen"
 shot startup
 
+# The splash (the default picture's 388 x 267): mapped, drawn into, then the
+# main window mapped, and the splash gone.
+splash_id="$(sed -n 's/.*CreateWindow .* window=\(0x[0-9a-f]*\) .* width=388 height=267 .*/\1/p' "$work/trace.txt" | head -n 1)"
+[ -n "$splash_id" ] || fail "no splash window was made"
+first_line() { grep -n -m 1 "$1" "$work/trace.txt" | cut -d: -f1; }
+main_hex="$(printf '0x%08x' "$((main_id))")"
+splash_mapped="$(first_line "MapWindow window=$splash_id")"
+splash_drawn="$(first_line "\(CopyArea .*dst-drawable\|PutImage .*drawable\)=$splash_id ")"
+main_mapped="$(first_line "MapWindow window=$main_hex")"
+splash_gone="$(first_line "DestroyWindow window=$splash_id")"
+[ -n "$splash_mapped" ] || fail "the splash $splash_id was never mapped"
+[ -n "$splash_drawn" ] || fail "nothing was drawn into the splash $splash_id"
+[ -n "$main_mapped" ] || fail "the main window $main_hex was never mapped"
+[ -n "$splash_gone" ] || fail "the splash $splash_id was not destroyed"
+[ "$splash_mapped" -lt "$splash_drawn" ] && [ "$splash_drawn" -lt "$main_mapped" ] ||
+  fail "splash mapped at request line $splash_mapped, drawn at $splash_drawn, main window mapped at $main_mapped"
+
 # Help (F1) says there is no help viewer, in a box.
 xdotool windowfocus --sync "$main_id" key F1
 wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "no box mapped after F1"
@@ -87,11 +122,23 @@ owner="$(xprop -id "$box_id" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')"
 [ "$((owner))" -eq "$((main_id))" ] || fail "the box belongs to $owner, not to the main window $main_id"
 xdotool windowfocus --sync "$box_id" key Return
 wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the box did not close on Enter"
+# The keyboard is the main window's again without a click (also with no
+# window manager to give it back): F1 there opens the next box.
+focus_is_main() { [ "$(($(xdotool getwindowfocus 2>/dev/null || echo 0)))" -eq "$((main_id))" ]; }
+wait_for focus_is_main 30 || fail "after the box the focus is on '$(xdotool getwindowfocus 2>&1)', not on the main window $main_id"
+xdotool key F1
+wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "F1 after the box opened nothing"
+read -r box_id _ <<<"$(mapped | head -n 1)"
+xdotool windowfocus --sync "$box_id" key Return
+wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the second box did not close on Enter"
 
 kill -TERM "$pid"
 wait_exit "$pid" || fail "still running 10 s after one SIGTERM"
 pid=""
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
+kill -TERM "$trace_pid" 2>/dev/null
+wait "$trace_pid" 2>/dev/null || true
+trace_pid=""
 
 # The engine's timed info text over a plain window: while its wait runs, the
 # window on the screen holds dark text pixels (unpainted, it shows the plain
@@ -114,4 +161,4 @@ awk -v d="$dark" 'BEGIN { exit !(d > 0.002) }' || fail "the info window holds no
 wait_for 'grep -q "wait ended" "$work/probe.txt"' 100 || fail "the probe's wait did not end"
 wait "$pid" || fail "the probe failed"
 pid=""
-echo "real_display_test: main window alone after start-up, box above it, info text painted in the wait, SIGTERM exit 0"
+echo "real_display_test: splash mapped and painted before the main window, main window alone after start-up, box above it, info text painted in the wait, SIGTERM exit 0"

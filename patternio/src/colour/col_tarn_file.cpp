@@ -420,6 +420,7 @@ int CColTarnFile::HeaderToKGV(PARAMETERSET set) {
     SepBlockToKGV(m_sep, kgv, context, set, h.dwPixels, h.dwDropPx, h.HasSepBlock());
     if (h.HasRasterBlock()) RasterBlockToKGV();
   }
+  kgv.DeriveZoomFromRepeatHeight();
   SetGraphValues();
   return 1;
 }

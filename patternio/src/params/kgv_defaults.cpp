@@ -102,6 +102,11 @@ BOOL CKGVParameter::CalcDefaultEngravingParameter(const KGVFileContext& file) {
   return TRUE;
 }
 
+void CKGVParameter::DeriveZoomFromRepeatHeight() {
+  if (const double height = Get<double>(KGV_HEIGHT); height > 0.0)
+    SetDouble(KGV_ZOOM, Get<double>(KGV_ENG_REPEAT_HEIGHT) / height * 100.0);
+}
+
 BOOL CKGVParameter::CalcDefaultRasterParameter() {
   SetWord(KGV_RASTER_TYPE, 1);
   SetWord(KGV_RASTER_THRESHOLD, 127);

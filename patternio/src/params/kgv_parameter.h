@@ -128,6 +128,9 @@ class ORV_EXPORT CKGVParameter {
   BOOL MakeParameterInrange(int index);
   BOOL CalcDefaultEngravingParameter(const KGVFileContext& file);
   BOOL CalcDefaultRasterParameter();
+  // For a format that keeps no zoom: what the repeat height makes of the
+  // pattern's own height, in percent.
+  void DeriveZoomFromRepeatHeight();
   BOOL CalcDefaultMaschineParameter();
   BOOL CalcEngravingParameterReaktion(const KGVFileContext& file, int changedIndex);
   // The engraver check: clears every error and warning mark, then marks the

@@ -251,6 +251,7 @@ int CPubFile::HeaderToKGV(PARAMETERSET set) {
                                        kgv.Get<double>(KGV_CIRCUMFERENCE), pixels, kgv.Get<WORD>(KGV_ENG_MODE)),
                      kValid);
   }
+  kgv.DeriveZoomFromRepeatHeight();
   SetGraphValues();
   return 1;
 }

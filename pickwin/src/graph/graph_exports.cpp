@@ -1,7 +1,6 @@
 #include <QCoreApplication>
 #include <QWidget>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "faultbook/faultbook.h"
@@ -22,9 +21,8 @@ void PreparePattern(GRAPHPARAMS* record) {
   record->dRasterWidth = std::isnan(record->dRasterWidth) ? 0.001 : std::clamp(record->dRasterWidth, 0.001, 100.0);
   record->dRasterAngle = std::isnan(record->dRasterAngle) ? 0.0 : std::clamp(record->dRasterAngle, 0.0, 90.0);
   record->wThresholdPercent = std::min<WORD>(record->wThresholdPercent, 100);
+  // The name keeps its case: on this system it is part of the path.
   const size_t length = orv::FieldLength(record->szFileName, sizeof record->szFileName);
-  for (size_t i = 0; i < length; ++i)
-    record->szFileName[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(record->szFileName[i])));
   if (length == sizeof record->szFileName) record->szFileName[length - 1] = '\0';
 }
 

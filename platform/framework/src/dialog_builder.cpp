@@ -24,6 +24,7 @@
 #include "control_properties.h"
 #include "faultbook/faultbook.h"
 #include "framework/bitmap_image.h"
+#include "framework/shown_window.h"
 #include "dialog_text_edit.h"
 #include "lamp_radio.h"
 
@@ -269,7 +270,8 @@ DialogUnits DialogBuilder::Build(const uires::DialogTemplate& dialog, QWidget* h
   host->setFont(font);
   const DialogUnits units = DialogUnits::FromFont(font);
   host->resize(units.ToPixels(dialog.cx, dialog.cy));
-  if (dialog.caption && *dialog.caption) host->setWindowTitle(QString::fromUtf8(dialog.caption));
+  // A title bar without text would show the program file's name instead.
+  host->setWindowTitle(dialog.caption && *dialog.caption ? QString::fromUtf8(dialog.caption) : ApplicationTitle());
 
   const ControlFactory& factory = options_.factory ? *options_.factory : ControlFactory::Global();
   const ResourceSource* resources = options_.resources ? options_.resources : Resources();

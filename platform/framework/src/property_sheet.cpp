@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "framework/shown_window.h"
 #include "framework/template_dialog.h"
 #include "orv/wintypes.h"
 
@@ -119,7 +120,10 @@ void PropertySheet::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-int PropertySheet::DoModal() { return exec(); }
+int PropertySheet::DoModal() {
+  const FocusReturn focus;
+  return exec();
+}
 
 void PropertySheet::PageModified() {
   bool any = false;

@@ -128,6 +128,7 @@ int QtMessageSink::ShowOnGuiThread(const faultbook::MessageRequest& request) {
   const QMessageBox::StandardButton preferred = ButtonOf(request.defaultAnswer);
   if (set.buttons.testFlag(preferred)) box.setDefaultButton(preferred);
   box.setEscapeButton(set.escape);
+  const FocusReturn focus;
   return AnswerOf(box.exec());
 }
 

@@ -47,4 +47,14 @@ void ShowPainted(QWidget* window) {
   QCoreApplication::processEvents(kWindowEventsOnly);
 }
 
+FocusReturn::FocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+
+FocusReturn::~FocusReturn() {
+  if (!window_ || !window_->isVisible()) return;
+  // Another window took the keyboard meanwhile (a box opened by the box's answer).
+  if (QWidget* active = QApplication::activeWindow(); active && active != window_) return;
+  window_->activateWindow();
+  if (focus_ && focus_->window() == window_) focus_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 }  // namespace framework

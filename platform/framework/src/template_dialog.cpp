@@ -8,6 +8,7 @@
 
 #include "faultbook/faultbook.h"
 #include "framework/message_box.h"
+#include "framework/shown_window.h"
 
 namespace framework {
 
@@ -80,6 +81,7 @@ void TemplateDialog::Build(const uires::DialogTemplate& dialog, BuildOptions opt
 
 int TemplateDialog::DoModal() {
   if (!built_) return -1;
+  const FocusReturn focus;
   return exec();
 }
 

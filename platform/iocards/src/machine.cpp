@@ -9,7 +9,8 @@
 
 namespace iocards {
 namespace {
-// The controller's vocabulary: code and whether it answers.
+// The controller's vocabulary, the driver's table and the suction start time
+// "Dd" the Output sheet sends: code and whether it answers.
 struct Code {
   const char* code;
   bool answers;
@@ -17,7 +18,7 @@ struct Code {
 constexpr Code kCodes[] = {
     {"2SVe", false}, {"2SVo", false}, {"Ba", false}, {"Bc", false}, {"Be", false},
     {"Bf", false},   {"Bo", false},   {"Bs", false}, {"Bu", false}, {"Cd", false},
-    {"Cs", false},   {"Cu", false},   {"Df", false}, {"Di", false}, {"Dk", true},
+    {"Cs", false},   {"Cu", false},   {"Dd", false}, {"Df", false}, {"Di", false}, {"Dk", true},
     {"Dl", false},   {"Dm", false},   {"Dn", false}, {"Do", false}, {"Dr", false},
     {"Ds", false},   {"Ep", false},   {"Fb", false}, {"Fc", false}, {"Fn", false},
     {"Fo", false},   {"Fp", false},   {"Fs", false}, {"Gc", true},  {"Gd", true},
@@ -276,6 +277,7 @@ bool Machine::Command(const char* channel, const char* text, bool withAnswer, st
     else if (c == "So" || c == "Do") drum.Start(false);
     else if (c == "Hp" || c == "Fp" || c == "Hs") ok = HeadCommand(c, digits, now);
     else if (c == "Ro" || c == "Rd") ok = LensCommand(c, digits, now);
+    else if (c == "Dd") ok = digits.size() == 3 && AllDigits(digits);  // suction start time in seconds
     if (ok && withAnswer) {
       rec.answer = faults.garbledAnswer ? std::string("?#") : AnswerFor(c);
       if (answer) *answer = rec.answer;

@@ -50,6 +50,20 @@ TEST_F(SimMachineTest, AnswersWhatTheDriverExpects) {
   EXPECT_EQ(IODVesk_RepSendTxt("Zz"), FALSE);  // not in the vocabulary
 }
 
+// The Output sheet sends the suction start time at every opening; the
+// controller knows it though the driver's table has no row for it.
+TEST_F(SimMachineTest, SuctionStartTimeIsTakenWithItsSeconds) {
+  const struct {
+    const char* text;
+    BOOL accepted;
+  } cases[] = {
+      {"Dd030", TRUE}, {"Dd000", TRUE}, {"Dd999", TRUE},
+      {"Dd", FALSE},   {"Dd03x", FALSE}, {"Dd30", FALSE}, {"Dx030", FALSE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IODVesk_RepSendTxt(c.text), c.accepted) << c.text;
+  EXPECT_EQ(IODTarn_RepSendTxt("Dd030"), TRUE);
+}
+
 TEST_F(SimMachineTest, AnswerLongerThanTheBufferFails) {
   char small[3] = {'x', 'x', 'x'};
   EXPECT_EQ(IODVesk_RepReceiveTxt("Gh", small, sizeof small), FALSE);

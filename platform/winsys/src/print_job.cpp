@@ -54,6 +54,13 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
+// The printer's paper when it names one, else the locale's.
+PrintPaper JobPaper() {
+  if (const std::optional<std::string> media = CurrentPrinterBackend().DefaultMedia())
+    if (const std::optional<PrintPaper> paper = PaperOfMedia(*media)) return *paper;
+  return LocalePaper();
+}
+
 }  // namespace
 
 struct PrintJob::Impl {
@@ -68,6 +75,7 @@ struct PrintJob::Impl {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   std::vector<Font> fonts;
+  PrintPaper paper;
   bool ended = false;
 
   static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
@@ -138,8 +146,9 @@ std::unique_ptr<PrintJob> PrintJob::Open(std::string* error) {
   if (impl->fd < 0) return fail(Reason("cannot create a file in", folder, errno));
   impl->tempPath = temp;
 
-  impl->surface = cairo_pdf_surface_create_for_stream(&Impl::Write, impl.get(), kPrintPageWidth * kPointsPerUnit,
-                                                      kPrintPageHeight * kPointsPerUnit);
+  impl->paper = JobPaper();
+  impl->surface = cairo_pdf_surface_create_for_stream(&Impl::Write, impl.get(), impl->paper.width * kPointsPerUnit,
+                                                      impl->paper.height * kPointsPerUnit);
   if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS)
     return fail(std::string("cannot start the PDF: ") + cairo_status_to_string(cairo_surface_status(impl->surface)));
   impl->cr = cairo_create(impl->surface);
@@ -155,6 +164,8 @@ std::unique_ptr<PrintJob> PrintJob::Open(std::string* error) {
   cairo_set_source_rgb(impl->cr, 0, 0, 0);
   return std::unique_ptr<PrintJob>(new PrintJob(std::move(impl)));
 }
+
+PrintPaper PrintJob::Paper() const { return impl_->paper; }
 
 int PrintJob::AddFont(const PrintFont& font) {
   Impl::Font f;

@@ -19,6 +19,16 @@ class CupsBackend final : public PrinterBackend {
     return name;
   }
 
+  std::optional<std::string> DefaultMedia() override {
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) return std::nullopt;
+    const char* media = cupsGetOption("media", dest->num_options, dest->options);
+    std::optional<std::string> result;
+    if (media && *media) result = media;
+    cupsFreeDests(1, dest);
+    return result;
+  }
+
   bool PrintFile(const std::string& destination, const std::string& path, const std::string& title,
                  std::string* error) override {
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, destination.c_str(), path.c_str(), title.c_str(), 0, nullptr);

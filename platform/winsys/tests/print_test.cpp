@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "pdf_tools.h"
 #include "test_home.h"
@@ -15,7 +18,9 @@ struct RecordingPrinter final : winsys::PrinterBackend {
   std::optional<std::string> destination;
   bool accept = true;
   std::vector<std::pair<std::string, std::string>> jobs;  // path, title
+  std::optional<std::string> media;
   std::optional<std::string> DefaultDestination() override { return destination; }
+  std::optional<std::string> DefaultMedia() override { return media; }
   bool PrintFile(const std::string& dest, const std::string& path, const std::string& title,
                  std::string* error) override {
     EXPECT_EQ(dest, *destination);
@@ -30,6 +35,16 @@ std::vector<std::string> FolderEntries() {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(winsys::ProtocolFolder(), ec)) names.push_back(e.path().filename());
   return names;
+}
+
+// As pdfinfo gives a page size.
+std::string PointsText(const winsys::PrintPaper& paper) {
+  auto points = [](int units) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", units * 72.0 / 254.0);
+    return std::string(text);
+  };
+  return points(paper.width) + " x " + points(paper.height) + " pts";
 }
 
 class PrintTest : public orvtest::HomeTest {
@@ -55,6 +70,69 @@ TEST(PrintFileStemTest, KeepsLettersDigitsDashAndUnderscoreUpTo64) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(winsys::PrintFileStem(c.title), c.stem) << c.title;
+}
+
+TEST(PrintPaperTest, MediaNamesGiveTheirSheetsPortrait) {
+  struct Case {
+    const char* media;
+    std::optional<winsys::PrintPaper> paper;
+  } cases[] = {
+      {"iso_a4_210x297mm", winsys::kPaperA4},
+      {"na_letter_8.5x11in", winsys::kPaperLetter},
+      {"na_legal_8.5x14in", winsys::PrintPaper{2159, 3556}},
+      {"om_small-photo_297x210mm", winsys::kPaperA4},  // landscape named: portrait sheet
+      {"A4", winsys::kPaperA4},
+      {"letter", winsys::kPaperLetter},
+      {"A4.Borderless", winsys::kPaperA4},
+      {"iso_a4_210x297", std::nullopt},
+      {"custom_0x297mm", std::nullopt},
+      {"custom_huge_2000x3000in", std::nullopt},
+      {"Tray1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(winsys::PaperOfMedia(c.media), c.paper) << c.media;
+}
+
+// The locale says A4 where the C locale's paper is A4; a locale that cannot
+// be had falls back to A4 too.
+TEST(PrintPaperTest, TheLocalesPaper) {
+  const char* all = std::getenv("LC_ALL");
+  const std::optional<std::string> kept = all ? std::optional<std::string>(all) : std::nullopt;
+  ::unsetenv("LC_ALL");
+  ::setenv("LC_PAPER", "C", 1);
+  EXPECT_EQ(winsys::LocalePaper(), winsys::kPaperA4);
+  ::setenv("LC_PAPER", "no_SUCH.locale", 1);
+  EXPECT_EQ(winsys::LocalePaper(), winsys::kPaperA4);
+  ::unsetenv("LC_PAPER");
+  if (kept) ::setenv("LC_ALL", kept->c_str(), 1);
+}
+
+TEST_F(PrintTest, ThePagesAreOnThePrintersPaperElseOnTheLocales) {
+  RecordingPrinter printer;
+  printer.destination = "Office";
+  winsys::SetPrinterBackend(&printer);
+  struct Case {
+    std::optional<std::string> media;
+    winsys::PrintPaper paper;
+  } cases[] = {
+      {"na_letter_8.5x11in", winsys::kPaperLetter},
+      {"iso_a4_210x297mm", winsys::kPaperA4},
+      {"Tray1", winsys::LocalePaper()},
+      {std::nullopt, winsys::LocalePaper()},
+  };
+  for (const Case& c : cases) {
+    printer.media = c.media;
+    auto job = Open();
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->Paper(), c.paper) << c.media.value_or("none");
+    job->EndPage();
+    const winsys::PrintResult r = job->Finish("PAPER");
+    ASSERT_TRUE(r.written) << r.error;
+    const auto info = orvtest::PdfInfo(r.path);
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->find(PointsText(c.paper)), std::string::npos) << *info;
+  }
+  winsys::SetPrinterBackend(nullptr);
 }
 
 TEST_F(PrintTest, FontMetricsFollowTheFontsInPrintUnits) {
@@ -101,7 +179,10 @@ TEST_F(PrintTest, FinishedJobIsANamedPdfWithItsPagesAndTexts) {
   EXPECT_EQ(orvtest::PdfPageCount(r.path), 2);
   auto info = orvtest::PdfInfo(r.path);
   ASSERT_TRUE(info);
-  EXPECT_NE(info->find("612 x 792 pts"), std::string::npos) << *info;
+  // Without a printer's paper, the locale's.
+  const winsys::PrintPaper paper = winsys::LocalePaper();
+  EXPECT_EQ(job->Paper(), paper);
+  EXPECT_NE(info->find(PointsText(paper)), std::string::npos) << *info;
   auto text = orvtest::PdfText(r.path);
   ASSERT_TRUE(text);
   EXPECT_NE(text->find("Materialst\xc3\xa4rke: 0.023 \xc2\xb5m"), std::string::npos) << *text;

@@ -36,10 +36,10 @@ BOOL CWemTheFiles::CheckPLLPulseFrequence(double circumferenceMM, DWORD pulses) 
   if (hz <= limit) return TRUE;
   const double reduced = ReducedSpeedMS(limit, circumferenceMM, pulses);
   char text[120];
-  std::snprintf(text, sizeof text, "CheckPLLPulseFrequence  Speed reduced from %3.2lf to %3.2lf m/s \n", speed,
-                reduced);
+  std::snprintf(text, sizeof text, "Speed reduced from %3.2lf to %3.2lf m/s", speed, reduced);
   speed = reduced;
-  ORVERROR_WriteToLOGFile("%s", text);
+  ORVERROR_WriteToLOGFile("CheckPLLPulseFrequence  %s \n", text);
+  // The operator reads what happened, not the check's name.
   const DWORD window = HDWGUI_ShowHDWInfo(INFO_WINDOW_OPEN, 0, nullptr);
   HDWGUI_ShowHDWInfo(window, INFO_SPEED_CHECK, text);
   for (int wait = 0; wait < 10 && CheckKeyboard(); ++wait) winsys::Sleep(250);

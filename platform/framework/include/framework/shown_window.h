@@ -4,11 +4,11 @@
 // to the window being looked at, carry the application's title and are on
 // the screen, painted, before the caller goes on (it may wait next).
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include "orv/export.h"
-
-class QWidget;
 
 namespace framework {
 
@@ -24,5 +24,20 @@ ORV_EXPORT QString ApplicationTitle();
 // exposed it and its contents are painted (bounded). Only window-system
 // events and posted events run meanwhile: no operator input, no timer.
 ORV_EXPORT void ShowPainted(QWidget* window);
+
+// For the time of a modal box: when it ends, the window that had the keyboard
+// gets it back. A display without a window manager would leave it to nobody,
+// and no key reached the application until a click.
+class ORV_EXPORT FocusReturn {
+ public:
+  FocusReturn();
+  ~FocusReturn();
+  FocusReturn(const FocusReturn&) = delete;
+  FocusReturn& operator=(const FocusReturn&) = delete;
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QWidget> focus_;
+};
 
 }  // namespace framework

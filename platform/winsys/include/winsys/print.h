@@ -4,7 +4,8 @@
 // protocol folder and, when a default printer is known, handed to it.
 //
 // Units are 0.1 mm with y growing downwards from the top of the page; the page
-// is US Letter portrait. The PDF is written under a temporary name and gets
+// is portrait, on the default printer's paper or else on the locale's. The
+// PDF is written under a temporary name and gets
 // its real name only when the job ends, so a job that is dropped or fails
 // leaves no file behind.
 
@@ -17,8 +18,22 @@
 
 namespace winsys {
 
-constexpr int kPrintPageWidth = 2159;
-constexpr int kPrintPageHeight = 2794;
+// A sheet in print units, portrait.
+struct PrintPaper {
+  int width = 2100;
+  int height = 2970;
+  bool operator==(const PrintPaper&) const = default;
+};
+constexpr PrintPaper kPaperA4{2100, 2970};
+constexpr PrintPaper kPaperLetter{2159, 2794};
+
+// The sheet a printer's media name gives: a self-describing one
+// ("iso_a4_210x297mm", "na_letter_8.5x11in") or a plain one ("A4", "Letter",
+// "Legal", "A3", "A5"); nullopt when it names no size.
+ORV_EXPORT std::optional<PrintPaper> PaperOfMedia(std::string_view media);
+// The paper of the locale's LC_PAPER (the environment's); A4 when the locale
+// cannot be had.
+ORV_EXPORT PrintPaper LocalePaper();
 
 enum class PrintAlign { Left, Centre, Right };
 
@@ -46,6 +61,8 @@ class ORV_EXPORT PrinterBackend {
   virtual ~PrinterBackend() = default;
   // The default destination's name; nullopt when there is none.
   virtual std::optional<std::string> DefaultDestination() = 0;
+  // The default destination's paper (its "media"); nullopt when not known.
+  virtual std::optional<std::string> DefaultMedia() { return std::nullopt; }
   // False, with the reason, when the destination refused the job.
   virtual bool PrintFile(const std::string& destination, const std::string& path,
                          const std::string& title, std::string* error) = 0;
@@ -79,6 +96,8 @@ class ORV_EXPORT PrintJob {
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
+  // The sheet every page of this job has: the default printer's, else the locale's.
+  PrintPaper Paper() const;
   // Returns the font's number for SelectFont.
   int AddFont(const PrintFont& font);
   // An unknown number keeps the selected font.
