@@ -32,7 +32,7 @@ class SerialLaserPort : public ILaserPort {
     const auto deadline = Clock::now() + std::chrono::milliseconds(count + 10);
     int got = 0;
     bool hungUp = false;
-    bool paced = false;
+    int pacedAt = 0;
     while (got < count) {
       const ssize_t n = ::read(fd_, out + got, static_cast<size_t>(count - got));
       if (n > 0) {
@@ -43,10 +43,10 @@ class SerialLaserPort : public ILaserPort {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return got ? got : -1;
       if (hungUp) return got ? got : -1;
-      // The rest of a frame begun is on its way: one wake-up after its time
+      // The rest of a frame begun is on its way: a wake-up after its time
       // on the line instead of one for each byte.
-      if (got > 0 && !paced) {
-        paced = true;
+      if (got > pacedAt) {
+        pacedAt = got;
         WaitLineTime(count - got, deadline);
         continue;
       }
