@@ -254,12 +254,12 @@ TEST_F(LaserMonitorTest, UnderAFloodTheShownValuesAreTheNewestFrames) {
 // dropped and their number logged.
 TEST_F(LaserMonitorTest, AFloodBeyondARoundKeepsTheNewestAndLogsHowManyWentDropped) {
   auto line = std::make_shared<ClockedLine>();
-  line->Send(1, 100);
+  line->Send(1, 548);  // a round takes 512, a second of a line that never pauses
   Start(OnClockedLine(line));
-  ASSERT_TRUE(WaitUntil([&] { return Block().CurrentPacket().sTemperature == 100; }));
+  ASSERT_TRUE(WaitUntil([&] { return Block().CurrentPacket().sTemperature == 548; }));
   EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
   const std::vector<SDataPacket> packets = Block().Packets();
-  ASSERT_EQ(packets.size(), 64u);
+  ASSERT_EQ(packets.size(), 512u);
   EXPECT_EQ(packets.front().sTemperature, 37);
   const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
   EXPECT_NE(log.find("Laser monitor: 36 status frames dropped"), std::string::npos) << log;

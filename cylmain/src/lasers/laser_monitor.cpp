@@ -30,12 +30,14 @@ void ByteGap() {
   }
 }
 
-// A 115200-baud line carries about 480 frames a second, under 5 a round:
-// more in one round is a controller gone wild, whose oldest frames go.
-constexpr size_t kFramesPerRound = 64;
+// A 115200-baud line carries about 480 frames a second, under 5 a round;
+// a round held up by a busy machine finds more, all of which count. More
+// than a second's worth in one round is a controller gone wild, whose
+// oldest frames go.
+constexpr size_t kFramesPerRound = 512;
 // What one round drains at most, so that a line that never pauses still
 // lets the round end.
-constexpr size_t kDrainBytesPerRound = 16 * 1024;
+constexpr size_t kDrainBytesPerRound = 64 * 1024;
 // Between tries to open a line that hung up: a pulled adapter may take a
 // while to come back, and each try costs next to nothing.
 constexpr uint32_t kReopenPauseMs = 2000;
