@@ -111,7 +111,12 @@ void CSessionEnd::OnTick() {
     CloseOpenBoxes();
     return;
   }
+  // The close runs its question's loop, where this tick comes again: the
+  // window is closing already.
+  if (m_bClosing) return;
+  m_bClosing = true;
   const Close result = m_Close ? m_Close() : Close::kClosed;
+  m_bClosing = false;
   if (result == Close::kLater) return;
   m_Timers.KillTimer(kTickTimer);
   if (result == Close::kKept) {

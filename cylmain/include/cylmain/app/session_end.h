@@ -82,4 +82,5 @@ class ORV_EXPORT CSessionEnd : public QObject {
   uint64_t m_nRequestedMs = 0;
   uint64_t m_nQuestionSinceMs = 0;  // the newest open question's
   bool m_bQuestionsEnded = false;
+  bool m_bClosing = false;
 };
