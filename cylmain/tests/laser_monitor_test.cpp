@@ -234,6 +234,21 @@ TEST_F(LaserMonitorTest, AHungUpLineIsToldAndOpenedAgainWithAPauseBetweenTries) 
   EXPECT_EQ(Count(log, "Laser monitor: the line is open again"), 1u) << log;
 }
 
+// The same on a real line: the adapter comes back, the monitor opens the
+// line again and takes its frames.
+TEST_F(LaserMonitorTest, AfterAHangUpTheLineThatCameBackIsReadAgain) {
+  Start();
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(2));
+  ASSERT_TRUE(sim_.HangUp());
+  ASSERT_TRUE(WaitUntil([&] {
+    return orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("Laser monitor: the line is open again") != std::string::npos;
+  }));
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(4));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+}
+
 // A controller that sends faster than the monitor polls: what is shown is
 // the newest frame, not one that waited in the line's buffer.
 TEST_F(LaserMonitorTest, UnderAFloodTheShownValuesAreTheNewestFrames) {
