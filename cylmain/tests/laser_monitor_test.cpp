@@ -121,6 +121,7 @@ struct ClockedLine {
   }
   int Take(void* buffer, int count) {
     const int n = std::min(count, static_cast<int>(bytes.size()));
+    if (n == 0) return 0;
     std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
     bytes.erase(bytes.begin(), bytes.begin() + n);
     return n;
