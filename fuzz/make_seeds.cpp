@@ -434,6 +434,12 @@ int main(int argc, char** argv) {
     std::string bad = frame({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     bad[22] = static_cast<char>(bad[22] ^ 1);
     keep("laser_status", "frames", good + bad + good.substr(0, 10));
+    // A stream as a line delivers it: entered in a frame's tail, a damaged
+    // frame and garbage between good ones, and a flood longer than a round holds.
+    keep("laser_status", "stream", std::string(1, '\x07') + good.substr(14, 10) + good + bad + "\xA9\x1E\x00" + good);
+    std::string flood = "\x10";
+    for (int n = 0; n < 70; ++n) flood += frame({2300, 2300, 2300, 0, 0, 0, 0, 0, 0, n, 0});
+    keep("laser_status", "flood", flood);
   }
 
   for (const auto& [name, bytes] : BitmapFiles()) keep("bmp_file", name, bytes);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,13 @@ LaserControllerSim::~LaserControllerSim() {
   if (thread_.joinable()) thread_.join();
   if (slaveKeep_ >= 0) ::close(slaveKeep_);
   if (master_ >= 0) ::close(master_);
+}
+
+bool LaserControllerSim::HangUp() {
+  if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, TIOCVHANGUP) != 0) return false;
+  ::close(slaveKeep_);
+  slaveKeep_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  return true;
 }
 
 void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {

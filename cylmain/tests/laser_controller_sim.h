@@ -28,6 +28,10 @@ class LaserControllerSim {
   const std::string& SlavePath() const { return slavePath_; }
   bool Ok() const { return master_ >= 0; }
 
+  // Hangs the line up as a pulled adapter does: what has it open reads as
+  // empty with a hang-up for ever. The line can be opened again afterwards.
+  bool HangUp();
+
   // Raw bytes to the monitor at once.
   void Write(const std::vector<BYTE>& bytes);
   // Byte by byte at the pace of the line (115200 baud, 8N1: one byte each

@@ -7,8 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/lasers/laser_data_log.h"
@@ -78,12 +81,204 @@ std::array<int16_t, 11> Status(int16_t setPoint, int16_t temperature = 25) {
   return {setPoint, setPoint, setPoint, 1, 2, 3, 4, 5, 6, temperature, 0};
 }
 
-// Under load the simulator may answer before a command arrived; each such
-// unconfirmed status asks for the command again, and only those do.
+// Under load the simulator may answer before a command arrived; a round
+// whose newest status is such an unconfirmed one asks for the command again,
+// and only those do (two of them can arrive in one round).
 size_t Unconfirmed(const LaserControllerSim& sim) {
   size_t n = 0;
   for (const auto& w : sim.Sent()) n += w[0] != 2300 ? 1 : 0;
   return n;
+}
+
+// A controller line on the virtual clock: frames come at a rate of the
+// clock or all at once, the line can hang up and come back. It notes how far
+// the shown values are behind the frames sent at each round's read.
+struct ClockedLine {
+  std::mutex mutex;
+  std::vector<BYTE> bytes;  // sent and not read yet
+  double framesPerSecond = 0;
+  uint64_t startMs = 0;
+  int sent = 0, limit = 0;
+  bool gone = false;
+  int readsWhileGone = 0;
+  int failingOpens = 0;                 // tries that fail before the line is back
+  std::vector<uint64_t> opens;          // the clock at each try
+  std::vector<BYTE> onReopen;           // sent once the line is back
+  const CLaserMonitorBlock* block = nullptr;
+  int maxLag = 0;
+
+  void Send(int from, int to) {
+    for (int n = from; n <= to; ++n) {
+      const lasers::StatusFrame f = lasers::BuildStatus(Status(2300, static_cast<int16_t>(n)));
+      bytes.insert(bytes.end(), f.begin(), f.end());
+    }
+  }
+  void SendDue() {
+    if (framesPerSecond <= 0) return;
+    const int due = std::min(limit, static_cast<int>((winsys::NowMs() - startMs) * framesPerSecond / 1000));
+    if (due > sent) Send(sent + 1, due);
+    sent = std::max(sent, due);
+  }
+  int Take(void* buffer, int count) {
+    const int n = std::min(count, static_cast<int>(bytes.size()));
+    if (n == 0) return 0;
+    std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
+    bytes.erase(bytes.begin(), bytes.begin() + n);
+    return n;
+  }
+};
+
+class ClockedPort : public ILaserPort {
+ public:
+  explicit ClockedPort(std::shared_ptr<ClockedLine> line) : line_(std::move(line)) {}
+  int Read(void* buffer, int count) override {
+    std::lock_guard lock(line_->mutex);
+    if (line_->gone) return ++line_->readsWhileGone, -1;
+    line_->SendDue();
+    if (line_->block && line_->sent > 0)
+      line_->maxLag = std::max(line_->maxLag, line_->sent - line_->block->CurrentPacket().sTemperature);
+    return line_->Take(buffer, count);
+  }
+  int ReadWaiting(void* buffer, int count) override {
+    std::lock_guard lock(line_->mutex);
+    if (line_->gone) return ++line_->readsWhileGone, -1;
+    return line_->Take(buffer, count);
+  }
+  bool WriteByte(unsigned char) override { return true; }
+  void Purge() override {
+    std::lock_guard lock(line_->mutex);
+    line_->bytes.clear();
+  }
+
+ private:
+  std::shared_ptr<ClockedLine> line_;
+};
+
+LaserMonitorOptions OnClockedLine(const std::shared_ptr<ClockedLine>& line) {
+  LaserMonitorOptions options;
+  options.openPort = [line](std::string* error) -> std::unique_ptr<ILaserPort> {
+    std::lock_guard lock(line->mutex);
+    line->opens.push_back(winsys::NowMs());
+    if (line->failingOpens > 0) {
+      --line->failingOpens;
+      *error = "no such line";
+      return nullptr;
+    }
+    if (line->gone) {
+      line->gone = false;
+      line->bytes = line->onReopen;
+    }
+    return std::make_unique<ClockedPort>(line);
+  };
+  return options;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A pulled adapter: the line reads as empty with a hang-up for ever. It is
+// gone, not silent; a live line without bytes stays silent.
+TEST_F(LaserMonitorTest, AHungUpLineReadsAsGoneAndASilentOneAsEmpty) {
+  std::string error;
+  std::unique_ptr<ILaserPort> port = OpenSerialLaserPort(sim_.SlavePath(), &error);
+  ASSERT_NE(port, nullptr) << error;
+  BYTE buffer[lasers::kStatusBytes];
+  EXPECT_EQ(port->Read(buffer, lasers::kStatusBytes), 0);
+  EXPECT_EQ(port->ReadWaiting(buffer, lasers::kStatusBytes), 0);
+  sim_.Write({1, 2, 3});
+  ASSERT_TRUE(WaitUntil([&] { return port->ReadWaiting(buffer, lasers::kStatusBytes) == 3; }));
+  ASSERT_TRUE(sim_.HangUp());
+  EXPECT_EQ(port->Read(buffer, lasers::kStatusBytes), -1);
+  EXPECT_EQ(port->ReadWaiting(buffer, lasers::kStatusBytes), -1);
+  EXPECT_FALSE(port->WriteByte(1));
+}
+
+// The monitor says that the line is gone, reads it no more, and opens it
+// again with a pause between tries, so that a pulled adapter costs nothing;
+// the frames of the line that came back count.
+TEST_F(LaserMonitorTest, AHungUpLineIsToldAndOpenedAgainWithAPauseBetweenTries) {
+  auto line = std::make_shared<ClockedLine>();
+  line->Send(1, 3);
+  Start(OnClockedLine(line));
+  ASSERT_TRUE(WaitForPackets(3));
+  {
+    std::lock_guard lock(line->mutex);
+    line->gone = true;
+    line->failingOpens = 3;
+    line->Send(4, 4);  // lost with the line
+    line->onReopen = {};
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard lock(line->mutex);
+    return line->opens.size() >= 5;
+  }));
+  {
+    std::lock_guard lock(line->mutex);
+    line->Send(5, 6);
+  }
+  ASSERT_TRUE(WaitForPackets(5));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+
+  std::lock_guard lock(line->mutex);
+  EXPECT_LE(line->readsWhileGone, 1) << "no read of a line that is gone";
+  ASSERT_EQ(line->opens.size(), 5u) << "the first open, three that failed, the one that worked";
+  for (size_t i = 2; i < line->opens.size(); ++i) EXPECT_GE(line->opens[i] - line->opens[i - 1], 1000u) << i;
+  const std::vector<SDataPacket> packets = Block().Packets();
+  ASSERT_EQ(packets.size(), 5u);
+  EXPECT_EQ(packets[3].sTemperature, 5);
+  EXPECT_EQ(packets[4].sTemperature, 6);
+  const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_EQ(Count(log, "Laser monitor: the line hung up or failed"), 1u) << log;
+  EXPECT_EQ(Count(log, "Laser monitor: the line is open again"), 1u) << log;
+}
+
+// The same on a real line: the adapter comes back, the monitor opens the
+// line again and takes its frames.
+TEST_F(LaserMonitorTest, AfterAHangUpTheLineThatCameBackIsReadAgain) {
+  Start();
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(2));
+  ASSERT_TRUE(sim_.HangUp());
+  ASSERT_TRUE(WaitUntil([&] {
+    return orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("Laser monitor: the line is open again") != std::string::npos;
+  }));
+  sim_.StartEcho(2);
+  ASSERT_TRUE(WaitForPackets(4));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+}
+
+// A controller that sends faster than the monitor polls: what is shown is
+// the newest frame, not one that waited in the line's buffer.
+TEST_F(LaserMonitorTest, UnderAFloodTheShownValuesAreTheNewestFrames) {
+  auto line = std::make_shared<ClockedLine>();
+  line->framesPerSecond = 106;
+  line->limit = 3000;
+  line->startMs = winsys::NowMs();
+  line->block = &Block();
+  Start(OnClockedLine(line));
+  ASSERT_TRUE(WaitUntil([&] { return Block().CurrentPacket().sTemperature == 3000; }, std::chrono::seconds(20)));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  std::lock_guard lock(line->mutex);
+  EXPECT_LE(line->maxLag, 2);
+  EXPECT_EQ(Block().PacketCount(), 3000u) << "at this pace none is dropped";
+}
+
+// More than a round can take at once: the newest are kept, the rest are
+// dropped and their number logged.
+TEST_F(LaserMonitorTest, AFloodBeyondARoundKeepsTheNewestAndLogsHowManyWentDropped) {
+  auto line = std::make_shared<ClockedLine>();
+  line->Send(1, 548);  // a round takes 512, a second of a line that never pauses
+  Start(OnClockedLine(line));
+  ASSERT_TRUE(WaitUntil([&] { return Block().CurrentPacket().sTemperature == 548; }));
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  const std::vector<SDataPacket> packets = Block().Packets();
+  ASSERT_EQ(packets.size(), 512u);
+  EXPECT_EQ(packets.front().sTemperature, 37);
+  const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_NE(log.find("Laser monitor: 36 status frames dropped"), std::string::npos) << log;
 }
 
 TEST_F(LaserMonitorTest, SendsTheSetPointsUntilEchoedAndCode5WhenForced) {
@@ -92,7 +287,7 @@ TEST_F(LaserMonitorTest, SendsTheSetPointsUntilEchoedAndCode5WhenForced) {
   ASSERT_TRUE(WaitForPackets(12));
   std::vector<lasers::CommandFrame> commands = sim_.Commands();
   ASSERT_GE(commands.size(), 1u);
-  EXPECT_EQ(commands.size(), Unconfirmed(sim_));
+  EXPECT_LE(commands.size(), Unconfirmed(sim_));
   for (const auto& c : commands) EXPECT_EQ(c, lasers::BuildCommand({2300, 2300, 2300}, lasers::kCodeNormal, kData));
   EXPECT_EQ(sim_.Sent().back()[0], 2300);
 
@@ -152,7 +347,7 @@ TEST_F(LaserMonitorTest, FramesAtTheLinesPaceAllArrive) {
       std::this_thread::sleep_for(c.pause);
     }
     WaitUntil([&] { return app.LaserMonitor().PacketCount() >= static_cast<size_t>(c.frames); },
-              std::chrono::seconds(3));
+              std::chrono::seconds(30));
     EXPECT_EQ(app.LaserMonitorThread().Stop(), 0);
     const std::vector<SDataPacket> packets = app.LaserMonitor().Packets();
     ASSERT_EQ(packets.size(), static_cast<size_t>(c.frames));

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "cylmain/lasers/laser_data_log.h"
 #include "cylmain/lasers/laser_monitor.h"
+#include "cylmain/lasers/status_stream.h"
 #include "test_home.h"
 
 namespace {
@@ -49,6 +51,61 @@ TEST(LaserProtocolTest, StatusWithItsChecksumParsesAndAnyDamageIsRefused) {
   lasers::StatusFrame flipped = frame;
   flipped[5] ^= 0x10;
   EXPECT_FALSE(lasers::ParseStatus(flipped));
+}
+
+// The frames a stream holds come out the same however the line cuts it:
+// whole, byte by byte, or in odd pieces; a tail, a damaged frame and garbage
+// are skipped to the next good frame.
+TEST(LaserProtocolTest, AStreamGivesItsFramesWhateverThePiecesAndSkipsWhatStartsNone) {
+  auto frame = [](int16_t n) {
+    const lasers::StatusFrame f = lasers::BuildStatus({2300, 2300, 2300, 1, 2, 3, 4, 5, 6, n, 0});
+    return std::vector<BYTE>(f.begin(), f.end());
+  };
+  std::vector<BYTE> line;
+  auto add = [&](const std::vector<BYTE>& bytes) { line.insert(line.end(), bytes.begin(), bytes.end()); };
+  const std::vector<BYTE> one = frame(1);
+  add({one.begin() + 14, one.end()});  // entered in the middle of a frame
+  add(frame(2));
+  std::vector<BYTE> damaged = frame(3);
+  damaged[22] ^= 1;
+  add(damaged);
+  add(frame(4));
+  add({0xA9, 0x1E, 0x00});  // garbage, one of them the checksum's start
+  add(frame(5));
+  add({one.begin(), one.begin() + 7});  // a frame begun
+
+  for (const size_t piece : {line.size(), size_t{1}, size_t{5}, size_t{23}, size_t{25}}) {
+    SCOPED_TRACE(piece);
+    lasers::StatusStream stream;
+    std::vector<int16_t> numbers;
+    for (size_t at = 0; at < line.size(); at += piece) {
+      const size_t n = std::min(piece, line.size() - at);
+      ASSERT_EQ(stream.Feed(line.data() + at, n), n);
+      while (std::optional<SDataPacket> packet = stream.Next()) numbers.push_back(packet->sTemperature);
+      EXPECT_FALSE(stream.OutOfStep());
+    }
+    EXPECT_EQ(numbers, (std::vector<int16_t>{2, 4, 5}));
+    EXPECT_EQ(stream.Held(), 7u);
+    EXPECT_EQ(stream.SkippedBytes(), 10u + 24u + 3u);
+  }
+
+  // A damaged frame and every place in the next one without a good frame put
+  // the line out of step; a damaged frame followed by a good one does not.
+  for (const size_t garbage : {size_t{24}, size_t{25}}) {
+    lasers::StatusStream stream;
+    const std::vector<BYTE> bytes(garbage + 23, 0x55);
+    stream.Feed(bytes.data(), bytes.size());
+    EXPECT_FALSE(stream.Next());
+    EXPECT_EQ(stream.OutOfStep(), garbage == 25) << garbage;
+    stream.Clear();
+    EXPECT_EQ(stream.Held(), 0u);
+    EXPECT_FALSE(stream.OutOfStep());
+  }
+  // Full: it takes what fits and no more.
+  lasers::StatusStream full;
+  const std::vector<BYTE> many(lasers::StatusStream::kCapacity + 10, 0);
+  EXPECT_EQ(full.Feed(many.data(), many.size()), lasers::StatusStream::kCapacity);
+  EXPECT_EQ(full.Space(), 0u);
 }
 
 TEST(LaserProtocolTest, DataByteAndSetPointsAreClamped) {

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
@@ -16,12 +17,16 @@
 #include <QUrl>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "app_fixture.h"
+#include "cylmain/app/session_end.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
 #include "cylmain/panel/disp_vesk.h"
 #include "patternio/patternio.h"
 #include "rigswitch/rigswitch.h"
+#include "uires/resource_ids.h"
 
 namespace apptest {
 namespace {
@@ -288,6 +293,67 @@ TEST_F(MainFrameTest, ExitCommandClosesThroughTheFrame) {
   EXPECT_TRUE(Frame()->Actions().Trigger(57665));
   EXPECT_EQ(Shown(24), 1);
   EXPECT_TRUE(Frame()->isVisible());
+}
+
+// A shutdown of the computer with a changed job and nobody at the machine:
+// the question waits a good while, then the program ends in order without
+// writing the job's files, says which they are, and shuts the machine down.
+TEST_F(MainFrameTest, ASessionEndWithAnUnansweredQuestionEndsWithTheMachinesShutdown) {
+  const std::string path = MakePattern("JOB.SEP");
+  Frame()->OnDropFiles({path});
+  ASSERT_EQ(Files(), 1);
+  const std::string before = orvtest::ReadFile(path);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  const ino_t inode = st.st_ino;
+  app_->Document()->GetDataManager()->SetModified(1);
+
+  CSessionEnd end;
+  end.SetCloseAction([&] {
+    app_->HandleCommand(uires::ID_APP_EXIT);
+    return Frame()->isVisible() ? CSessionEnd::Close::kKept : CSessionEnd::Close::kClosed;
+  });
+  auto pump = [] {
+    winsys::AdvanceVirtualTime(50);
+    framework::TimerSet::DeliverAllDue();
+    QApplication::processEvents();
+  };
+  uint64_t shownAt = 0, closedAt = 0;
+  // The question as the operator sees it: a box that waits.
+  messages_.onShow = [&](const faultbook::MessageRequest& request) {
+    if (request.code != 24) return;
+    shownAt = winsys::NowMs();
+    QMessageBox box(QMessageBox::Question, "cylmain", "save?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    QTimer::singleShot(0, &box, [&] {
+      for (int i = 0; i < 1800 && box.isVisible(); ++i) pump();
+      if (box.isVisible()) box.button(QMessageBox::No)->click();
+    });
+    const int answer = box.exec();
+    closedAt = winsys::NowMs();
+    messages_.answers = {answer == QMessageBox::Cancel ? IDCANCEL : answer == QMessageBox::Yes ? IDYES : IDNO};
+  };
+  QTimer::singleShot(0, [&] {
+    end.Request();
+    for (int i = 0; i < 100 && closedAt == 0; ++i) pump();
+  });
+  end.RunMessageLoop();
+  messages_.onShow = nullptr;
+  EXPECT_FALSE(Frame()->isVisible());
+  ASSERT_NE(closedAt, 0u);
+  EXPECT_GE(closedAt - shownAt, 20'000u) << "the operator had a good while";
+  EXPECT_LE(closedAt - shownAt, 45'000u) << "well under the init system's 90 s";
+  Exit();
+
+  EXPECT_EQ(orvtest::ReadFile(path), before);
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode) << "not written";
+  const size_t unsaved = LogAt("unsaved changes kept in:\n  " + path + "\n");
+  const size_t shutdown = LogAt("RIGCORE_ClearMaschinenType finished");
+  EXPECT_NE(unsaved, std::string::npos) << Log();
+  EXPECT_NE(shutdown, std::string::npos);
+  EXPECT_LT(unsaved, shutdown);
+  EXPECT_EQ(Shown(24), 1) << "asked once, not again by the closing job";
 }
 
 int SuctionOnCommands() {

@@ -74,6 +74,74 @@ TEST_F(SessionEndTest, TheQuestionAboutAChangedJobWaitsForTheOperator) {
   EXPECT_EQ(answer, QMessageBox::Yes);
 }
 
+// What became of the question about a changed job at a session end.
+struct Asked {
+  int answer = -1;
+  bool timedOut = false;
+  uint64_t waitedMs = 0;  // from the signal to the box's end
+};
+
+// The session end comes in the message loop and closes the main window,
+// which asks about the changed job; the operator answers after answerAfterMs
+// of virtual time (-1: never).
+Asked AskAtASessionEnd(CSessionEnd& end, int64_t answerAfterMs) {
+  Asked asked;
+  uint64_t requested = 0;
+  end.SetCloseAction([&] {
+    {
+      const CSessionEnd::OperatorQuestion question;
+      asked.answer = AskInBox(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel, [&] {
+        for (int i = 0; i < 1800 && QApplication::activeModalWidget(); ++i) {
+          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+          if (box && answerAfterMs >= 0 && winsys::NowMs() - requested >= static_cast<uint64_t>(answerAfterMs)) {
+            box->button(QMessageBox::Yes)->click();
+            break;
+          }
+          winsys::AdvanceVirtualTime(50);
+          framework::TimerSet::DeliverAllDue();
+          QApplication::processEvents();
+        }
+        asked.waitedMs = winsys::NowMs() - requested;
+        // Never left open past the test.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->button(QMessageBox::No)->click();
+      });
+      asked.timedOut = question.TimedOut();
+    }
+    QCoreApplication::quit();
+    return CSessionEnd::Close::kClosed;
+  });
+  QTimer::singleShot(0, [&] {
+    requested = winsys::NowMs();
+    end.Request();
+    for (int i = 0; i < 100 && asked.answer == -1; ++i) {
+      winsys::AdvanceVirtualTime(50);
+      framework::TimerSet::DeliverAllDue();
+      QApplication::processEvents();
+    }
+  });
+  end.RunMessageLoop();
+  return asked;
+}
+
+// A shutdown of the computer gives the program about 90 s: the question
+// waits for the operator a good while, then closes as Cancel in the
+// operator's place, so the shutdown still runs within that time.
+TEST_F(SessionEndTest, AtASessionEndTheQuestionWithoutAnAnswerEndsWithinTheLimit) {
+  const Asked asked = AskAtASessionEnd(end_, -1);
+  EXPECT_EQ(asked.answer, QMessageBox::Cancel);
+  EXPECT_TRUE(asked.timedOut);
+  EXPECT_GE(asked.waitedMs, CSessionEnd::kQuestionLimitMs);
+  EXPECT_LT(asked.waitedMs, CSessionEnd::kQuestionLimitMs + 1000);
+  EXPECT_LE(asked.waitedMs, 45'000u) << "well under the init system's 90 s";
+}
+
+TEST_F(SessionEndTest, AtASessionEndAnAnswerBeforeTheLimitHolds) {
+  const Asked asked = AskAtASessionEnd(end_, CSessionEnd::kQuestionLimitMs - 500);
+  EXPECT_EQ(asked.answer, QMessageBox::Yes);
+  EXPECT_FALSE(asked.timedOut);
+}
+
 TEST_F(SessionEndTest, TheMainWindowClosesOnceTheLoopRunsAndNothingHoldsItOpen) {
   // Before the loop: it never starts, and the window is not closed from there.
   int closes = 0;

@@ -7,8 +7,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 #include "faultbook/faultbook.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -33,9 +35,13 @@ CSessionEnd::~CSessionEnd() {
 
 CSessionEnd* CSessionEnd::Current() { return g_current; }
 
-CSessionEnd::OperatorQuestion::OperatorQuestion() {
-  if (g_current) ++g_current->m_nQuestions;
+CSessionEnd::OperatorQuestion::OperatorQuestion() : m_nOpenedMs(winsys::NowMs()) {
+  if (!g_current) return;
+  ++g_current->m_nQuestions;
+  g_current->m_nQuestionSinceMs = m_nOpenedMs;
 }
+
+bool CSessionEnd::OperatorQuestion::TimedOut() const { return g_current && g_current->m_bQuestionsEnded; }
 
 CSessionEnd::OperatorQuestion::~OperatorQuestion() {
   if (g_current && g_current->m_nQuestions > 0) --g_current->m_nQuestions;
@@ -44,6 +50,7 @@ CSessionEnd::OperatorQuestion::~OperatorQuestion() {
 void CSessionEnd::Request() {
   if (!m_bRequested) {
     m_bRequested = true;
+    m_nRequestedMs = winsys::NowMs();
     ORVERROR_WriteToLOGFile("CSessionEnd: end of session, open boxes close as Cancel \n");
   }
   if (!m_bFilterInstalled && QCoreApplication::instance()) {
@@ -87,19 +94,36 @@ void CSessionEnd::CloseOpenBoxes() {
   }
 }
 
+void CSessionEnd::EndQuestions() {
+  m_bQuestionsEnded = true;
+  ORVERROR_WriteToLOGFile("CSessionEnd: no answer within %u s, the question closes as Cancel and nothing is saved \n",
+                          static_cast<unsigned>(kQuestionLimitMs / 1000));
+  CloseOpenBoxes();
+}
+
 void CSessionEnd::OnTick() {
-  if (!m_bRequested || QuestionOpen()) return;
+  if (!m_bRequested) return;
+  if (QuestionOpen()) {
+    if (winsys::NowMs() - std::max(m_nRequestedMs, m_nQuestionSinceMs) >= kQuestionLimitMs) EndQuestions();
+    return;
+  }
   if (QApplication::activeModalWidget()) {
     CloseOpenBoxes();
     return;
   }
+  // The close runs its question's loop, where this tick comes again: the
+  // window is closing already.
+  if (m_bClosing) return;
+  m_bClosing = true;
   const Close result = m_Close ? m_Close() : Close::kClosed;
+  m_bClosing = false;
   if (result == Close::kLater) return;
   m_Timers.KillTimer(kTickTimer);
   if (result == Close::kKept) {
     // The operator chose to go on: the program runs as before the signal.
     ORVERROR_WriteToLOGFile("CSessionEnd: the main window was kept open, the program goes on \n");
     m_bRequested = false;
+    m_bQuestionsEnded = false;
   }
 }
 

@@ -236,9 +236,20 @@ bool CMainFrame::AskSaveChanges() {
   CEngrDoc* doc = CurrentDocument();
   CDataManager* data = doc ? doc->DataManagerIfAny() : nullptr;
   if (!data || data->IsModified() != 1) return true;
-  // Even at a session end the operator decides about the changed job.
+  // Even at a session end the operator decides about the changed job, as
+  // long as the session end can wait.
   const CSessionEnd::OperatorQuestion question;
-  switch (ORVERROR_ShowMessage(MSG_SAVE_CHANGES, nullptr, MB_YESNOCANCEL)) {
+  const int answer = ORVERROR_ShowMessage(MSG_SAVE_CHANGES, nullptr, MB_YESNOCANCEL);
+  if (question.TimedOut()) {
+    // Nobody said to write them: the files stay as they are, the edits are lost.
+    std::string files;
+    for (auto it = data->GetHeadPosition(); it != data->EndPosition();) files += "\n  " + data->GetNext(it)->GetPatternPath();
+    ORVERROR_WriteToLOGFile("CMainFrame: session end without an answer, not saved; unsaved changes kept in:%s\n",
+                            files.empty() ? " (no file)" : files.c_str());
+    data->SetModified(0);
+    return true;
+  }
+  switch (answer) {
     case IDCANCEL: return false;
     case IDYES: {
       SetupValueOverride foreign(SETUP_WRITE_FOREIGN_FILE, 1.0);

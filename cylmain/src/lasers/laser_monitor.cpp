@@ -11,6 +11,7 @@
 
 #include "cylmain/app/engr_app.h"
 #include "cylmain/lasers/laser_data_log.h"
+#include "cylmain/lasers/status_stream.h"
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
 #include "winsys/winsys.h"
@@ -29,16 +30,53 @@ void ByteGap() {
   }
 }
 
-// After a frame that fails its checksum the window slides on by single bytes,
-// at most one frame's length, for a frame that checks: a stream without gaps
-// entered in the middle of a frame never lines up again after a purge alone.
-std::optional<SDataPacket> Resync(ILaserPort& port, lasers::StatusFrame& frame) {
-  for (int shift = 0; shift < lasers::kStatusBytes; ++shift) {
-    std::memmove(frame.data(), frame.data() + 1, frame.size() - 1);
-    if (port.Read(&frame.back(), 1) != 1) return std::nullopt;
-    if (std::optional<SDataPacket> packet = lasers::ParseStatus(frame)) return packet;
+// A 115200-baud line carries about 480 frames a second, under 5 a round;
+// a round held up by a busy machine finds more, all of which count. More
+// than a second's worth in one round is a controller gone wild, whose
+// oldest frames go.
+constexpr size_t kFramesPerRound = 512;
+// What one round drains at most, so that a line that never pauses still
+// lets the round end.
+constexpr size_t kDrainBytesPerRound = 64 * 1024;
+// Between tries to open a line that hung up: a pulled adapter may take a
+// while to come back, and each try costs next to nothing.
+constexpr uint32_t kReopenPauseMs = 2000;
+
+struct Round {
+  std::deque<SDataPacket> frames;  // oldest first
+  bool gone = false;
+  bool purged = false;
+};
+
+// Everything the line delivered since the last round: the newest frames are
+// the controller's state now, the older ones of a flood are dropped.
+Round ReadRound(ILaserPort& port, lasers::StatusStream& stream, uint64_t* dropped) {
+  Round round;
+  std::array<BYTE, lasers::StatusStream::kCapacity> chunk;
+  // Waits for the rest of a frame only; what else is there comes at once.
+  int got = port.Read(chunk.data(), lasers::kStatusBytes - static_cast<int>(stream.Held()));
+  size_t total = 0;
+  while (got > 0) {
+    stream.Feed(chunk.data(), static_cast<size_t>(got));
+    while (std::optional<SDataPacket> packet = stream.Next()) {
+      round.frames.push_back(*packet);
+      if (round.frames.size() > kFramesPerRound) {
+        round.frames.pop_front();
+        ++*dropped;
+      }
+    }
+    if (stream.OutOfStep()) {
+      port.Purge();
+      stream.Clear();
+      round.purged = true;
+      return round;
+    }
+    total += static_cast<size_t>(got);
+    if (total >= kDrainBytesPerRound) return round;
+    got = port.ReadWaiting(chunk.data(), static_cast<int>(stream.Space()));
   }
-  return std::nullopt;
+  round.gone = got < 0;
+  return round;
 }
 
 int ReadSetting(const char* key, int defaultValue) { return winsys::GetProfileInt("Settings", key, defaultValue); }
@@ -50,7 +88,13 @@ class DataLogWriter {
   // An earlier run of the monitor logged what the array holds already.
   explicit DataLogWriter(CLaserMonitorBlock& block) : block_(block), next_(block.NextSerial()) {}
 
-  void Flush() {
+  // Said once per period, not once per frame.
+  void Flush(uint64_t dropped) {
+    if (dropped > reportedDrops_) {
+      ORVERROR_WriteToLOGFile("Laser monitor: %llu status frames dropped, the controller sent more than %zu in a round\n",
+                              static_cast<unsigned long long>(dropped - reportedDrops_), kFramesPerRound);
+      reportedDrops_ = dropped;
+    }
     std::vector<SDataPacket> fresh = block_.PacketsFrom(next_, &next_);
     if (fresh.empty()) return;
     std::string error;
@@ -62,6 +106,7 @@ class DataLogWriter {
  private:
   CLaserMonitorBlock& block_;
   uint64_t next_;
+  uint64_t reportedDrops_ = 0;
   bool reported_ = false;
 };
 
@@ -156,6 +201,10 @@ void CLaserMonitorBlock::BeginRun(bool run) {
 }
 
 bool CLaserMonitorBlock::WaitForStop(std::chrono::milliseconds timeout) {
+  if (winsys::IsVirtualTime()) {
+    winsys::Sleep(static_cast<uint32_t>(timeout.count()));
+    return !m_bRun.load();
+  }
   std::unique_lock lock(stopMutex_);
   return stopCv_.wait_for(lock, timeout, [this] { return !m_bRun.load(); });
 }
@@ -168,8 +217,11 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
   block.m_Done.Reset();
 
   std::string error;
-  std::unique_ptr<ILaserPort> port =
-      options.openPort ? options.openPort(&error) : OpenSerialLaserPort(LaserPortPath(), &error);
+  const std::string path = options.openPort ? std::string() : LaserPortPath();
+  auto open = [&](std::string* why) {
+    return options.openPort ? options.openPort(why) : OpenSerialLaserPort(path, why);
+  };
+  std::unique_ptr<ILaserPort> port = open(&error);
   if (!port) {
     ORVERROR_WriteToLOGFile("Laser monitor: %s\n", error.empty() ? "no port" : error.c_str());
     block.m_Done.Signal();
@@ -198,32 +250,40 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
   auto lastFlush = std::chrono::steady_clock::now();
   // A frame the read's time cut short is completed by the next round's read:
   // its bytes are on the line, only later than the time allowed.
-  lasers::StatusFrame frame{};
-  int have = 0;
+  lasers::StatusStream stream;
+  uint64_t dropped = 0;
+  int tries = 0;
   while (block.m_bRun) {
-    const int got = port->Read(frame.data() + have, lasers::kStatusBytes - have);
-    if (got > 0) have += got;
-    bool valid = false;
-    bool needSend = false;
-    const std::array<WORD, 3> toSend = {block.m_wSetPoints[0], block.m_wSetPoints[1], block.m_wSetPoints[2]};
-    if (have == lasers::kStatusBytes) {
-      have = 0;
-      std::optional<SDataPacket> packet = lasers::ParseStatus(frame);
-      if (!packet) packet = Resync(*port, frame);
-      if (!packet) {
-        port->Purge();
-        continue;
-      }
-      packet->sSuction = static_cast<int16_t>(app->m_wSuction.load());
-      packet->bEngraving = app->m_bEngravingRunning ? 1 : 0;
-      packet->tTime = wallClock();
-      packet->nReceivedMs = winsys::NowMs();
-      block.m_bDataWordFlag = lasers::DataWordFlag(*packet);
-      needSend = lasers::SendNeeded(*packet, toSend, block.m_bForceSend);
-      block.AddPacket(*packet, options.maxPackets);
-      valid = true;
+    if (!port) {
+      if (block.WaitForStop(std::chrono::milliseconds(kReopenPauseMs))) break;
+      ++tries;
+      port = open(&error);
+      if (port) ORVERROR_WriteToLOGFile("Laser monitor: the line is open again, at try %d\n", tries);
+      continue;
     }
-    if (valid && needSend) {
+    Round round = ReadRound(*port, stream, &dropped);
+    const std::array<WORD, 3> toSend = {block.m_wSetPoints[0], block.m_wSetPoints[1], block.m_wSetPoints[2]};
+    bool needSend = false;
+    for (SDataPacket& packet : round.frames) {
+      packet.sSuction = static_cast<int16_t>(app->m_wSuction.load());
+      packet.bEngraving = app->m_bEngravingRunning ? 1 : 0;
+      packet.tTime = wallClock();
+      packet.nReceivedMs = winsys::NowMs();
+      block.AddPacket(packet, options.maxPackets);
+    }
+    if (!round.frames.empty()) {
+      const SDataPacket& newest = round.frames.back();
+      block.m_bDataWordFlag = lasers::DataWordFlag(newest);
+      needSend = lasers::SendNeeded(newest, toSend, block.m_bForceSend);
+    }
+    if (round.gone) {
+      // Reported once per loss; the tries after it are quiet.
+      ORVERROR_WriteToLOGFile("Laser monitor: the line hung up or failed; it is opened again every %u s\n",
+                              kReopenPauseMs / 1000);
+      port.reset();
+      stream.Clear();
+      tries = 0;
+    } else if (needSend) {
       const BYTE code = block.m_bForceSend.exchange(false) ? lasers::kCodeForced : lasers::kCodeNormal;
       for (BYTE byte : lasers::BuildCommand(toSend, code, dataByte)) {
         if (!port->WriteByte(byte)) break;
@@ -231,14 +291,16 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
       }
     }
     if (std::chrono::steady_clock::now() - lastFlush >= options.logPeriod) {
-      log.Flush();
+      log.Flush(dropped);
       lastFlush = std::chrono::steady_clock::now();
     }
+    // A purged line starts again at once: the next frame is already coming.
+    if (round.purged && round.frames.empty()) continue;
     block.WaitForStop(kRoundPause);
   }
 
   port.reset();
-  log.Flush();
+  log.Flush(dropped);
   block.m_Done.Signal();
   return 0;
 }

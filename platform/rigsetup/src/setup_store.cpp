@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,18 +159,49 @@ std::string GeneralText(const char* key, const std::string& fallback) {
   return Stored(kGeneral, key).value_or(fallback);
 }
 
+// An operator writes a note after a value ("119 = 0 ; real machine"): a
+// number ends where a comment begins.
+std::string NumberPart(std::string_view text) {
+  return std::string(orv::TrimBlanks(text.substr(0, text.find_first_of(";#"))));
+}
+
 template <typename T>
 T StoredNumber(const char* section, const std::string& key, T fallback) {
   auto text = Stored(section, key);
-  return text ? ParseOr<T>(section, key, *text, fallback) : fallback;
+  return text ? ParseOr<T>(section, key, NumberPart(*text), fallback) : fallback;
+}
+
+// The numbers of [General] with the value that holds without one.
+struct GeneralEntry {
+  const char* key;
+  bool whole;
+  double fallback;
+};
+constexpr GeneralEntry kGeneralNumbers[] = {
+    {"Language", true, LANGUAGE_ENGLISH},    {"OperatorMode", true, 1},  {"CalibrationMode", true, 0},
+    {"MeasureMM", true, 1},                  {"DrumSpeedMPS", true, 1},  {"Resolution", true, RESOLUTION_PIXEL_PER_MM},
+    {"ExternalRotationAngle", false, 0},     {"ExposingSMFrequence", false, 0},
+};
+
+// ExposingSMFrequence stands for every ExposingSMFrequence<n>.
+const GeneralEntry* FindGeneral(std::string_view key) {
+  for (const GeneralEntry& g : kGeneralNumbers) {
+    const std::string_view name = g.key;
+    if (orv::EqualsNoCase(key, name)) return &g;
+    if (name == "ExposingSMFrequence" && key.size() > name.size() && orv::EqualsNoCase(key.substr(0, name.size()), name) &&
+        orv::ParseNumber<int>(key.substr(name.size())))
+      return &g;
+  }
+  return nullptr;
 }
 
 template <typename T>
-T GeneralNumber(const char* key, T fallback) {
-  return StoredNumber<T>(kGeneral, key, fallback);
+T GeneralNumber(const char* key) {
+  const GeneralEntry* g = FindGeneral(key);
+  return StoredNumber<T>(kGeneral, key, static_cast<T>(g ? g->fallback : 0));
 }
 
-int GeneralInt(const char* key, int fallback) { return GeneralNumber<int>(key, fallback); }
+int GeneralInt(const char* key) { return GeneralNumber<int>(key); }
 
 void SetGeneral(const char* key, const std::string& value) {
   Store(kGeneral, key, value);
@@ -213,6 +246,59 @@ std::string KeepDamagedCopy(const std::string& bytes, std::string* error) {
   }
   if (error) *error = "no free name beside " + base;
   return std::string();
+}
+
+// What the file holds that the machine cannot take as it stands, one line
+// each with the value in force instead. Takes the store's lock itself.
+std::vector<std::string> UnusableValues() {
+  struct Raw {
+    const char* section;
+    std::string key, number;
+  };
+  std::vector<Raw> raw;
+  {
+    std::lock_guard lock(g_mutex);
+    const winsys::IniFile& file = File();
+    for (const char* section : {kValues, kArrays, kGeneral})
+      for (const std::string& key : file.Keys(section))
+        if (const std::string* text = file.Get(section, key)) raw.push_back({section, key, NumberPart(*text)});
+  }
+  std::vector<std::string> lines;
+  for (const Raw& r : raw) {
+    const std::optional<double> value = orv::ParseNumber<double>(r.number);
+    std::string why = value ? "" : "which is no number";
+    std::string name;
+    double inForce = 0.0;
+    if (r.section == kValues) {
+      const std::optional<int> id = orv::ParseNumber<int>(r.key);
+      if (!id || std::to_string(*id) != r.key) continue;  // no entry reads it
+      const rigsetup::SetupEntryInfo* info = rigsetup::FindEntryInfo(*id);
+      if (value && info && (*value < info->min || *value > info->max))
+        why = "outside " + FormatDouble(info->min) + " to " + FormatDouble(info->max);
+      name = EntryText(*id);
+      if (!why.empty()) inForce = HDWSETUP_GetSetupValue(*id);
+    } else if (r.section == kGeneral) {
+      const GeneralEntry* g = FindGeneral(r.key);
+      if (!g) continue;  // a text
+      if (value && g->whole && !orv::ParseNumber<int>(r.number)) why = "which is no whole number";
+      name = EntryName(r.section, r.key);
+      inForce = g->fallback;
+    } else {
+      name = EntryName(r.section, r.key);
+    }
+    if (why.empty()) continue;
+    lines.push_back(name + " holds '" + r.number + "', " + why + "; now in force: " + FormatDouble(inForce));
+  }
+  return lines;
+}
+
+// Why a setup file that is there cannot be read, "" when it can or is not there.
+std::string WhyUnreadable(const std::string& path) {
+  if (winsys::ReadWholeFile(path)) return std::string();
+  const int error = errno;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+  return S_ISREG(st.st_mode) ? std::strerror(error) : "it is no regular file";
 }
 
 }  // namespace
@@ -261,15 +347,15 @@ BOOL HDWSETUP_GetDevice(char* buffer, int size) {
 
 BOOL HDWSETUP_GetVersionInfo(char* buffer, int size) { return CopyOut(buffer, size, "rigsetup 1.0"); }
 
-int HDWSETUP_GetLanguage() { return GeneralInt("Language", LANGUAGE_ENGLISH); }
-int HDWSETUP_GetOperatorMode() { return GeneralInt("OperatorMode", 1); }
-BOOL HDWSETUP_IsCalibrationModeOn() { return GeneralInt("CalibrationMode", 0) ? TRUE : FALSE; }
-BOOL HDWSETUP_IsMeasureMM() { return GeneralInt("MeasureMM", 1) ? TRUE : FALSE; }
-BOOL HDWSETUP_IsDrumSpeedMPS() { return GeneralInt("DrumSpeedMPS", 1) ? TRUE : FALSE; }
-int HDWSETUP_GetResolution() { return GeneralInt("Resolution", RESOLUTION_PIXEL_PER_MM); }
-double HDWSETUP_GetExternalRotationAngle() { return GeneralNumber("ExternalRotationAngle", 0.0); }
+int HDWSETUP_GetLanguage() { return GeneralInt("Language"); }
+int HDWSETUP_GetOperatorMode() { return GeneralInt("OperatorMode"); }
+BOOL HDWSETUP_IsCalibrationModeOn() { return GeneralInt("CalibrationMode") ? TRUE : FALSE; }
+BOOL HDWSETUP_IsMeasureMM() { return GeneralInt("MeasureMM") ? TRUE : FALSE; }
+BOOL HDWSETUP_IsDrumSpeedMPS() { return GeneralInt("DrumSpeedMPS") ? TRUE : FALSE; }
+int HDWSETUP_GetResolution() { return GeneralInt("Resolution"); }
+double HDWSETUP_GetExternalRotationAngle() { return GeneralNumber<double>("ExternalRotationAngle"); }
 double HDWSETUP_GetExposingSMFrequence(int index) {
-  return GeneralNumber(("ExposingSMFrequence" + std::to_string(index)).c_str(), 0.0);
+  return GeneralNumber<double>(("ExposingSMFrequence" + std::to_string(index)).c_str());
 }
 
 BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM* items, int count) {
@@ -321,18 +407,32 @@ void HDWSETUP_InitDefaultList() {
       },
       &error);
   lock.unlock();
-  if (!saved && damage.empty())
+  std::string notice;
+  if (!damage.empty()) {
+    std::string list;
+    for (const std::string& entry : shipped) list += "\n" + entry;
+    const std::string kept = !keptAs.empty() ? "It is kept as " + keptAs + "."
+                                             : "No copy of it could be written (" + keepError + "); it is left as it is.";
+    ORVERROR_WriteToLOGFile("rigsetup: the setup file %s cannot be read as it was written (%s). %s Values from the shipped list:%s\n",
+                            path.c_str(), damage.c_str(), kept.c_str(), list.c_str());
+    notice = "The setup file " + path + " cannot be read as it was written (" + damage + "). " + kept +
+             "\nThese values now come from the shipped list:" + list;
+  } else if (const std::string why = saved ? std::string() : WhyUnreadable(path); !why.empty()) {
+    // Nothing is written over it: it may be the machine's file, out of reach for now.
+    notice = "The setup file " + path + " cannot be read (" + why + "). Every value is the shipped one until it can be.";
+    ORVERROR_WriteToLOGFile("rigsetup: %s\n", notice.c_str());
+  } else if (!saved) {
     ORVERROR_WriteToLOGFile("rigsetup: cannot write the default list: %s\n", error.c_str());
-  if (damage.empty()) return;
-
-  std::string list;
-  for (const std::string& entry : shipped) list += "\n" + entry;
-  const std::string kept = !keptAs.empty() ? "It is kept as " + keptAs + "."
-                                           : "No copy of it could be written (" + keepError + "); it is left as it is.";
-  ORVERROR_WriteToLOGFile("rigsetup: the setup file %s cannot be read as it was written (%s). %s Values from the shipped list:%s\n",
-                          path.c_str(), damage.c_str(), kept.c_str(), list.c_str());
-  std::string notice = "The setup file " + path + " cannot be read as it was written (" + damage + "). " + kept +
-                       "\nThese values now come from the shipped list:" + list;
+  }
+  const std::vector<std::string> unusable = UnusableValues();
+  if (!unusable.empty()) {
+    // Left in the file: the operator mends what was meant, no guess of ours replaces it.
+    std::string part = "The setup file " + path + " holds values the machine cannot take; they stay in the file as written:";
+    for (const std::string& line : unusable) part += "\n" + line;
+    ORVERROR_WriteToLOGFile("rigsetup: %s\n", part.c_str());
+    notice += (notice.empty() ? "" : "\n\n") + part;
+  }
+  if (notice.empty()) return;
   if (HDWSETUP_GetSetupValue(SETUP_EMULATION) != 0.0)
     notice += "\n\nThe machine now runs in emulation: an engraving drives nothing. Check the setup values.";
   std::lock_guard noticeLock(g_mutex);

@@ -144,6 +144,72 @@ TEST_F(RigsetupTest, AValueThatIsNotANumberIsLoggedAndGivesTheShippedDefault) {
   EXPECT_NE(log.find("119='abc' in the setup file is not a number; 1 is used"), std::string::npos);
 }
 
+// A line as an operator writes it: a comment after the value changes
+// nothing, and a value the machine cannot take is told at the start with
+// what holds instead; the file stays as written for the operator to mend.
+TEST_F(RigsetupTest, AHandWrittenValueIsReadAsMeantOrToldWithTheValueInForce) {
+  HDWSETUP_InitDefaultList();
+  const std::string whole = orvtest::ReadFile(rigsetup::SetupFilePath());
+  const struct Case {
+    const char* line;  // replaces "119=1"
+    const char* other;  // replaces "8=3"
+    double emulation, valves;
+    std::vector<std::string> told;  // empty: nothing to tell
+  } cases[] = {
+      {"119 = 0 ; real machine", "8=3", 0, 3, {}},
+      {"119=0 # off", "8 = 2 ; two heads", 0, 2, {}},
+      {"119=0;off", "8=3#", 0, 3, {}},
+      {"119=off", "8=3", 1, 3, {"Setup 119: emulation holds 'off'", "no number", "in force: 1", "runs in emulation"}},
+      {"119=0", "8=-5", 0, 3, {"Setup 8: number of valves holds '-5'", "outside 0 to 256", "in force: 3"}},
+      {"119=0 ; real", "8 = 300 # too many", 0, 3, {"Setup 8: number of valves holds '300'", "in force: 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line + std::string(" / ") + c.other);
+    std::string text = whole;
+    text.replace(text.find("\n119=1\n") + 1, 5, c.line);
+    text.replace(text.find("\n8=3\n") + 1, 3, c.other);
+    orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+    rigsetup::Reset();
+    HDWSETUP_InitDefaultList();
+
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), c.emulation);
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_VALVE_COUNT), c.valves);
+    const std::string notice = rigsetup::TakeStartupNotice();
+    EXPECT_EQ(notice.empty(), c.told.empty()) << notice;
+    for (const std::string& part : c.told) EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
+    if (c.emulation == 0) {
+      EXPECT_EQ(notice.find("emulation:"), std::string::npos) << notice;
+    }
+    EXPECT_EQ(orvtest::ReadFile(rigsetup::SetupFilePath()), text) << "left as written";
+    if (!c.told.empty()) {
+      EXPECT_NE(orvtest::ReadFile(home_.File("orv.log")).find(c.told[0]), std::string::npos);
+    }
+  }
+
+  // The other sections follow the same rule.
+  std::string text = whole + "[General]\nMeasureMM = 0 ; inch\nOperatorMode=two\n[Arrays]\nExposeMoves.1=1.5 # first\n";
+  orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+  rigsetup::Reset();
+  HDWSETUP_InitDefaultList();
+  EXPECT_FALSE(HDWSETUP_IsMeasureMM());
+  EXPECT_EQ(HDWSETUP_GetOperatorMode(), 1);
+  EXPECT_EQ(HDWSETUP_GetCustomArray("ExposeMoves", 1), 1.5);
+  const std::string notice = rigsetup::TakeStartupNotice();
+  EXPECT_NE(notice.find("[General] OperatorMode holds 'two'"), std::string::npos) << notice;
+  EXPECT_EQ(notice.find("MeasureMM"), std::string::npos) << notice;
+}
+
+// Without a readable file every value is the shipped one, the emulation too.
+TEST_F(RigsetupTest, ASetupFileThatCannotBeReadIsToldWithTheEmulationItTurnsOn) {
+  std::filesystem::create_directory(rigsetup::SetupFilePath());
+  rigsetup::Reset();
+  HDWSETUP_InitDefaultList();
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), 1.0);
+  const std::string notice = rigsetup::TakeStartupNotice();
+  EXPECT_NE(notice.find(rigsetup::SetupFilePath() + " cannot be read"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
+}
+
 std::vector<std::string> DamagedCopies(const std::string& folder) {
   std::vector<std::string> copies;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

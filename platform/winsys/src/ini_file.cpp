@@ -172,6 +172,15 @@ const std::string* IniFile::Get(std::string_view section, std::string_view key) 
   return nullptr;
 }
 
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  for (const auto& s : sections_)
+    if (!s.name.empty() && orv::EqualsNoCase(s.name, section))
+      for (const auto& e : s.entries)
+        if (!e.key.empty()) keys.push_back(e.key);
+  return keys;
+}
+
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   if (!IsStorableSection(section) || !IsStorableSection(key) || !IsStorable(value, false)) return false;
   Section& s = FindOrAdd(section);

@@ -5,9 +5,11 @@
 // as Cancel; once the message loop runs, no box is left and the main window
 // may close, it closes as the Exit command does, so the shutdown runs in
 // order. A question the operator must answer about unsaved data is left to
-// the operator.
+// the operator for a while only: a shutdown of the computer does not wait
+// for ever, and the machine's shutdown must run before it ends the program.
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
 
 #include "framework/timers.h"
@@ -39,13 +41,24 @@ class ORV_EXPORT CSessionEnd : public QObject {
   // The application's message loop, unless a session end came before it.
   void RunMessageLoop();
 
-  // While one exists, the session end leaves every box to the operator.
+  // How long a session end leaves a question to the operator, counted from
+  // the later of the signal and the question.
+  static constexpr uint64_t kQuestionLimitMs = 30'000;
+
+  // While one exists, the session end leaves every box to the operator, up
+  // to the limit; then its box closes as Cancel and TimedOut says so.
   class OperatorQuestion {
    public:
     OperatorQuestion();
     ~OperatorQuestion();
     OperatorQuestion(const OperatorQuestion&) = delete;
     OperatorQuestion& operator=(const OperatorQuestion&) = delete;
+    // The session end answered in the operator's place: nothing is to be
+    // written, the program is to end.
+    bool TimedOut() const;
+
+   private:
+    uint64_t m_nOpenedMs;
   };
 
   // Escape button of a message box, Cancel of a dialog, else a close.
@@ -57,7 +70,8 @@ class ORV_EXPORT CSessionEnd : public QObject {
  private:
   void CloseOpenBoxes();
   void OnTick();
-  bool QuestionOpen() const { return m_nQuestions > 0; }
+  bool QuestionOpen() const { return m_nQuestions > 0 && !m_bQuestionsEnded; }
+  void EndQuestions();
 
   CloseAction m_Close;
   framework::TimerSet m_Timers;
@@ -65,4 +79,8 @@ class ORV_EXPORT CSessionEnd : public QObject {
   bool m_bLoopRunning = false;
   bool m_bFilterInstalled = false;
   int m_nQuestions = 0;
+  uint64_t m_nRequestedMs = 0;
+  uint64_t m_nQuestionSinceMs = 0;  // the newest open question's
+  bool m_bQuestionsEnded = false;
+  bool m_bClosing = false;
 };

@@ -102,7 +102,8 @@ struct LaserMonitorOptions {
 };
 
 // The thread procedure: 0 after a normal end, -1 when it could not start.
-// The done event is signalled on every way out.
+// The done event is signalled on every way out. A line that hangs up while
+// it runs is logged and opened again with a pause between tries.
 ORV_EXPORT int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options);
 
 // Owns the thread: Start once, Stop clears run, waits for done and joins.

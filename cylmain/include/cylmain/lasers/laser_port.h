@@ -11,9 +11,11 @@
 class ORV_EXPORT ILaserPort {
  public:
   virtual ~ILaserPort() = default;
-  // Up to count bytes within 1 ms per byte plus 10 ms; the number read, -1 on
-  // an error of the line.
+  // Up to count bytes within 1 ms per byte plus 10 ms; the number read, -1
+  // when the line failed or hung up (a pulled adapter).
   virtual int Read(void* buffer, int count) = 0;
+  // Up to count of the bytes that are there now, without waiting; -1 as Read.
+  virtual int ReadWaiting(void* buffer, int count) = 0;
   // One byte; false when it was not written.
   virtual bool WriteByte(unsigned char byte) = 0;
   // Drops what is waiting in both directions.

@@ -3,9 +3,10 @@
 // Hardware setup values: numbered doubles (0 means not set), text entries and
 // custom arrays, kept in <data folder>/setup.ini. Values missing from the file
 // come from the shipped default list, which HDWSETUP_InitDefaultList (and the
-// first save into a new file) writes out. A value outside its entry's range is
-// refused: the log names it and the default holds. A value that cannot be
-// saved holds in memory until the program ends.
+// first save into a new file) writes out. A number ends where a note after
+// ';' or '#' begins. A value that is no number or lies outside its entry's
+// range is refused: the log names it and the default holds. A value that
+// cannot be saved holds in memory until the program ends.
 
 #include <string>
 #include <vector>
@@ -97,7 +98,9 @@ ORV_EXPORT BOOL HDWSETUP_ReplaceMeasureItemText(void* window, const SMEASUREITEM
 // Fills the setup file up from the shipped list. A file that cannot be read
 // as it was written (not text, entries of the list missing) is first kept
 // beside it under a name of its own; the log and TakeStartupNotice say which
-// values now come from the list.
+// values now come from the list. They also name each refused value with the
+// one in force instead (the file keeps it as written), and a file that
+// cannot be read at all; and they say when the machine runs in emulation then.
 ORV_EXPORT void HDWSETUP_InitDefaultList();
 ORV_EXPORT void HDWSETUP_CleanUpDLL();
 

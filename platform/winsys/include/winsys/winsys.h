@@ -51,6 +51,8 @@ class ORV_EXPORT IniFile {
   bool Load(const std::string& path);
   const std::string& Path() const { return path_; }
   const std::string* Get(std::string_view section, std::string_view key) const;
+  // The keys of a section in file order, as they stand in the file.
+  std::vector<std::string> Keys(std::string_view section) const;
   // Sets the value in memory; false when a name or the value cannot be stored
   // (empty name, line breaks, '=' or brackets in a name, blanks around a
   // name).
