@@ -304,23 +304,67 @@ TEST_F(MultibeamRunTest, AResumeAtADistanceWritesOnlyTheTail) {
     }
 }
 
-// A distance the job never reaches engraves nothing: the run fails naming
-// the distance and where the job ends, and the resume stays asked for.
-TEST_F(MultibeamRunTest, AResumeDistancePastTheEndOfTheJobIsRefused) {
-  enginetest::ShownTexts shown;
-  faultbook::SetMessageSink(&shown);
-  winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
-  winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", "3.5");
-  std::vector<iocards::BlockRecord> blocks;
-  EXPECT_EQ(Run(&blocks), FALSE);
-  faultbook::SetMessageSink(nullptr);
-  EXPECT_EQ(Error(), ERR_VALUE_OUT_OF_RANGE);
-  EXPECT_TRUE(blocks.empty());
-  ASSERT_EQ(shown.texts.size(), 1u);
-  EXPECT_NE(shown.texts[0].find("3.500 mm"), std::string::npos) << shown.texts[0];
-  // Three valves 0.5 mm apart: the head travels the 2 mm of the file and the valves' spread.
-  EXPECT_NE(shown.texts[0].find("its head travel ends at 3.000 mm"), std::string::npos) << shown.texts[0];
-  EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
+// A distance beyond what the job's head travel can reach is refused before
+// any block or head move, naming the distance and that reach; the resume
+// stays asked for. Three valves 0.5 mm apart travel the width and 1 mm more.
+TEST_F(MultibeamRunTest, AResumeDistanceBeyondTheJobIsRefusedBeforeAnythingMoves) {
+  struct Case {
+    double widthMM;
+    const char* distance;
+    const char* reach;
+  };
+  for (const Case c : {Case{1.5, "3.0", "2.6"}, Case{2.0, "3.5", "3.1"}}) {
+    SCOPED_TRACE(c.distance);
+    ORVERROR_ClearError();
+    ORVFILE_SetParameter(file_, KGV_ENG_WIDTH, c.widthMM, WORD{1});
+    enginetest::ShownTexts shown;
+    faultbook::SetMessageSink(&shown);
+    winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", c.distance);
+    std::vector<iocards::BlockRecord> blocks;
+    EXPECT_EQ(Run(&blocks), FALSE);
+    faultbook::SetMessageSink(nullptr);
+    EXPECT_EQ(Error(), ERR_VALUE_OUT_OF_RANGE);
+    EXPECT_TRUE(blocks.empty());
+    for (const auto& m : iocards::sim::Moves()) EXPECT_NE(m.axis, "head") << m.command;
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_NE(shown.texts[0].find(std::string(c.distance) + "00 mm lies beyond"), std::string::npos) << shown.texts[0];
+    EXPECT_NE(shown.texts[0].find(std::string("at most ") + c.reach), std::string::npos) << shown.texts[0];
+    EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
+  }
+}
+
+// The reach is a bound: distances inside it resume, up to the furthest the
+// head gets to (2.5 mm on 1.5 mm, 3 mm on 2 mm); one beyond the head's end but
+// inside the bound is refused at the end of the run, naming where it ended.
+TEST_F(MultibeamRunTest, AResumeDistanceInsideTheReachResumesOrFailsAtTheEnd) {
+  struct Case {
+    double widthMM;
+    const char* distance;
+    BOOL result;
+  };
+  for (const Case c : {Case{1.5, "2.4", TRUE}, Case{1.5, "2.5", TRUE}, Case{2.0, "3.0", TRUE}, Case{1.5, "2.55", FALSE}}) {
+    SCOPED_TRACE(c.distance);
+    ORVERROR_ClearError();
+    ORVFILE_SetParameter(file_, KGV_ENG_WIDTH, c.widthMM, WORD{1});
+    enginetest::ShownTexts shown;
+    faultbook::SetMessageSink(&shown);
+    winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", c.distance);
+    std::vector<iocards::BlockRecord> blocks;
+    EXPECT_EQ(Run(&blocks), c.result) << Error();
+    faultbook::SetMessageSink(nullptr);
+    if (c.result) {
+      EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 0);
+      EXPECT_TRUE(shown.texts.empty());
+    } else {
+      EXPECT_EQ(Error(), ERR_VALUE_OUT_OF_RANGE);
+      EXPECT_TRUE(blocks.empty());
+      ASSERT_EQ(shown.texts.size(), 1u);
+      EXPECT_NE(shown.texts[0].find("its head travel ends at 2.500 mm"), std::string::npos) << shown.texts[0];
+      EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
+    }
+  }
 }
 
 // A card that never frees a bank ends the wait after about 20 revolutions.

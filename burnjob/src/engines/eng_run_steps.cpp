@@ -2,6 +2,9 @@
 // progress, device checks, passes, focus and the moves around the run.
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 #include "engines/eng_the_files.h"
 #include "faultbook/faultbook.h"
@@ -120,6 +123,35 @@ BOOL CEngTheFiles::CheckDeviceFull() {
   return ORVDEVIC_GetDeviceReady() && ORVDEVIC_DcaHitzeTest() && ORVDEVIC_CheckAllSensors() && CheckExtraSensors()
              ? TRUE
              : FALSE;
+}
+
+double CEngTheFiles::ResumeReachMM() { return std::numeric_limits<double>::infinity(); }
+
+double CEngTheFiles::AskedRecoverDistanceMM() {
+  if (winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 0) == 0) return 0.0;
+  const std::string text = winsys::GetProfileString("Settings", "RecoverFromPowerFailureDistance", "0.0");
+  const double d = std::strtod(text.c_str(), nullptr);
+  if (!std::isfinite(d)) {
+    ORVERROR_WriteToLOGFile("RecoverFromPowerFailureDistance \"%s\" is not a distance, read as 0 \n", text.c_str());
+    return 0.0;
+  }
+  return d < 0.0 ? 0.0 : d;
+}
+
+BOOL CEngTheFiles::RefuseUnreachableResume() {
+  const double distance = AskedRecoverDistanceMM();
+  if (distance == 0.0) return TRUE;
+  const double reach = ResumeReachMM();
+  if (!(distance > reach)) return TRUE;
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "\nThe resume distance of %.3f mm lies beyond the end of the job: its head travels at most %.3f mm "
+                "(the engrave widths of %.3f mm and the valves' spread). Nothing was moved; the resume stays set.",
+                distance, reach, m_dbTotalWidthMM * PassCount());
+  ORVERROR_WriteToLOGFile("resume distance %.3f mm beyond the job's reach of %.3f mm, refused \n", distance, reach);
+  RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  faultbook::ShowPendingErrorOnce(text);
+  return FALSE;
 }
 
 BOOL CEngTheFiles::CheckResumeReached() {

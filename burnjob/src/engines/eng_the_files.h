@@ -91,6 +91,9 @@ class ORV_EXPORT CEngTheFiles {
   virtual DWORD SetScreenAirFlag(DWORD flag);
   // Rows the read cache holds (the flexo engine keeps two valve gaps more).
   virtual DWORD GetReadCacheRows();
+  // The furthest head position in mm the job's files can reach, counted as
+  // a power-failure resume counts it; infinity where the engine cannot tell.
+  virtual double ResumeReachMM();
 
   // ---- Steps around one file (shared by every engine class) -----------------
   // The machine kind for the preparation: 0 plotter, 1 engraver/exposer.
@@ -130,6 +133,13 @@ class ORV_EXPORT CEngTheFiles {
   // before it, so nothing was engraved. The error names both, and the resume
   // stays asked for, as the operator set it.
   BOOL CheckResumeReached();
+  // 0 when a power-failure resume distance is asked for that lies beyond the
+  // job's reach: refused before anything moves, naming the distance and the
+  // reach; the resume stays asked for.
+  BOOL RefuseUnreachableResume();
+  // The resume distance the registry asks for, or 0 when none is; the flag
+  // is left as it is.
+  static double AskedRecoverDistanceMM();
   // The protocol of the run, collected in the engine's report; each returns
   // 1 at once when the run prints none.
   BOOL ProtocolHeader();

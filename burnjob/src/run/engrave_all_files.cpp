@@ -88,7 +88,8 @@ BOOL RunWithEngine(CEngTheFiles& engine, const CEngraveSetup& setup, int passes)
     return FALSE;
   }
   engine.KeepCalibSteps(TRUE);
-  BOOL ok = MovesBefore(engine, setup);
+  // A resume the job cannot reach moves nothing.
+  BOOL ok = engine.RefuseUnreachableResume() ? MovesBefore(engine, setup) : FALSE;
   ORVDEVIC_SetSMDirection(1);
   if (ok == TRUE) {
     SendInfo(GUIMSG_ROWSTOTAL);

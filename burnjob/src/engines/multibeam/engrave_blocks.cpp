@@ -108,15 +108,10 @@ BOOL CMultibeamTheFiles::StoreOpenArea() {
 
 void CMultibeamTheFiles::ReadRecoverDistance() {
   if (winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 0) == 0) return;
+  const double d = AskedRecoverDistanceMM();
   // Cleared at once: a second power failure during the resume needs a new distance.
   winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 0);
-  const std::string text = winsys::GetProfileString("Settings", "RecoverFromPowerFailureDistance", "0.0");
-  double d = std::strtod(text.c_str(), nullptr);
-  if (!std::isfinite(d)) {
-    ORVERROR_WriteToLOGFile("RecoverFromPowerFailureDistance \"%s\" is not a distance, read as 0 \n", text.c_str());
-    d = 0.0;
-  }
-  m_dbRecoverDistanceMM = d < 0.0 ? 0.0 : d;
+  m_dbRecoverDistanceMM = d;
 }
 
 BOOL CMultibeamTheFiles::EngraveOneFile() {

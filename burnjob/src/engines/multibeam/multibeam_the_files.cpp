@@ -3,6 +3,7 @@
 
 #include "engines/multibeam/multibeam_the_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -300,6 +301,44 @@ BOOL CMultibeamTheFiles::SetXResolutions(HORV h) {
     return FALSE;
   }
   return TRUE;
+}
+
+// Counted as the block loop counts: a file's blocks are its rows, the rows
+// between its first and its last valve and those of valve 0's correction,
+// each advancing the head one row of the advance's resolution. Rounded up
+// wherever the loop rounds, so that no distance the job reaches is above it.
+double CMultibeamTheFiles::ResumeReachMM() {
+  const CEngraveSetup* setup = EngineSetup();
+  const double ascent = ORVDEVIC_GetSpindleAscent();
+  if (!setup || !(ascent > 0.0)) return CEngTheFiles::ResumeReachMM();
+  const auto setupOr = [](int id) {
+    const double v = HDWSETUP_GetSetupValue(id);
+    return v == 0.0 ? kDefaultValveDistanceMM : v;
+  };
+  const double distance = setupOr(SETUP_VALVE_DISTANCE_MM), measured = setupOr(SETUP_VALVE_DISTANCE_MEASURED_MM);
+  const bool fileResolution = HDWSETUP_GetSetupValue(SETUP_ADVANCE_FILE_RESOLUTION) != 0.0;
+  const double spread = ValveCount > 1 ? ValveCount - 1.0 : 0.0;
+  const double correction = std::fabs(HDWSETUP_GetCustomArray("ValveXYCorrectionMM", static_cast<int>(2 * ValveStartOffset)));
+  double all = 0.0, furthest = 0.0;
+  for (int i = 0; i < setup->wFileCount && i < ENGRAVESETUP_MAX_FILES; ++i) {
+    const HORV h = static_cast<HORV>(setup->ahFiles[i]);
+    double width = 0.0, resX = 0.0, fileResX = 0.0;
+    ORVFILE_GetParameter(h, KGV_ENG_WIDTH, width);
+    ORVFILE_GetParameter(h, KGV_ENG_RES_X, resX);
+    ORVFILE_GetParameter(h, KGV_RES_X, fileResX);
+    const double between = orv::ToInt<DWORD>(distance * resX);
+    double advance = fileResolution ? fileResX : between / measured;
+    if (!(advance >= 5.0)) advance = 5.0;
+    const double multibeam = fileResolution ? fileResX : between / distance;
+    const double rows = std::trunc(width * resX + 0.5) + spread * between +
+                        std::trunc(correction * multibeam + 0.5) + 1.0;
+    const double travel = rows / advance + 2.0 * ascent;
+    if (!std::isfinite(travel) || !std::isfinite(width)) return CEngTheFiles::ResumeReachMM();
+    furthest = std::max(furthest, all + travel);
+    all += width;
+  }
+  const int passes = orv::ToInt<int>(HDWSETUP_GetSetupValue(SETUP_PASS_COUNT));
+  return furthest + (passes > 1 ? passes - 1 : 0) * all;
 }
 
 DWORD CMultibeamTheFiles::BlockByteLength() {

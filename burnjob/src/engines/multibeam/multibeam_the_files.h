@@ -45,6 +45,7 @@ class ORV_EXPORT CMultibeamTheFiles : public CEngTheFiles {
   BOOL IsBytePerPixel() override;
   // Packed bits carry one plane per valve, each a third of the rows.
   BOOL IsFileInThirds() override;
+  double ResumeReachMM() override;
   double GetResXForMultibeam() override;
   double GetResXForAdvance() override;
   void SetRowZoom(BOOL on) override;
