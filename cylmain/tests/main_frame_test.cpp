@@ -156,6 +156,23 @@ TEST_F(MainFrameTest, DropAddsTheFirstFileOnlyAndRefusesWhatIsNoPatternWith85) {
   }
 }
 
+// A file the job holds already: one box naming it, not the drop's box after it.
+TEST_F(MainFrameTest, DroppingAFileOfTheJobAgainShowsOneBoxNamingIt) {
+  const std::string first = MakePattern("FIRST.SEP");
+  for (int drop = 0; drop < 2; ++drop) {
+    messages_.codes.clear();
+    messages_.texts.clear();
+    QMimeData mime;
+    std::unique_ptr<QDropEvent> event(DropOf({QUrl::fromLocalFile(QString::fromStdString(first))}, mime));
+    Deliver(Frame(), event.get());
+    EXPECT_EQ(Files(), 1) << drop;
+  }
+  ASSERT_EQ(messages_.codes.size(), 1u);
+  EXPECT_EQ(messages_.codes[0], 4515u);
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_NE(messages_.texts[0].find("FIRST.SEP"), std::string::npos) << messages_.texts[0];
+}
+
 TEST_F(MainFrameTest, SaveRestoresTheTwoWriteSwitchesAsIntegers) {
   HDWSETUP_SetSetupValue(29, 0.0);
   HDWSETUP_SetSetupValue(80, 2.75);

@@ -296,7 +296,9 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& names) {
     return;
   }
   CFileName name(first.c_str(), FALSE);
-  if (doc->AddFile(name.GetFileName().c_str(), name.GetDirectory().c_str()) == -1)
+  const int added = doc->AddFile(name.GetFileName().c_str(), name.GetDirectory().c_str());
+  if (added == CEngrDoc::kFileAlreadyInJob) return;  // its own box named the file
+  if (added == -1)
     ORVERROR_ShowErrorEx(ERR_DROP_FILE, nullptr);
   else
     doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);

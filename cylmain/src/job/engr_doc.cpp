@@ -254,7 +254,7 @@ int CEngrDoc::AddFile(const char* name, const char* folder) {
   // edits at a save, or fail against its open file.
   if (GetDataManager()->FindChosenFile(record.FullPath())) {
     ORVERROR_ShowErrorEx(ERR_FILE_IN_JOB, record.FullPath().c_str());
-    return -1;
+    return kFileAlreadyInJob;
   }
   try {
     {

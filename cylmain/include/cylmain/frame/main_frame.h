@@ -48,7 +48,8 @@ class ORV_EXPORT CMainFrame : public CShadedFrame {
   void OnOutputStart();
   void OnGoStartPosition();
   void OnSaveScreen();
-  // Only the first name counts; 85 when the document refuses it.
+  // Only the first name counts; 85 when the document refuses it, one box
+  // naming the file when the job holds it already.
   void OnDropFiles(const std::vector<std::string>& names);
   // The help id for F1 and Shift+F1 when the command gave none.
   DWORD CommandHelpId() const;

@@ -50,7 +50,9 @@ class ORV_EXPORT CEngrDoc : public framework::Document {
 
   // The chooser: New (FALSE) or Load (TRUE, the job's files preselected).
   void AddPatternFiles(BOOL bPreselect);
-  // Index of the new last file, or -1 (the error shown).
+  // Index of the new last file, -1 when it was not added, or
+  // kFileAlreadyInJob when the job holds it already (that was said, naming it).
+  static constexpr int kFileAlreadyInJob = -2;
   int AddFile(const char* name, const char* folder);
   CDataManager* GetDataManager();
   CDataManager* DataManagerIfAny() const { return m_pDataManager.get(); }
