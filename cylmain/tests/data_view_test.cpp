@@ -17,6 +17,8 @@
 #include "app_fixture.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/ddx_api.h"
+#include "cylmain/output/engrave_dlg.h"
+#include "framework/property_sheet.h"
 #include "cylmain/views/screen_view.h"
 #include "multipart_fixture.h"
 #include "framework/uires_resources.h"
@@ -668,6 +670,74 @@ TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext
   record.wThresholdPercent = 40;
   CEngrDoc::PatternGraphCallback(GRAPH_ACTION_APPLY, &record, nullptr);
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << "gone with the next entry";
+}
+
+// The Output sheet's start position says what it took and its range; the
+// note goes with the next entry.
+TEST_F(DataViewAppTest, TheStartPositionSaysWhatItTookAndItsRange) {
+  ASSERT_TRUE(Start());
+  HORV h = ORVFILE_CreateORVEx(home_.File("A.SEP").c_str(), 40, 80, 0, PUB_GREY8);
+  ASSERT_NE(h, 0u);
+  ORVFILE_DeleteHandle(h);
+  CEngrDoc* doc = app_->Document();
+  ASSERT_EQ(doc->AddFile("A.SEP", (home_.Path() + "/").c_str()), 0);
+  framework::PropertySheet sheet("Output");
+  auto* page = new CEngraveDlg(doc);
+  sheet.AddPage(page);
+  sheet.show();
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  // Whole numbers up to the screen's length less the pattern's.
+  const double high = std::floor(doc->GetLength() - doc->GetParameterSum(307));
+  char range[80];
+  std::snprintf(range, sizeof range, " (allowed 0.000 .. %.3lf mm)", high);
+  char highText[32];
+  std::snprintf(highText, sizeof highText, "%.3lf", high);
+  struct Case {
+    const char* typed;
+    std::string note;
+  } cases[] = {
+      {"12", ""},
+      {"12.5", "Startposition 12.5 was taken as 12.000 mm"},
+      {"13.000", ""},
+      {"-4", "Startposition -4 was taken as 0.000 mm"},
+      {"0.000", "Startposition -4 was taken as 0.000 mm"},  // left as shown: no entry, the note stays
+      {"abc", "Startposition abc was taken as 0.000 mm"},
+      {"99999", std::string("Startposition 99999 was taken as ") + highText + " mm"},
+      {"7", ""},
+  };
+  for (const Case& c : cases) {
+    page->SetDlgItemText(IDC_START_POSITION, c.typed);
+    page->OnStartPositionDone();
+    EXPECT_EQ(bar->currentMessage().toStdString(), c.note.empty() ? "" : c.note + range) << c.typed;
+  }
+  EXPECT_EQ(doc->GetScreenPosText(), "7");
+}
+
+// A typed circumference the screen view cannot take says so; one it takes clears the note.
+TEST_F(DataViewAppTest, ARefusedCircumferenceSaysWhatItIsInstead) {
+  ASSERT_TRUE(Start());
+  CScreenView* view = nullptr;
+  for (QWidget* widget : Frame()->findChildren<QWidget*>())
+    if (!view) view = dynamic_cast<CScreenView*>(widget);
+  ASSERT_NE(view, nullptr);
+  auto* combo = view->Item<QComboBox>(IDC_CIRCUMFERENCE);
+  ASSERT_NE(combo, nullptr);
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  ASSERT_NE(bar, nullptr);
+  struct Case {
+    const char* typed;
+    const char* note;
+  } cases[] = {
+      {"812.5", ""},
+      {"0.4", "Circumference 0.4 is not taken: allowed from 1.000 mm; it is 640.000 mm"},
+      {"abc", "Circumference abc is not taken: allowed from 1.000 mm; it is 640.000 mm"},
+      {"700", ""},
+  };
+  for (const Case& c : cases) {
+    combo->setEditText(c.typed);
+    view->OnKillFocusCircumference();
+    EXPECT_EQ(bar->currentMessage().toStdString(), c.note) << c.typed;
+  }
 }
 
 // A value that the read after a save sets anew is named; a kept one is not.

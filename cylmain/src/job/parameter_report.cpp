@@ -1,7 +1,9 @@
 #include "cylmain/job/parameter_report.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -134,6 +136,19 @@ std::string RangeText(CDataTrans& file, const CParameter& parameter) {
   double lo = 0.0, hi = 0.0;
   if (!ORVFILE_GetParameterRange(file.GetHandle(), static_cast<KGVINDEX>(parameter.GetIndex()), lo, hi)) return "";
   return AllowedText(parameter, file.GetParameterType(parameter.GetIndex()), lo, hi);
+}
+
+std::string EntryTakenAsText(const std::string& name, const std::string& typed, double taken, double lo, double hi,
+                             const std::string& unit) {
+  std::string text = typed;
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(text.begin());
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  // Half the last decimal the field shows.
+  if (!text.empty() && end && *end == '\0' && std::fabs(value - taken) < 0.0005) return "";
+  return name + " " + (text.empty() ? "(empty)" : text) + " was taken as " + WithUnit(Format("%.3lf", taken), unit) +
+         " (allowed " + Format("%.3lf", lo) + " .. " + WithUnit(Format("%.3lf", hi), unit) + ")";
 }
 
 std::string RefusedText(CDataTrans* file, const CParameter& parameter, const std::string& text) {

@@ -5,10 +5,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <string>
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
@@ -19,6 +21,7 @@
 #include "cylmain/frame/status_note.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/engr_doc.h"
+#include "cylmain/job/parameter_report.h"
 #include "cylmain/job/value_changes.h"
 #include "cylmain/lasers/data_packet.h"
 #include "cylmain/output/progress.h"
@@ -630,11 +633,17 @@ void CEngraveDlg::OnReferenceAfterEngrave() {
 
 void CEngraveDlg::OnStartPositionDone() {
   CEngrDoc* doc = Document();
-  double value = HELPER_atof(GetDlgItemText(IDC_START_POSITION).toUtf8().constData());
+  const std::string typed = GetDlgItemText(IDC_START_POSITION).toUtf8().constData();
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.3lf", m_dbStartPosition);
+  // Leaving the field as it was is no entry: an earlier note stays.
+  const bool entered = typed != shown;
+  double value = HELPER_atof(typed.c_str());
   const double minimum = MinStartValue();
   if (value < minimum) value = minimum;
+  double maximum = std::numeric_limits<double>::infinity();
   if (doc) {
-    const double maximum = doc->GetLength() - doc->GetParameterSum(307);
+    maximum = doc->GetLength() - doc->GetParameterSum(307);
     if (value >= maximum) value = maximum;
   }
   if (value < 0) value = 0;
@@ -644,6 +653,11 @@ void CEngraveDlg::OnStartPositionDone() {
   char text[32];
   std::snprintf(text, sizeof text, "%.3lf", m_dbStartPosition);
   SetDlgItemText(IDC_START_POSITION, QString::fromLatin1(text));
+  // What the field took, and the whole numbers it takes (none clears an earlier note).
+  const double high = std::floor(std::max(maximum, 0.0)), low = std::min(std::ceil(std::max(minimum, 0.0)), high);
+  const std::string note = EntryTakenAsText("Startposition", typed, m_dbStartPosition, low, high,
+                                            HDWSETUP_IsMeasureMM() ? "mm" : "inch");
+  if (entered || !note.empty()) ShowStatusNote(note);
 }
 
 // ---- the engine's progress -----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "cylmain/app/engr_app.h"
 #include "cylmain/controls/bitmap_button_ex.h"
 #include "cylmain/frame/main_frame.h"
+#include "cylmain/frame/status_note.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/settings/setup_notices.h"
 #include "faultbook/faultbook.h"
@@ -250,6 +251,9 @@ void CScreenView::OnKillFocusCircumference() {
       combo->setCurrentIndex(m_Repeats.LastIndex() - 1);
     }
     ApplyCircumference();
+    const std::string unit = HDWSETUP_IsMeasureMM() ? " mm" : " inch";
+    ShowStatusNote("Circumference " + (text.empty() ? std::string("(empty)") : text) +
+                   " is not taken: allowed from 1.000" + unit + "; it is " + doc->GetRepeatText() + unit);
   } else if (const int index = FindRepeat(value); index < 0) {
     ReplaceLastRepeat(value);
     {
@@ -257,6 +261,7 @@ void CScreenView::OnKillFocusCircumference() {
       combo->setCurrentIndex(m_Repeats.LastIndex());
     }
     ApplyCircumference();
+    ShowStatusNote("");
     QSignalBlocker block(combo);
     combo->setEditText(QString::fromStdString(doc->GetRepeatText()));
   } else if (Format3(value) != doc->GetRepeatText()) {
@@ -265,6 +270,7 @@ void CScreenView::OnKillFocusCircumference() {
       combo->setCurrentIndex(index);
     }
     ApplyCircumference();
+    ShowStatusNote("");
   }
   m_bComboEditArmed = 1;
 }

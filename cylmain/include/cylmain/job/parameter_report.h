@@ -29,6 +29,12 @@ ORV_EXPORT std::string KeptText(CDataTrans& file, WORD index);
 // file's reaction); empty otherwise.
 ORV_EXPORT std::string TakenAsText(const CParameter& parameter);
 
+// "Startposition 900 was taken as 345.000 mm (allowed 3.000 .. 345.000 mm)"
+// for an entry of a field that is no file parameter, when what was taken is
+// not the number typed; empty when it is.
+ORV_EXPORT std::string EntryTakenAsText(const std::string& name, const std::string& typed, double taken, double lo,
+                                        double hi, const std::string& unit);
+
 // "allowed 0.050 .. 50.000 m/s": the range an entry of the parameter is
 // clamped into, in display units; empty when the file knows none.
 ORV_EXPORT std::string RangeText(CDataTrans& file, const CParameter& parameter);
