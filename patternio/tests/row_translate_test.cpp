@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "guarded_bytes.h"
 #include "tagged/row_translate.h"
 
 namespace {
@@ -15,10 +18,10 @@ struct Table {
   std::vector<WORD> entries;
 };
 
-// Random tables (entries above a byte too), and 16-bit tables shaped as one
-// selected screen makes them: a run of values in entries of one fill, whose
-// low byte alone decides (0x1FF reads as 0xFF), at either end, as wide as the
-// 256 entries a permute holds and one wider.
+// Random tables (entries above a byte too), and tables shaped as one selected
+// screen makes them: a run of values in entries of one fill, whose low byte
+// alone decides (0x1FF reads as 0xFF), at either end, as wide as the entries
+// a lookup of a run holds (128 of 8-bit pixels, 256 of 16-bit) and one wider.
 std::vector<Table> Tables(std::mt19937& random) {
   std::vector<Table> tables;
   for (WORD bits : {WORD{8}, WORD{16}}) {
@@ -28,19 +31,25 @@ std::vector<Table> Tables(std::mt19937& random) {
   }
   struct Run {
     const char* shape;
+    WORD bits;
     size_t first, count;
     WORD fill;
   } runs[] = {
-      {"all fill", 0, 0, 255},
-      {"run at 0", 0, 40, 255},
-      {"run at the end", 4000, 96, 255},
-      {"256 in the middle", 1000, 256, 0x1FF},
-      {"257 in the middle", 1000, 257, 255},
-      {"256 up to the end", 3840, 256, 7},
-      {"run and one far value", 100, 50, 255},
+      {"all fill", 16, 0, 0, 255},
+      {"run at 0", 16, 0, 40, 255},
+      {"run at the end", 16, 4000, 96, 255},
+      {"256 in the middle", 16, 1000, 256, 0x1FF},
+      {"257 in the middle", 16, 1000, 257, 255},
+      {"256 up to the end", 16, 3840, 256, 7},
+      {"run and one far value", 16, 100, 50, 255},
+      {"all fill", 8, 0, 0, 0x1FF},
+      {"4 at 0", 8, 0, 4, 255},
+      {"17 in the middle", 8, 100, 17, 255},
+      {"128 up to the end", 8, 128, 128, 0},
+      {"129 in the middle", 8, 60, 129, 255},
   };
   for (const Run& run : runs) {
-    Table t{run.shape, 16, std::vector<WORD>(4096, run.fill)};
+    Table t{run.shape, run.bits, std::vector<WORD>(run.bits == 16 ? 4096 : 256, run.fill)};
     for (size_t i = 0; i < run.count; ++i) t.entries[run.first + i] = static_cast<WORD>(random() % 255);
     if (std::string(run.shape) == "run and one far value") t.entries[3000] = 3;
     tables.push_back(t);
@@ -53,32 +62,47 @@ std::vector<Table> Tables(std::mt19937& random) {
   return tables;
 }
 
-// The vector paths against the scalar one: every table, lengths around the
-// vector widths, into a second row and in place.
-TEST(RowTranslateTest, TheFastestPathGivesTheBytesOfTheScalarOne) {
+// Lengths 0 to 300, odd ones among them, and a few past the vector widths.
+std::vector<size_t> Lengths() {
+  std::vector<size_t> lengths(301);
+  std::iota(lengths.begin(), lengths.end(), size_t{0});
+  lengths.insert(lengths.end(), {size_t{1000}, size_t{8191}});
+  return lengths;
+}
+
+// Every vector path against the scalar one: every table and length, rows flush
+// with a protected page at either end (a load past the row faults), into a
+// second row and in place.
+TEST(RowTranslateTest, EveryVectorPathGivesTheBytesOfTheScalarOneAndReadsOnlyTheRow) {
+  const std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
+  if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
   std::mt19937 random(40);
   for (const auto& [shape, bits, table] : Tables(random)) {
-    for (size_t pixels : {size_t{0}, size_t{1}, size_t{15}, size_t{31}, size_t{32}, size_t{33}, size_t{63},
-                          size_t{64}, size_t{65}, size_t{127}, size_t{1000}, size_t{8191}}) {
+    for (size_t pixels : Lengths()) {
       for (bool highFirst : {false, true}) {
+        if (bits == 8 && highFirst) continue;
         SCOPED_TRACE(testing::Message() << shape << ", " << bits << " bits, " << pixels << " pixels, high first "
                                         << highFirst);
         std::vector<BYTE> in(pixels * bits / 8);
         for (BYTE& b : in) b = static_cast<BYTE>(random());
-        std::vector<BYTE> expected(pixels + 1, 0xA5), fast(pixels + 1, 0xA5);
+        std::vector<BYTE> expected(pixels);
         tagged::TranslateRow(in.data(), expected.data(), pixels, bits, table.data(), highFirst,
-                             tagged::TranslatePath::Scalar);
-        tagged::TranslateRow(in.data(), fast.data(), pixels, bits, table.data(), highFirst);
-        EXPECT_EQ(fast, expected) << "into a second row";
-        EXPECT_EQ(fast.back(), 0xA5) << "nothing written past the row";
-        std::vector<BYTE> inPlace = in;
-        tagged::TranslateRow(inPlace.data(), inPlace.data(), pixels, bits, table.data(), highFirst);
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end() - 1, inPlace.begin())) << "in place";
-        if (!in.empty() && bits == 16) {
-          const WORD word = highFirst ? WORD(in[0] << 8 | in[1]) : WORD(in[1] << 8 | in[0]);
-          EXPECT_EQ(expected[0], static_cast<BYTE>(table[word & 0x0FFF])) << "the scalar path's own rule";
-        } else if (!in.empty()) {
-          EXPECT_EQ(expected[0], static_cast<BYTE>(table[in[0]])) << "the scalar path's own rule";
+                             orv::VectorPath::Scalar);
+        if (!in.empty()) {
+          const WORD word = bits == 8 ? in[0] : highFirst ? WORD(in[0] << 8 | in[1]) : WORD(in[1] << 8 | in[0]);
+          ASSERT_EQ(expected[0], static_cast<BYTE>(table[word & 0x0FFF])) << "the scalar path's own rule";
+        }
+        for (orv::VectorPath path : paths) {
+          for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
+            SCOPED_TRACE(testing::Message() << orv::VectorPathName(path) << ", flush with the "
+                                            << (edge == orvtest::GuardedBytes::Edge::End ? "end" : "start"));
+            const orvtest::GuardedBytes source(in, edge), row(pixels, edge);
+            tagged::TranslateRow(source.data(), row.data(), pixels, bits, table.data(), highFirst, path);
+            ASSERT_EQ(row.Bytes(), expected) << "into a second row";
+            const orvtest::GuardedBytes inPlace(in, edge);
+            tagged::TranslateRow(inPlace.data(), inPlace.data(), pixels, bits, table.data(), highFirst, path);
+            ASSERT_TRUE(std::equal(expected.begin(), expected.end(), inPlace.data())) << "in place";
+          }
         }
       }
     }
