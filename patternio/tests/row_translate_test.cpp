@@ -54,6 +54,24 @@ std::vector<Table> Tables(std::mt19937& random) {
     if (std::string(run.shape) == "run and one far value") t.entries[3000] = 3;
     tables.push_back(t);
   }
+  Table identity{"identity", 8, std::vector<WORD>(256)};
+  for (size_t v = 0; v < 256; ++v) identity.entries[v] = static_cast<WORD>(v | (v & 1) << 8);
+  tables.push_back(identity);
+  // Graphs of a few levels: runs of one value, up to the last entry alone.
+  struct Levels {
+    const char* shape;
+    std::vector<size_t> starts;
+  } levels[] = {
+      {"two levels at 128", {0, 128}},
+      {"eight levels", {0, 3, 40, 41, 100, 170, 200, 254}},
+      {"nine levels", {0, 3, 40, 41, 100, 170, 200, 230, 255}},
+  };
+  for (const Levels& l : levels) {
+    Table t{l.shape, 8, std::vector<WORD>(256)};
+    for (size_t r = 0; r < l.starts.size(); ++r)
+      for (size_t v = l.starts[r]; v < 256; ++v) t.entries[v] = static_cast<WORD>(255 - 17 * r);
+    tables.push_back(t);
+  }
   // The fill at one end only: the other end's entry is part of the run.
   Table bothEnds{"fill after a run at 0 and a value at the end", 16, std::vector<WORD>(4096, 255)};
   for (size_t i = 0; i < 10; ++i) bothEnds.entries[i] = static_cast<WORD>(i);

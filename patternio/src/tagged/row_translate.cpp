@@ -111,6 +111,15 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
+// The low bytes of 64 words in two registers, in order.
+struct LowBytes {
+  alignas(64) BYTE order[64] = {};
+  constexpr LowBytes() {
+    for (int k = 0; k < 64; ++k) order[k] = static_cast<BYTE>(2 * k);
+  }
+};
+constexpr LowBytes kLowBytes;
+
 // 64 pixels a step, looked up by byte permutes in the 256 entries from base;
 // a pixel outside them takes the fill. Loads precede the store, as above.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BYTE* in, BYTE* out, size_t n,
@@ -120,6 +129,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   const __m512i swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
   const __m512i twelveBits = _mm512_set1_epi16(0x0FFF), base = _mm512_set1_epi16(static_cast<short>(layout.base));
   const __m512i entries = _mm512_set1_epi16(256), fill = _mm512_set1_epi8(static_cast<char>(layout.fill));
+  const __m512i lowBytes = _mm512_load_si512(kLowBytes.order);
   for (size_t i = 0; i < n; i += 64) {
     const size_t left = n - i;
     const __mmask32 live0 = left >= 32 ? ~__mmask32{0} : (__mmask32{1} << left) - 1;
@@ -133,8 +143,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
     w1 = _mm512_sub_epi16(_mm512_and_si512(w1, twelveBits), base);
     const __mmask64 inside =
         _mm512_kunpackd(_mm512_cmplt_epu16_mask(w1, entries), _mm512_cmplt_epu16_mask(w0, entries));
-    const __m512i index =
-        _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(w0)), _mm512_cvtepi16_epi8(w1), 1);
+    const __m512i index = _mm512_permutex2var_epi8(w0, lowBytes, w1);
     const __m512i looked = orv::LookUp(window, index);
     const __mmask64 live = _mm512_kunpackd(live1, live0);
     _mm512_mask_storeu_epi8(out + i, live, _mm512_mask_blend_epi8(inside, fill, looked));
@@ -142,9 +151,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
 }
 
 // 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is scalar.
+template <int Rows>
 __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
-                                                    const Layout& layout, bool highFirst) {
-  const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, layout.count);
+                                                    const Layout& layout, const orv::Avx2ByteTable& window,
+                                                    bool highFirst) {
   const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
                                         9, 8, 11, 10, 13, 12, 15, 14);
   const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), lowByte = _mm256_set1_epi16(0x00FF);
@@ -167,7 +177,7 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
         0xD8);
     const __m256i index = _mm256_permute4x64_epi64(
         _mm256_packus_epi16(_mm256_and_si256(w0, lowByte), _mm256_and_si256(w1, lowByte)), 0xD8);
-    const __m256i looked = layout.count ? _mm256_blendv_epi8(fill, orv::LookUp(window, index), inside) : fill;
+    const __m256i looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), inside);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
   }
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
@@ -193,8 +203,12 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, c
   if (path == orv::VectorPath::Avx2) {
     ByteTable t;
     const Layout layout = CopyTableAvx2(table, t);
-    if (layout.fits) return WindowWordsAvx2(in, out, pixels, t, layout, highByteFirst);
-    return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
+    if (!layout.fits) return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
+    // A table all fill looks up its one entry, the fill.
+    const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, std::max<size_t>(layout.count, 1));
+    return orv::WithRows(window.used, [&]<int Rows>() {
+      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, window, highByteFirst);
+    });
   }
 #endif
   BYTE bytes[kLevels16];

@@ -55,13 +55,15 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(con
 
 struct Avx2ByteTable {
   __m256i rows[16];  // [0, 8) entries 0 .. 127, [8, 16) 128 .. 255, each in both lanes
-  int used = 16;     // under 8: only indices below 16 x used are looked up
+  int used = 16;     // 1, 2, 4, 8: only indices below 16 x used are looked up
 };
 
-// count entries from bytes (at most 256); nothing past them is read.
+// count entries from bytes (at most 256); nothing past them is read. The rows
+// past them (used is a power of two) are looked up by no index below count.
 __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const unsigned char* bytes, size_t count) {
   Avx2ByteTable t;
-  t.used = count > 128 ? 16 : static_cast<int>((count + 15) / 16);
+  t.used = 1;
+  while (t.used < 16 && static_cast<size_t>(16 * t.used) < count) t.used *= 2;
   alignas(16) unsigned char row[16], before[16] = {};
   for (int k = 0; k < t.used; ++k) {
     if (k == 8) std::memset(before, 0, sizeof before);
@@ -76,21 +78,38 @@ __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const uns
   return t;
 }
 
+// Rows is the table's used.
+template <int Rows>
 __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2ByteTable& t, __m256i index) {
   const __m256i step = _mm256_set1_epi8(16);
-  const int lowerRows = t.used < 8 ? t.used : 8;
+  constexpr int lowerRows = Rows < 8 ? Rows : 8;
   __m256i a = index, lower = _mm256_setzero_si256();
   for (int k = 0; k < lowerRows; ++k) {
     lower = _mm256_xor_si256(lower, _mm256_shuffle_epi8(t.rows[k], a));
     a = _mm256_sub_epi8(a, step);
   }
-  if (t.used <= 8) return lower;
-  __m256i b = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80))), upper = _mm256_setzero_si256();
-  for (int k = 8; k < 16; ++k) {
-    upper = _mm256_xor_si256(upper, _mm256_shuffle_epi8(t.rows[k], b));
-    b = _mm256_sub_epi8(b, step);
+  if constexpr (Rows <= 8) {
+    return lower;
+  } else {
+    __m256i b = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80))), upper = _mm256_setzero_si256();
+    for (int k = 8; k < 16; ++k) {
+      upper = _mm256_xor_si256(upper, _mm256_shuffle_epi8(t.rows[k], b));
+      b = _mm256_sub_epi8(b, step);
+    }
+    return _mm256_blendv_epi8(lower, upper, index);
   }
-  return _mm256_blendv_epi8(lower, upper, index);
+}
+
+// Calls kernel.template operator()<Rows>() for the table's used.
+template <class Kernel>
+inline void WithRows(int used, Kernel&& kernel) {
+  switch (used) {
+    case 1: return kernel.template operator()<1>();
+    case 2: return kernel.template operator()<2>();
+    case 4: return kernel.template operator()<4>();
+    case 8: return kernel.template operator()<8>();
+    default: return kernel.template operator()<16>();
+  }
 }
 
 // The span of the 256 entries that differ from the end entry that leaves the
@@ -114,32 +133,99 @@ __attribute__((target("avx2"))) inline ByteSpan FindByteSpan(const unsigned char
   return best;
 }
 
-// 32 lookups a step; a table of a narrow span looks up index - first in the
-// span's rows and takes the fill outside it. All 32 bytes are loaded before
-// any is stored, so in == out holds.
-__attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
-                                                           const unsigned char* table) {
-  ByteSpan span = FindByteSpan(table);
-  if (span.count > 128) span = {0, 256, 0};
-  const Avx2ByteTable t = LoadAvx2ByteTable(table + span.first, span.count);
+// A table of a few runs of one value each, as a graph of a few levels makes
+// it (a threshold makes two): looked up as a chain of compares.
+struct ByteRuns {
+  static constexpr int kMost = 8;
+  int count = kMost + 1;  // above kMost: more runs than that
+  unsigned char start[kMost] = {}, value[kMost] = {};
+};
+
+__attribute__((target("avx2"))) inline ByteRuns FindByteRuns(const unsigned char* table) {
+  // Bit i of block k: entry 32 k + i differs from the one before it.
+  unsigned changes[8];
+  for (size_t k = 0; k < 8; ++k) {
+    const size_t v = k == 0 ? 1 : 32 * k;
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v - 1));
+    const unsigned differs = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, before)));
+    changes[k] = k == 0 ? (differs << 1) & ~1u : differs;  // block 0 starts at entry 1; entry 32 is block 1's
+  }
+  ByteRuns runs;
+  int count = 1;
+  runs.start[0] = 0, runs.value[0] = table[0];
+  for (size_t k = 0; k < 8; ++k) {
+    for (unsigned bits = changes[k]; bits; bits &= bits - 1) {
+      if (count == ByteRuns::kMost) return runs;
+      const size_t at = 32 * k + static_cast<size_t>(__builtin_ctz(bits));
+      runs.start[count] = static_cast<unsigned char>(at), runs.value[count] = table[at];
+      ++count;
+    }
+  }
+  runs.count = count;
+  return runs;
+}
+
+__attribute__((target("avx2"))) inline void LookUpRunsAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                          const ByteRuns& runs) {
+  __m256i start[ByteRuns::kMost], value[ByteRuns::kMost];
+  for (int r = 0; r < runs.count; ++r) {
+    start[r] = _mm256_set1_epi8(static_cast<char>(runs.start[r]));
+    value[r] = _mm256_set1_epi8(static_cast<char>(runs.value[r]));
+  }
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i looked = value[0];
+    for (int r = 1; r < runs.count; ++r)
+      looked = _mm256_blendv_epi8(looked, value[r], _mm256_cmpeq_epi8(_mm256_max_epu8(x, start[r]), x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  for (; i < n; ++i) {
+    int r = runs.count - 1;
+    while (in[i] < runs.start[r]) --r;
+    out[i] = runs.value[r];
+  }
+}
+
+template <int Rows>
+__attribute__((target("avx2"))) inline void LookUpSpanAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                          const unsigned char* table, const ByteSpan& span,
+                                                          const Avx2ByteTable& t) {
   const __m256i first = _mm256_set1_epi8(static_cast<char>(span.first));
   const __m256i last = _mm256_set1_epi8(static_cast<char>(span.count ? span.count - 1 : 0));
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(span.fill));
-  const bool whole = span.count == 256;
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     __m256i looked;
-    if (whole) {
-      looked = LookUp(t, x);
+    if constexpr (Rows == 16) {
+      looked = LookUp<16>(t, x);
     } else {
       const __m256i d = _mm256_sub_epi8(x, first);
       const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, last), d);
-      looked = span.count ? _mm256_blendv_epi8(fill, LookUp(t, d), inside) : fill;
+      looked = _mm256_blendv_epi8(fill, LookUp<Rows>(t, d), inside);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
   }
   LookUpBytesScalar(in + i, out + i, n - i, table);
+}
+
+// 32 lookups a step, by whichever form of the table costs fewest steps: its
+// runs, or its entries that differ from a fill (index - first in the span's
+// rows, the fill outside it), or all of it. Every step loads its 32 bytes
+// before it stores any, so in == out holds.
+__attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                           const unsigned char* table) {
+  const ByteRuns runs = FindByteRuns(table);
+  ByteSpan span = FindByteSpan(table);
+  if (span.count > 128) span = {0, 256, 0};
+  if (span.count == 0) span.count = 1;  // all fill: the one entry looked up is the fill
+  const Avx2ByteTable t = LoadAvx2ByteTable(table + span.first, span.count);
+  // Vector operations a step: three a run after the first; four and three a row.
+  if (runs.count <= ByteRuns::kMost && 3 * (runs.count - 1) <= 4 + 3 * t.used)
+    return LookUpRunsAvx2(in, out, n, runs);
+  WithRows(t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, span, t); });
 }
 
 // 64 lookups a step, the tail under a mask.
@@ -154,10 +240,21 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void LookUpBytesVb
 }
 #endif
 
+// A table that changes nothing, as a linear graph makes it.
+inline bool IsIdentity(const unsigned char* table) {
+  for (int v = 0; v < 256; ++v)
+    if (table[v] != v) return false;
+  return true;
+}
+
 // out[i] = table[in[i]] for n bytes by the given path (the caller has checked
 // that the processor runs it); out may be in.
 inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, const unsigned char* table,
                         VectorPath path) {
+  if (IsIdentity(table)) {
+    if (out != in && n) std::memmove(out, in, n);
+    return;
+  }
 #if defined(__x86_64__)
   if (path == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table);
   if (path == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table);

@@ -61,8 +61,8 @@ __attribute__((target("avx2"))) void Avx2Words(const BYTE* const c[3], BYTE* dst
     __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
     for (int ch = 0; ch < 3; ++ch) {
       const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c[ch] + p));
-      lo = _mm256_or_si256(lo, orv::LookUp(low[ch], index));
-      hi = _mm256_or_si256(hi, orv::LookUp(high[ch], index));
+      lo = _mm256_or_si256(lo, orv::LookUp<16>(low[ch], index));
+      hi = _mm256_or_si256(hi, orv::LookUp<16>(high[ch], index));
     }
     const __m256i a = _mm256_unpacklo_epi8(lo, hi), b = _mm256_unpackhi_epi8(lo, hi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * p), _mm256_permute2x128_si256(a, b, 0x20));
