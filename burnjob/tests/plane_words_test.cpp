@@ -4,26 +4,46 @@
 #include <random>
 #include <vector>
 
+#include "engines/flexo/bit_modes.h"
 #include "engines/flexo/plane_words.h"
 #include "guarded_bytes.h"
 
 namespace {
 
-// Every vector path against the scalar one: random tables, every length up to
+// Random tables, and those of each bit mode, whose fields fill one byte of
+// the word alone or a few values of it.
+std::vector<burnjob::PlaneWordTables> Tables(std::mt19937& random) {
+  std::vector<burnjob::PlaneWordTables> all(1);
+  for (int ch = 0; ch < 3; ++ch)
+    for (int v = 0; v < 256; ++v) all[0].Set(ch, v, static_cast<uint16_t>(random()));
+  for (uint32_t mode = burnjob::kBitModeFirst; mode <= burnjob::kBitModeLast; ++mode) {
+    burnjob::BitModeTables fields;
+    if (!burnjob::BuildBitModeTables(mode, fields)) continue;
+    burnjob::PlaneWordTables& t = all.emplace_back();
+    for (int v = 0; v < 256; ++v) {
+      t.Set(0, v, static_cast<uint16_t>(fields.low[v]));
+      t.Set(1, v, static_cast<uint16_t>(fields.mid[v]));
+      t.Set(2, v, static_cast<uint16_t>(fields.high[v]));
+    }
+  }
+  return all;
+}
+
+// Every vector path against the scalar one: every table, every length up to
 // 300 and a few past the vector widths, channel rows and words flush with a
 // protected page at either end (a load past a row faults).
 TEST(PlaneWordsTest, EveryVectorPathGivesTheWordsOfTheScalarOneAndReadsOnlyTheRows) {
   const std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
   if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
   std::mt19937 random(5);
-  burnjob::PlaneWordTables tables;
-  for (int ch = 0; ch < 3; ++ch)
-    for (int v = 0; v < 256; ++v) tables.Set(ch, v, static_cast<uint16_t>(random()));
+  const std::vector<burnjob::PlaneWordTables> all = Tables(random);
+  ASSERT_EQ(all.size(), 1 + burnjob::kBitModeLast - burnjob::kBitModeFirst + 1);
   std::vector<size_t> lengths(301);
   std::iota(lengths.begin(), lengths.end(), size_t{0});
   lengths.insert(lengths.end(), {size_t{1000}, size_t{4097}});
-  for (size_t pixels : lengths) {
-    SCOPED_TRACE(testing::Message() << pixels << " pixels");
+  for (size_t pixels : lengths) for (size_t table = 0; table < all.size(); ++table) {
+    const burnjob::PlaneWordTables& tables = all[table];
+    SCOPED_TRACE(testing::Message() << pixels << " pixels, tables " << table);
     std::vector<BYTE> c[3];
     for (auto& row : c) {
       row.resize(pixels);

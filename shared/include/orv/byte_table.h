@@ -211,21 +211,62 @@ __attribute__((target("avx2"))) inline void LookUpSpanAvx2(const unsigned char* 
   LookUpBytesScalar(in + i, out + i, n - i, table);
 }
 
-// 32 lookups a step, by whichever form of the table costs fewest steps: its
-// runs, or its entries that differ from a fill (index - first in the span's
-// rows, the fill outside it), or all of it. Every step loads its 32 bytes
-// before it stores any, so in == out holds.
+// A table in whichever form costs fewest steps: its runs, or its entries that
+// differ from a fill (index - first in the span's rows, the fill outside it),
+// or all of it.
+struct Avx2Lookup {
+  enum Kind { kRuns, kSpan, kWhole } kind = kWhole;
+  ByteRuns runs;
+  ByteSpan span;
+  Avx2ByteTable t;
+  bool Zero() const { return kind == kRuns && runs.count == 1 && runs.value[0] == 0; }
+};
+
+__attribute__((target("avx2"))) inline Avx2Lookup PrepareAvx2Lookup(const unsigned char* table) {
+  Avx2Lookup l;
+  l.runs = FindByteRuns(table);
+  l.span = FindByteSpan(table);
+  if (l.span.count > 128) l.span = {0, 256, 0};
+  if (l.span.count == 0) l.span.count = 1;  // all fill: the one entry looked up is the fill
+  l.t = LoadAvx2ByteTable(table + l.span.first, l.span.count);
+  // Vector operations a step: three a run after the first; four and three a row.
+  if (l.runs.count <= ByteRuns::kMost && 3 * (l.runs.count - 1) <= 4 + 3 * l.t.used) l.kind = Avx2Lookup::kRuns;
+  else l.kind = l.span.count == 256 ? Avx2Lookup::kWhole : Avx2Lookup::kSpan;
+  return l;
+}
+
+// One step of 32 lookups, the form chosen at each.
+__attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m256i x) {
+  if (l.kind == Avx2Lookup::kRuns) {
+    __m256i looked = _mm256_set1_epi8(static_cast<char>(l.runs.value[0]));
+    for (int r = 1; r < l.runs.count; ++r) {
+      const __m256i start = _mm256_set1_epi8(static_cast<char>(l.runs.start[r]));
+      looked = _mm256_blendv_epi8(looked, _mm256_set1_epi8(static_cast<char>(l.runs.value[r])),
+                                  _mm256_cmpeq_epi8(_mm256_max_epu8(x, start), x));
+    }
+    return looked;
+  }
+  if (l.kind == Avx2Lookup::kWhole) return LookUp<16>(l.t, x);
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(l.span.first)));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(l.span.count - 1));
+  const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, last), d);
+  __m256i looked;
+  switch (l.t.used) {
+    case 1: looked = LookUp<1>(l.t, d); break;
+    case 2: looked = LookUp<2>(l.t, d); break;
+    case 4: looked = LookUp<4>(l.t, d); break;
+    default: looked = LookUp<8>(l.t, d); break;
+  }
+  return _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(l.span.fill)), looked, inside);
+}
+
+// 32 lookups a step, each step's loop made for the chosen form. Every step
+// loads its 32 bytes before it stores any, so in == out holds.
 __attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
                                                            const unsigned char* table) {
-  const ByteRuns runs = FindByteRuns(table);
-  ByteSpan span = FindByteSpan(table);
-  if (span.count > 128) span = {0, 256, 0};
-  if (span.count == 0) span.count = 1;  // all fill: the one entry looked up is the fill
-  const Avx2ByteTable t = LoadAvx2ByteTable(table + span.first, span.count);
-  // Vector operations a step: three a run after the first; four and three a row.
-  if (runs.count <= ByteRuns::kMost && 3 * (runs.count - 1) <= 4 + 3 * t.used)
-    return LookUpRunsAvx2(in, out, n, runs);
-  WithRows(t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, span, t); });
+  const Avx2Lookup l = PrepareAvx2Lookup(table);
+  if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
+  WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
 }
 
 // 64 lookups a step, the tail under a mask.

@@ -47,22 +47,25 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE
   }
 }
 
-// 32 pixels a step; the tail is scalar. The interleave of the low and high
-// bytes works within each 128-bit lane, so the halves are put in order after.
+// 32 pixels a step; the tail is scalar. Each of the six tables is looked up
+// in the form that costs it fewest steps (a bit mode's field often fills one
+// byte of the word alone: the other byte's table is zero and skipped). The
+// interleave of the low and high bytes works within each 128-bit lane, so the
+// halves are put in order after.
 __attribute__((target("avx2"))) void Avx2Words(const BYTE* const c[3], BYTE* dst, size_t pixels,
                                               const PlaneWordTables& t) {
-  orv::Avx2ByteTable low[3], high[3];
+  orv::Avx2Lookup low[3], high[3];
   for (int ch = 0; ch < 3; ++ch) {
-    low[ch] = orv::LoadAvx2ByteTable(t.low[ch], 256);
-    high[ch] = orv::LoadAvx2ByteTable(t.high[ch], 256);
+    low[ch] = orv::PrepareAvx2Lookup(t.low[ch]);
+    high[ch] = orv::PrepareAvx2Lookup(t.high[ch]);
   }
   size_t p = 0;
   for (; p + 32 <= pixels; p += 32) {
     __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
     for (int ch = 0; ch < 3; ++ch) {
       const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c[ch] + p));
-      lo = _mm256_or_si256(lo, orv::LookUp<16>(low[ch], index));
-      hi = _mm256_or_si256(hi, orv::LookUp<16>(high[ch], index));
+      if (!low[ch].Zero()) lo = _mm256_or_si256(lo, orv::LookUp(low[ch], index));
+      if (!high[ch].Zero()) hi = _mm256_or_si256(hi, orv::LookUp(high[ch], index));
     }
     const __m256i a = _mm256_unpacklo_epi8(lo, hi), b = _mm256_unpackhi_epi8(lo, hi);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * p), _mm256_permute2x128_si256(a, b, 0x20));
