@@ -1,5 +1,5 @@
 // ReadRow throughput of large pattern files, each case against a baseline of
-// the same run that bounds it, named before the "/" of the case:
+// the same run that bounds it, named after "vs" in the case:
 //   cached plain rows    "ReadRow" against "pread window + memcpy": the same
 //                        windows the cache reads, each row copied out of them;
 //   uncached plain rows  "ReadRow" against "pread into row": each row read
@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -220,13 +219,15 @@ bool DropPages(const std::string& path) {
 // into the plain row, as the engine does with a compressed row.
 class LibraryPass {
  public:
-  LibraryPass(const Pattern& p, bool cached, ROWTYPE type, bool decode)
+  LibraryPass(const Pattern& p, bool cached, ROWTYPE type, bool decode, bool curve)
       : p_(p), type_(type), decode_(decode), buffer_(p.longest), plain_(p.plainBytes) {
     h_ = ORVFILE_GetHandle(p.path.c_str());
     if (!h_ || !ORVFILE_OpenORVEx(h_, 1, PARSET_ENGRAVER)) {
       why_ = "open failed";
     } else if (cached && ORVFILE_EnableReadCache(h_, kCacheBytes, 0) == 0) {
       why_ = "no read cache";
+    } else if (curve && !Curve()) {
+      why_ = "the graph was refused";
     }
   }
   ~LibraryPass() {
@@ -235,6 +236,15 @@ class LibraryPass {
   LibraryPass(const LibraryPass&) = delete;
   LibraryPass& operator=(const LibraryPass&) = delete;
   const std::string& Why() const { return why_; }
+
+  // A user-defined graph of a curve: every grey value becomes another.
+  bool Curve() {
+    const WORD valid = 1;
+    if (!ORVFILE_SetParameter(h_, KGV_RASTER_TYPE, WORD{7}, valid)) return false;
+    for (WORD i = 0; i < 256; ++i)
+      if (!ORVFILE_SetRastergraph(h_, i, static_cast<WORD>(i * i / 255), valid)) return false;
+    return ORVFILE_GenerateGraphTranslationTable(h_) != 0;
+  }
 
   double operator()() {
     return orvbench::SecondsOf([this] {
@@ -355,6 +365,7 @@ struct Case {
   bool staged = false;   // uncached, against pread of each row and a memcpy of it
   bool byPath = false;   // the rows pass a byte table: once for each vector path
   bool cold = false;     // the file's pages dropped before each pass of either side
+  bool curve = false;    // translated through a curve instead of the file's linear graph
 };
 
 const char* BaselineName(const Case& c) {
@@ -371,7 +382,7 @@ void RunCase(benchmark::State& state, orvbench::BestPair& best, const Case& c, o
     state.SkipWithError(p.missing.c_str());
     return;
   }
-  LibraryPass library(p, c.cached, c.type, c.compressed);
+  LibraryPass library(p, c.cached, c.type, c.compressed, c.curve);
   if (!library.Why().empty()) {
     state.SkipWithError(library.Why().c_str());
     return;
@@ -455,6 +466,7 @@ int main(int argc, char** argv) {
   const std::vector<Case> cases = {
       {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
       {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0.5, false, true},
+      {"cached GRT translated, curve", "big.GRT", true, ROW_TRANSLATED, false, 0, false, true, false, true},
       {"uncached GRT", "big.GRT", false, ROW_RAW, false, 0.9},
       {"cold GRT", "big.GRT", false, ROW_RAW, false, 0.9, false, false, true},
       {"cached SEP plain", "big.SEP", true, ROW_RAW, false, 0.8},

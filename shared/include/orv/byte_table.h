@@ -78,25 +78,29 @@ __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const uns
   return t;
 }
 
-// Rows is the table's used.
+// Rows is the table's used. Each row's index is taken from the index itself
+// and the shuffles are xor-ed as a tree, so that no step waits on the one
+// before it.
+template <int Rows>
+__attribute__((target("avx2"))) inline __m256i LookUpHalf(const __m256i* rows, __m256i index) {
+  __m256i part[Rows];
+#pragma GCC unroll 8
+  for (int k = 0; k < Rows; ++k)
+    part[k] = _mm256_shuffle_epi8(rows[k], _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k))));
+#pragma GCC unroll 8
+  for (int width = 1; width < Rows; width *= 2)
+#pragma GCC unroll 8
+    for (int k = 0; k + width < Rows; k += 2 * width) part[k] = _mm256_xor_si256(part[k], part[k + width]);
+  return part[0];
+}
+
 template <int Rows>
 __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2ByteTable& t, __m256i index) {
-  const __m256i step = _mm256_set1_epi8(16);
-  constexpr int lowerRows = Rows < 8 ? Rows : 8;
-  __m256i a = index, lower = _mm256_setzero_si256();
-  for (int k = 0; k < lowerRows; ++k) {
-    lower = _mm256_xor_si256(lower, _mm256_shuffle_epi8(t.rows[k], a));
-    a = _mm256_sub_epi8(a, step);
-  }
   if constexpr (Rows <= 8) {
-    return lower;
+    return LookUpHalf<Rows>(t.rows, index);
   } else {
-    __m256i b = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80))), upper = _mm256_setzero_si256();
-    for (int k = 8; k < 16; ++k) {
-      upper = _mm256_xor_si256(upper, _mm256_shuffle_epi8(t.rows[k], b));
-      b = _mm256_sub_epi8(b, step);
-    }
-    return _mm256_blendv_epi8(lower, upper, index);
+    const __m256i upper = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<8>(t.rows + 8, upper), index);
   }
 }
 
