@@ -127,4 +127,38 @@ TEST(RowTranslateTest, EveryVectorPathGivesTheBytesOfTheScalarOneAndReadsOnlyThe
   }
 }
 
+// A prepared table is kept while its table stays the same: every change of
+// an entry, inside its run or outside it, and of the pixel size is seen.
+TEST(RowTranslateTest, APreparedTableFollowsEveryChangeOfItsTable) {
+  std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
+  paths.push_back(orv::VectorPath::Scalar);
+  std::mt19937 random(3);
+  std::vector<BYTE> in(2 * 300);
+  for (BYTE& b : in) b = static_cast<BYTE>(random() & 0x0F);  // 16-bit pixels 0 .. 3855 with low bytes 0 .. 15
+  in[0] = in[1] = 0x0F;                                         // 16-bit pixel 0x0F0F
+  in[2] = 200;                                                  // 8-bit pixel 200
+  for (orv::VectorPath path : paths) {
+    SCOPED_TRACE(orv::VectorPathName(path));
+    std::vector<WORD> table(4096, 255);
+    for (size_t i = 0; i < 16; ++i) table[i] = static_cast<WORD>(i);
+    tagged::PreparedTable prepared;
+    auto expectRows = [&](WORD bits, const char* what) {
+      const size_t pixels = bits == 16 ? in.size() / 2 : in.size();
+      std::vector<BYTE> expected(pixels), row(pixels);
+      tagged::TranslateRow(in.data(), expected.data(), pixels, bits, table.data(), false, orv::VectorPath::Scalar);
+      prepared.Use(table.data(), bits);
+      tagged::TranslateRow(in.data(), row.data(), pixels, prepared, false, path);
+      EXPECT_EQ(row, expected) << what;
+    };
+    expectRows(16, "first use");
+    table[3] = 99;
+    expectRows(16, "an entry of the run changed");
+    table[0x0F0F] = 7;
+    expectRows(16, "an entry far from the run changed");
+    expectRows(8, "the same entries as 8-bit pixels");
+    table[200] = 1;
+    expectRows(8, "an 8-bit entry changed");
+  }
+}
+
 }  // namespace

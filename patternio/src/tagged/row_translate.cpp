@@ -186,23 +186,57 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
 #endif
 }  // namespace
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
-                  orv::VectorPath path) {
-  if (bitsPerPixel != 16) {
-    BYTE bytes[kLevels8];
-    for (size_t v = 0; v < kLevels8; ++v) bytes[v] = static_cast<BYTE>(table[v]);
-    return orv::LookUpBytes(in, out, pixels, bytes, path);
-  }
+#if !defined(__x86_64__)
+struct ByteTable {
+  BYTE bytes[kLevels16];
+};
+struct Layout {};
+#endif
+
+struct PreparedTable::Form {
+  WORD bits = 8;
+  ByteTable t;  // the entries' low bytes (256 of them for 8 bits)
+  Layout layout;
+};
+
+PreparedTable::PreparedTable() : form_(std::make_unique<Form>()) {}
+PreparedTable::~PreparedTable() = default;
+
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) {
+  const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
+  if (bits_ == bitsPerPixel && table_.size() == levels &&
+      std::memcmp(table_.data(), table, levels * sizeof(WORD)) == 0)
+    return;
+  table_.assign(table, table + levels);
+  bits_ = bitsPerPixel;
+  form_->bits = bitsPerPixel == 16 ? 16 : 8;
 #if defined(__x86_64__)
+  const orv::VectorPath offered = winsys::OfferedVectorPath();
+  if (form_->bits == 16 && offered == orv::VectorPath::Avx512Vbmi) {
+    form_->layout = CopyTable(table, form_->t);
+    return;
+  }
+  if (form_->bits == 16 && offered == orv::VectorPath::Avx2) {
+    form_->layout = CopyTableAvx2(table, form_->t);
+    return;
+  }
+#endif
+  // Only the scalar path runs here: it needs no layout.
+  for (size_t v = 0; v < levels; ++v) form_->t.bytes[v] = static_cast<BYTE>(table[v]);
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
+                  orv::VectorPath path) {
+  const PreparedTable::Form& f = table.Prepared();
+  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, path);
+#if defined(__x86_64__)
+  const ByteTable& t = f.t;
+  const Layout& layout = f.layout;
   if (path == orv::VectorPath::Avx512Vbmi) {
-    ByteTable t;
-    const Layout layout = CopyTable(table, t);
     if (layout.fits) return WindowWords(in, out, pixels, t, layout, highByteFirst);
     return GatherWords(in, out, pixels, t, highByteFirst);
   }
   if (path == orv::VectorPath::Avx2) {
-    ByteTable t;
-    const Layout layout = CopyTableAvx2(table, t);
     if (!layout.fits) return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
     // A table all fill looks up its one entry, the fill.
     const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, std::max<size_t>(layout.count, 1));
@@ -211,9 +245,18 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, c
     });
   }
 #endif
-  BYTE bytes[kLevels16];
-  for (size_t v = 0; v < kLevels16; ++v) bytes[v] = static_cast<BYTE>(table[v]);
-  ScalarWords(in, out, pixels, bytes, highByteFirst);
+  ScalarWords(in, out, pixels, f.t.bytes, highByteFirst);
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
+  TranslateRow(in, out, pixels, table, highByteFirst, winsys::UsableVectorPath());
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
+                  orv::VectorPath path) {
+  PreparedTable prepared;
+  prepared.Use(table, bitsPerPixel);
+  TranslateRow(in, out, pixels, prepared, highByteFirst, path);
 }
 
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,

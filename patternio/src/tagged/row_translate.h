@@ -5,6 +5,8 @@
 // scalar path is the fallback and what they are tested against.
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 #include "orv/export.h"
 #include "orv/vector_path.h"
@@ -20,4 +22,29 @@ ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bits
                              bool highByteFirst);
 ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,
                              bool highByteFirst, orv::VectorPath path);
+// A table prepared for the lookups: its entries' low bytes and where they
+// differ from a fill. Use compares the table with the one prepared and
+// prepares it again only when it changed, which costs as much as a row of
+// 4096 pixels.
+class ORV_EXPORT PreparedTable {
+ public:
+  PreparedTable();
+  ~PreparedTable();
+  PreparedTable(const PreparedTable&) = delete;
+  PreparedTable& operator=(const PreparedTable&) = delete;
+  void Use(const WORD* table, WORD bitsPerPixel);
+  struct Form;
+  const Form& Prepared() const { return *form_; }
+
+ private:
+  std::vector<WORD> table_;
+  WORD bits_ = 0;
+  std::unique_ptr<Form> form_;
+};
+
+// The same with the table prepared.
+ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
+                             orv::VectorPath path);
+ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table,
+                             bool highByteFirst);
 }  // namespace tagged
