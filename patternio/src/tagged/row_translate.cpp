@@ -157,7 +157,7 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
                                                     bool highFirst) {
   const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
                                         9, 8, 11, 10, 13, 12, 15, 14);
-  const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), lowByte = _mm256_set1_epi16(0x00FF);
+  const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
   const __m256i base = _mm256_set1_epi16(static_cast<short>(layout.base));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(layout.count ? layout.count - 1 : 0));
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(layout.fill));
@@ -171,13 +171,12 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
     }
     w0 = _mm256_sub_epi16(_mm256_and_si256(w0, twelveBits), base);
     w1 = _mm256_sub_epi16(_mm256_and_si256(w1, twelveBits), base);
-    const __m256i inside = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_min_epu16(w0, last), w0),
-                           _mm256_cmpeq_epi16(_mm256_min_epu16(w1, last), w1)),
-        0xD8);
-    const __m256i index = _mm256_permute4x64_epi64(
-        _mm256_packus_epi16(_mm256_and_si256(w0, lowByte), _mm256_and_si256(w1, lowByte)), 0xD8);
-    const __m256i looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), inside);
+    // Inside the window the word is its own low byte and saturates to
+    // nothing past the window's end; the lanes are put in order once, at the end.
+    const __m256i index = _mm256_packus_epi16(w0, w1);
+    const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
+    const __m256i looked = _mm256_permute4x64_epi64(
+        _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero)), 0xD8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
   }
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
