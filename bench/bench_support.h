@@ -138,9 +138,19 @@ inline double SecondsOf(const std::function<bool()>& work) {
 }
 
 inline void RunPair(benchmark::State& state, BestPair& best, const TimedPass& baseline, const TimedPass& measured) {
+  bool baselineFirst = true;
   for (auto _ : state) {
-    const double b = baseline();
-    const double m = b < 0.0 ? -1.0 : measured();
+    // Which side goes first changes every pair, so that neither always
+    // follows the other's traces in the caches.
+    double b = -1.0, m = -1.0;
+    if (baselineFirst) {
+      b = baseline();
+      if (b >= 0.0) m = measured();
+    } else {
+      m = measured();
+      if (m >= 0.0) b = baseline();
+    }
+    baselineFirst = !baselineFirst;
     if (b < 0.0 || m < 0.0) {
       state.SkipWithError(b < 0.0 ? "the baseline failed" : "the measured side failed");
       break;
@@ -155,7 +165,7 @@ inline void RunPair(benchmark::State& state, BestPair& best, const TimedPass& ba
 // A pair case: a fixed number of alternating pairs per repetition.
 inline benchmark::internal::Benchmark* RegisterPair(const std::string& name, BestPair& best,
                                                     std::function<void(benchmark::State&, BestPair&)> run,
-                                                    int pairs = 6) {
+                                                    int pairs = 10) {
   return benchmark::RegisterBenchmark(name.c_str(), [&best, run](benchmark::State& s) { run(s, best); })
       ->UseManualTime()
       ->Iterations(pairs)
