@@ -122,8 +122,18 @@ inline size_t LastLevelCacheBytes() {
 struct BestPair {
   double baseline = HUGE_VAL, measured = HUGE_VAL;  // seconds
   int pairs = 0;
+  std::vector<double> pairRatios;  // baseline / measured of each pair
   bool Measured() const { return pairs > 0 && measured > 0.0; }
   double Ratio() const { return baseline / measured; }  // above 1: the measured side is faster
+  // Where one side's passes jitter more than the work differs (a disk), the
+  // median of the pairs' own ratios: each pair's two passes met the same disk.
+  double MedianPairRatio() const {
+    if (pairRatios.empty()) return 0.0;
+    std::vector<double> sorted = pairRatios;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
 };
 
 // A pass: its own preparation untimed, then its work; the seconds of the
@@ -157,6 +167,7 @@ inline void RunPair(benchmark::State& state, BestPair& best, const TimedPass& ba
     }
     best.baseline = std::min(best.baseline, b);
     best.measured = std::min(best.measured, m);
+    if (m > 0.0) best.pairRatios.push_back(b / m);
     ++best.pairs;
     state.SetIterationTime(b + m);
   }

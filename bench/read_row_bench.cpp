@@ -418,7 +418,8 @@ std::vector<orv::VectorPath> Paths() {
 void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPath>& paths,
                  const std::map<std::string, orvbench::BestPair>& best) {
   std::printf("\nEach case against its baseline (ratio = best baseline time / best measured time, of the\n"
-              "passes of both sides taken alternately); cases through a byte table by each vector path\n");
+              "passes of both sides taken alternately; cold: the median of the pairs' ratios, the disk's\n"
+              "jitter being larger than the difference); cases through a byte table by each vector path\n");
   std::printf("  %-68s", "");
   for (orv::VectorPath path : paths) std::printf(" %12s", orv::VectorPathName(path));
   std::printf("\n");
@@ -433,9 +434,10 @@ void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPa
         if (c.byPath || path == paths.front()) met = false;
         continue;
       }
-      std::printf(" %12.2f", it->second.Ratio());
+      const double ratio = c.cold ? it->second.MedianPairRatio() : it->second.Ratio();
+      std::printf(" %12.2f", ratio);
       if (path != orv::VectorPath::Scalar || paths.size() == 1) {
-        met = met && it->second.Ratio() >= c.goal;
+        met = met && ratio >= c.goal;
         any = true;
       }
     }
@@ -492,9 +494,10 @@ int main(int argc, char** argv) {
       if (!c.byPath && path != paths.front()) continue;
       const std::string key = std::string(c.label) + "/" + orv::VectorPathName(path);
       const std::string name = std::string(MeasuredName(c)) + " vs " + BaselineName(c) + "/" + key;
-      orvbench::RegisterPair(name, best[key], [c, path](benchmark::State& s, orvbench::BestPair& b) {
-        RunCase(s, b, c, path);
-      });
+      // A cold pass varies with the disk: more of them find its best.
+      orvbench::RegisterPair(
+          name, best[key], [c, path](benchmark::State& s, orvbench::BestPair& b) { RunCase(s, b, c, path); },
+          c.cold ? 20 : 10);
     }
   }
 
