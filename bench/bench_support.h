@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -111,6 +113,96 @@ inline size_t LastLevelCacheBytes() {
   }
   return largest != 0 ? largest : size_t{64} << 20;
 }
+
+// Two sides of a ratio timed alternately: each iteration of a pair case times
+// one pass of the baseline, then one of the measured side. Every pass of every
+// repetition adds to one best time per side, so a ratio is the best of many
+// passes of both, taken under the same load, and one run's verdict is the
+// next one's.
+struct BestPair {
+  double baseline = HUGE_VAL, measured = HUGE_VAL;  // seconds
+  int pairs = 0;
+  std::vector<double> pairRatios;  // baseline / measured of each pair
+  bool Measured() const { return pairs > 0 && measured > 0.0; }
+  double Ratio() const { return baseline / measured; }  // above 1: the measured side is faster
+  // Where one side's passes jitter more than the work differs (a disk), the
+  // median of the pairs' own ratios: each pair's two passes met the same disk.
+  double MedianPairRatio() const {
+    if (pairRatios.empty()) return 0.0;
+    std::vector<double> sorted = pairRatios;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+};
+
+// A pass: its own preparation untimed, then its work; the seconds of the
+// work, or a negative value when it failed.
+using TimedPass = std::function<double()>;
+
+inline double SecondsOf(const std::function<bool()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = work();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return ok ? took.count() : -1.0;
+}
+
+inline void RunPair(benchmark::State& state, BestPair& best, const TimedPass& baseline, const TimedPass& measured) {
+  bool baselineFirst = true;
+  for (auto _ : state) {
+    // Which side goes first changes every pair, so that neither always
+    // follows the other's traces in the caches.
+    double b = -1.0, m = -1.0;
+    if (baselineFirst) {
+      b = baseline();
+      if (b >= 0.0) m = measured();
+    } else {
+      m = measured();
+      if (m >= 0.0) b = baseline();
+    }
+    baselineFirst = !baselineFirst;
+    if (b < 0.0 || m < 0.0) {
+      state.SkipWithError(b < 0.0 ? "the baseline failed" : "the measured side failed");
+      break;
+    }
+    best.baseline = std::min(best.baseline, b);
+    best.measured = std::min(best.measured, m);
+    if (m > 0.0) best.pairRatios.push_back(b / m);
+    ++best.pairs;
+    state.SetIterationTime(b + m);
+  }
+}
+
+// A pair case: a fixed number of alternating pairs per repetition.
+inline benchmark::internal::Benchmark* RegisterPair(const std::string& name, BestPair& best,
+                                                    std::function<void(benchmark::State&, BestPair&)> run,
+                                                    int pairs = 10) {
+  return benchmark::RegisterBenchmark(name.c_str(), [&best, run](benchmark::State& s) { run(s, best); })
+      ->UseManualTime()
+      ->Iterations(pairs)
+      ->Unit(benchmark::kMillisecond);
+}
+
+// One pass of memcpy at the speed of memory (see MemcpyAtMemorySpeed): the
+// seconds `bytes` of it took.
+class MemcpyPass {
+ public:
+  explicit MemcpyPass(size_t bytes)
+      : bytes_(bytes), n_(std::max(bytes, 2 * LastLevelCacheBytes())), from_(n_, 0x5A), to_(n_, 0) {}
+  double operator()() {
+    const double took = SecondsOf([this] {
+      std::memcpy(to_.data(), from_.data(), n_);
+      benchmark::DoNotOptimize(to_.data());
+      benchmark::ClobberMemory();
+      return true;
+    });
+    return took * static_cast<double>(bytes_) / static_cast<double>(n_);
+  }
+
+ private:
+  size_t bytes_, n_;
+  std::vector<unsigned char> from_, to_;
+};
 
 // memcpy at the speed of memory, not of a cache: each iteration copies a
 // buffer of twice the last-level cache (at least `bytes`) into another, and

@@ -4,12 +4,16 @@
 // per turn. Reported: the wall time per block against one drum revolution at
 // the highest drum speed (goal at most 0.1), and the run's pattern bytes per
 // second against a memcpy of the same bytes at the speed of memory
-// (three-plane goal within 50x).
+// (three-plane goal within 50x). The run and its memcpy are timed alternately,
+// pass for pass, and the best of each is compared; the three-plane runs, whose
+// rows become words through byte tables, run once for each vector path the
+// processor has, side by side.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
 #include "support/engrave_run.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -69,18 +74,18 @@ double PatternBytes(const e2e::Pattern& p) {
   return row * static_cast<double>(p.rows.size());
 }
 
-struct Measured {
-  double blocks = 0;
-  double patternBytes = 0;
-};
-Measured g_measured[4];
-double g_rpmMax = 0;
-
 struct Silent : faultbook::MessageSink {
   int Show(const faultbook::MessageRequest& r) override { return r.defaultAnswer; }
 } g_silent;
 
-void EngraveBench(benchmark::State& state, int index) {
+double g_rpmMax = 0;
+
+// Blocks of a run (rows to engrave and the valve gaps before and after).
+double Blocks(const e2e::RunPlan& plan) {
+  return plan.widthMM * plan.res + 2 * static_cast<int>(plan.valveDistanceMM * plan.res);
+}
+
+void EngraveBench(benchmark::State& state, orvbench::BestPair& best, int index, orv::VectorPath path) {
   const Case& c = kCases[index];
   const e2e::RunPlan plan = Plan(c);
   const e2e::Pattern pattern = PatternOf(c, plan);
@@ -104,62 +109,87 @@ void EngraveBench(benchmark::State& state, int index) {
     state.SkipWithError(error.c_str());
     return;
   }
-  const double blocks = plan.widthMM * plan.res + 2 * static_cast<int>(plan.valveDistanceMM * plan.res);
-  for (auto _ : state) {
-    CEngraveSetup record = e2e::Record(plan, file);
-    if (!ORVLYXIO_EngraveAllFiles(&record, 0)) {
-      state.SkipWithError(("run failed, error " + std::to_string(e2e::PendingError())).c_str());
-      break;
-    }
-  }
-  g_measured[index] = {blocks, PatternBytes(pattern)};
+  orvbench::MemcpyPass memcpy(static_cast<size_t>(PatternBytes(pattern)));
+  orvbench::RunPair(state, best, [&] { return memcpy(); }, [&] {
+    winsys::LimitVectorPaths(path);
+    return orvbench::SecondsOf([&] {
+      CEngraveSetup record = e2e::Record(plan, file);
+      return ORVLYXIO_EngraveAllFiles(&record, 0) != 0;
+    });
+  });
   ORVFILE_DeleteHandle(file);
   ORVLYXIO_ClearLyxio();
   faultbook::SetMessageSink(nullptr);
 }
 
-class RatioReporter : public orvbench::TimesReporter {
- public:
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nEmulated engraving, 3 valves (ratio = operation / baseline)\n");
-    for (int i = 0; i < 4; ++i) {
-      const std::string name = kCases[i].name;
-      const double* run = Time("Engrave" + name);
-      const double* copy = Time("Memcpy" + name);
-      const Measured& m = g_measured[i];
-      if (!run || m.blocks <= 0 || g_rpmMax <= 0) {
-        std::printf("  %-16s not measured\n", name.c_str());
+// The vector paths this processor runs and the scalar one, widest first.
+std::vector<orv::VectorPath> Paths() {
+  std::vector<orv::VectorPath> paths;
+  for (orv::VectorPath p : {orv::VectorPath::Avx512Vbmi, orv::VectorPath::Avx2, orv::VectorPath::Scalar})
+    if (p <= winsys::OfferedVectorPath()) paths.push_back(p);
+  return paths;
+}
+
+std::string Key(int index, orv::VectorPath path) {
+  return std::string(kCases[index].name) + "/" + orv::VectorPathName(path);
+}
+
+// The block time against a turn (best run); the run against its memcpy, a
+// column for each path; the goal holds for every vector path.
+void PrintRatios(const std::vector<orv::VectorPath>& paths, const std::map<std::string, orvbench::BestPair>& best) {
+  std::printf("\nEmulated engraving, 3 valves (best of the passes of both sides taken alternately)\n");
+  const double turnMs = g_rpmMax > 0 ? 60000.0 / g_rpmMax : 0;
+  for (int i = 0; i < 4; ++i) {
+    auto it = best.find(Key(i, paths.front()));
+    if (it == best.end() || !it->second.Measured() || turnMs <= 0) {
+      std::printf("  %-16s not measured\n", kCases[i].name);
+      continue;
+    }
+    const double perBlockMs = it->second.measured * 1000.0 / Blocks(Plan(kCases[i]));
+    std::printf("  %-16s block %.3f ms / turn at %.0f rpm %.1f ms = %.3f (goal <= 0.1)\n", kCases[i].name, perBlockMs,
+                g_rpmMax, turnMs, perBlockMs / turnMs);
+  }
+  std::printf("  %-36s", "pattern bytes/s: memcpy / run");
+  for (orv::VectorPath path : paths) std::printf(" %12s", orv::VectorPathName(path));
+  std::printf("\n");
+  for (int i = 0; i < 4; ++i) {
+    const bool byPath = kCases[i].grey;
+    std::printf("  %-36s", kCases[i].name);
+    bool met = true;
+    for (orv::VectorPath path : paths) {
+      auto it = best.find(Key(i, path));
+      if (it == best.end() || !it->second.Measured()) {
+        std::printf(" %12s", byPath || path == paths.front() ? "-" : "");
+        met = met && !(byPath || path == paths.front());
         continue;
       }
-      // Times are in milliseconds (the unit of the cases).
-      const double perBlockMs = *run / m.blocks;
-      const double turnMs = 60000.0 / g_rpmMax;
-      std::printf("  %-16s block %.3f ms / turn at %.0f rpm %.1f ms = %.3f (goal <= 0.1)\n", name.c_str(), perBlockMs,
-                  g_rpmMax, turnMs, perBlockMs / turnMs);
-      if (copy && *copy > 0)
-        std::printf("  %-16s pattern bytes/s: memcpy / run = %.1f%s\n", name.c_str(), *run / *copy,
-                    kCases[i].grey ? " (goal <= 50)" : "");
+      const double times = 1.0 / it->second.Ratio();
+      std::printf(" %12.1f", times);
+      if (path != orv::VectorPath::Scalar || paths.size() == 1) met = met && times <= 50.0;
     }
-    std::fflush(stdout);
+    if (byPath) std::printf("   (goal <= 50: %s)", met ? "met" : "NOT met");
+    std::printf("\n");
   }
-};
+  std::fflush(stdout);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   orvbench::BenchHome home;
   if (!home.Ok()) return 1;
+  const std::vector<orv::VectorPath> paths = Paths();
+  std::map<std::string, orvbench::BestPair> best;
   for (int i = 0; i < 4; ++i) {
-    const std::string name = kCases[i].name;
-    benchmark::RegisterBenchmark(("Engrave" + name).c_str(), EngraveBench, i)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    const e2e::Pattern pattern = PatternOf(kCases[i], Plan(kCases[i]));
-    orvbench::RegisterMemcpyAtMemorySpeed("Memcpy" + name, static_cast<size_t>(PatternBytes(pattern)))
-        ->Unit(benchmark::kMillisecond);
+    for (orv::VectorPath path : paths) {
+      if (!kCases[i].grey && path != paths.front()) continue;
+      orvbench::RegisterPair("Engrave vs memcpy/" + Key(i, path), best[Key(i, path)],
+                             [i, path](benchmark::State& s, orvbench::BestPair& b) { EngraveBench(s, b, i, path); });
+    }
   }
-  RatioReporter reporter;
+  benchmark::ConsoleReporter reporter;
   orvbench::RunWithRepetitions(argc, argv, reporter);
+  winsys::LimitVectorPaths(paths.front());
+  PrintRatios(paths, best);
   return 0;
 }

@@ -1,5 +1,5 @@
 // ReadRow throughput of large pattern files, each case against a baseline of
-// the same run that bounds it, named before the "/" of the case:
+// the same run that bounds it, named after "vs" in the case:
 //   cached plain rows    "ReadRow" against "pread window + memcpy": the same
 //                        windows the cache reads, each row copied out of them;
 //   uncached plain rows  "ReadRow" against "pread into row": each row read
@@ -10,8 +10,12 @@
 //                        a compressed row: read it and decode it into the plain
 //                        row) against "memcpy decoded": the decoded bytes
 //                        copied at the speed of memory.
-// The ratio (baseline time / measured time) is printed at the end; 1.0 means
-// the measured work costs no more than its baseline.
+// The two sides of each case are timed alternately, pass for pass, and the
+// ratio (best baseline time / best measured time) is printed at the end; 1.0
+// means the measured work costs no more than its baseline. Uncached cases
+// keep the page cache warm for both sides; cold cases drop the file's pages
+// before each pass of either side. Cases whose rows pass a byte table run once
+// for each vector path the processor has, side by side.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -35,6 +39,7 @@
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
 #include "tagged_fixture.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -201,48 +206,73 @@ Pattern MakeTagged(const std::string& name, WORD bits, bool compressed) {
 
 const Pattern& Get(const std::string& name) { return g_patterns.at(name); }
 
+// The file's pages out of the page cache, so that the next pass reads the disk.
+bool DropPages(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool dropped = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+  ::close(fd);
+  return dropped;
+}
+
 // Every row through ReadRow; with decode each row is then PackBits-decoded
 // into the plain row, as the engine does with a compressed row.
-void ReadRows(benchmark::State& state, const std::string& name, bool cached, ROWTYPE type, bool decode) {
-  const Pattern& p = Get(name);
-  if (!p.missing.empty()) {
-    state.SkipWithError(p.missing.c_str());
-    return;
-  }
-  HORV h = ORVFILE_GetHandle(p.path.c_str());
-  if (!h || !ORVFILE_OpenORVEx(h, 1, PARSET_ENGRAVER)) {
-    state.SkipWithError("open failed");
-    return;
-  }
-  if (cached && ORVFILE_EnableReadCache(h, kCacheBytes, 0) == 0) {
-    state.SkipWithError("no read cache");
-    ORVFILE_DeleteHandle(h);
-    return;
-  }
-  CBuffer buffer(p.longest);
-  std::vector<BYTE> plain(p.plainBytes);
-  for (auto _ : state) {
-    for (DWORD r = 0; r < kRows; ++r) {
-      DWORD length = 0;
-      if (!ORVFILE_ReadRowEx(h, r, buffer, length, type)) {
-        state.SkipWithError("ReadRow failed");
-        break;
-      }
-      DWORD written = 0;
-      if (decode && (ASM_PackBitsDecode(buffer.GetData(), length, plain.data(), p.plainBytes, &written) !=
-                         ASM_PACKBITS_OK ||
-                     written != p.plainBytes)) {
-        state.SkipWithError("PackBits decode failed");
-        break;
-      }
+class LibraryPass {
+ public:
+  LibraryPass(const Pattern& p, bool cached, ROWTYPE type, bool decode, bool curve)
+      : p_(p), type_(type), decode_(decode), buffer_(p.longest), plain_(p.plainBytes) {
+    h_ = ORVFILE_GetHandle(p.path.c_str());
+    if (!h_ || !ORVFILE_OpenORVEx(h_, 1, PARSET_ENGRAVER)) {
+      why_ = "open failed";
+    } else if (cached && ORVFILE_EnableReadCache(h_, kCacheBytes, 0) == 0) {
+      why_ = "no read cache";
+    } else if (curve && !Curve()) {
+      why_ = "the graph was refused";
     }
-    benchmark::DoNotOptimize(buffer.GetData());
-    benchmark::DoNotOptimize(plain.data());
-    benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (decode ? uint64_t{kRows} * p.plainBytes : p.bytes)));
-  ORVFILE_DeleteHandle(h);
-}
+  ~LibraryPass() {
+    if (h_) ORVFILE_DeleteHandle(h_);
+  }
+  LibraryPass(const LibraryPass&) = delete;
+  LibraryPass& operator=(const LibraryPass&) = delete;
+  const std::string& Why() const { return why_; }
+
+  // A user-defined graph of a curve: every grey value becomes another.
+  bool Curve() {
+    const WORD valid = 1;
+    if (!ORVFILE_SetParameter(h_, KGV_RASTER_TYPE, WORD{7}, valid)) return false;
+    for (WORD i = 0; i < 256; ++i)
+      if (!ORVFILE_SetRastergraph(h_, i, static_cast<WORD>(i * i / 255), valid)) return false;
+    return ORVFILE_GenerateGraphTranslationTable(h_) != 0;
+  }
+
+  double operator()() {
+    return orvbench::SecondsOf([this] {
+      for (DWORD r = 0; r < kRows; ++r) {
+        DWORD length = 0;
+        if (!ORVFILE_ReadRowEx(h_, r, buffer_, length, type_)) return false;
+        DWORD written = 0;
+        if (decode_ && (ASM_PackBitsDecode(buffer_.GetData(), length, plain_.data(), p_.plainBytes, &written) !=
+                            ASM_PACKBITS_OK ||
+                        written != p_.plainBytes))
+          return false;
+      }
+      benchmark::DoNotOptimize(buffer_.GetData());
+      benchmark::DoNotOptimize(plain_.data());
+      benchmark::ClobberMemory();
+      return true;
+    });
+  }
+
+ private:
+  const Pattern& p_;
+  ROWTYPE type_;
+  bool decode_;
+  HORV h_ = 0;
+  std::string why_;
+  CBuffer buffer_;
+  std::vector<BYTE> plain_;
+};
 
 // Memory at the given offset from a page boundary, with room for size bytes.
 class PageBlock {
@@ -263,72 +293,79 @@ class PageBlock {
 // row that does not fit, each row copied out of it (what a cache must do at
 // least), or, uncached, each row straight into the destination; staged, each
 // row into a staging row and copied out of it (empty rows cost nothing).
-void PreadBaseline(benchmark::State& state, const std::string& name, bool cached, bool staged) {
-  const Pattern& p = Get(name);
-  if (!p.missing.empty()) {
-    state.SkipWithError(p.missing.c_str());
-    return;
+class PreadPass {
+ public:
+  PreadPass(const Pattern& p, bool cached, bool staged)
+      : p_(p),
+        cached_(cached),
+        staged_(staged),
+        // The staging window lies at the page offset of the pattern data: a
+        // copy from the page cache into memory a few bytes above the source's
+        // page offset is several times slower on some processors, and the
+        // baseline is the best case.
+        stage_(cached ? kCacheBytes : staged ? p.longest : 0, p.position.front()),
+        destination_(p.longest, cached ? 0 : p.position.front()) {
+    fd_ = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  int fd = ::open(p.path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    state.SkipWithError("open failed");
-    return;
+  ~PreadPass() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  // The staging window lies at the page offset of the pattern data: a copy
-  // from the page cache into memory a few bytes above the source's page
-  // offset is several times slower on some processors, and the baseline is
-  // the best case.
-  const PageBlock stage(cached ? kCacheBytes : staged ? p.longest : 0, p.position.front());
-  const PageBlock destination(p.longest, cached ? 0 : p.position.front());
-  const uint64_t dataEnd = uint64_t{p.position.back()} + p.length.back();
-  for (auto _ : state) {
+  PreadPass(const PreadPass&) = delete;
+  PreadPass& operator=(const PreadPass&) = delete;
+  bool Ok() const { return fd_ >= 0; }
+
+  double operator()() {
+    return orvbench::SecondsOf([this] { return Pass(); });
+  }
+
+ private:
+  bool Pass() {
+    const uint64_t dataEnd = uint64_t{p_.position.back()} + p_.length.back();
     uint64_t begin = 0, end = 0;
     for (DWORD r = 0; r < kRows; ++r) {
-      const uint64_t at = p.position[r], n = p.length[r];
-      if (staged) {
+      const uint64_t at = p_.position[r], n = p_.length[r];
+      if (staged_) {
         if (n == 0) continue;
-        if (::pread(fd, stage.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
-          state.SkipWithError("pread failed");
-          break;
-        }
-        std::memcpy(destination.data(), stage.data(), n);
-        benchmark::DoNotOptimize(destination.data());
+        if (::pread(fd_, stage_.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) return false;
+        std::memcpy(destination_.data(), stage_.data(), n);
+        benchmark::DoNotOptimize(destination_.data());
         continue;
       }
-      if (!cached) {
-        if (::pread(fd, destination.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
-          state.SkipWithError("pread failed");
-          break;
-        }
-        benchmark::DoNotOptimize(destination.data());
+      if (!cached_) {
+        if (::pread(fd_, destination_.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) return false;
+        benchmark::DoNotOptimize(destination_.data());
         continue;
       }
       if (at < begin || at + n > end) {
         const uint64_t want = std::min<uint64_t>(kCacheBytes, dataEnd - at);
-        if (::pread(fd, stage.data(), want, static_cast<off_t>(at)) != static_cast<ssize_t>(want)) {
-          state.SkipWithError("pread failed");
-          break;
-        }
+        if (::pread(fd_, stage_.data(), want, static_cast<off_t>(at)) != static_cast<ssize_t>(want)) return false;
         begin = at;
         end = at + want;
       }
-      std::memcpy(destination.data(), stage.data() + (at - begin), n);
-      benchmark::DoNotOptimize(destination.data());
+      std::memcpy(destination_.data(), stage_.data() + (at - begin), n);
+      benchmark::DoNotOptimize(destination_.data());
     }
     benchmark::ClobberMemory();
+    return true;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * p.bytes));
-  ::close(fd);
-}
+
+  const Pattern& p_;
+  bool cached_, staged_;
+  PageBlock stage_, destination_;
+  int fd_ = -1;
+};
 
 struct Case {
-  const char* label;     // "<cached|uncached> <file kind>"
+  const char* label;     // "<cached|uncached|cold> <file kind>"
   const char* file;
   bool cached;
   ROWTYPE type;
   bool compressed;       // ReadRow + decode against memcpy of the decoded rows
   double goal;           // the ratio to reach; 0: none
   bool staged = false;   // uncached, against pread of each row and a memcpy of it
+  bool byPath = false;   // the rows pass a byte table: once for each vector path
+  bool cold = false;     // the file's pages dropped before each pass of either side
+  bool curve = false;    // translated through a curve instead of the file's linear graph
 };
 
 const char* BaselineName(const Case& c) {
@@ -338,40 +375,77 @@ const char* BaselineName(const Case& c) {
                       : "pread into row";
 }
 const char* MeasuredName(const Case& c) { return c.compressed ? "ReadRow + PackBits decode" : "ReadRow"; }
-// The decoded rows are the same whether the file was read through a cache.
-std::string BaselineCase(const Case& c) {
-  return std::string(BaselineName(c)) + "/" + (c.compressed ? "SEP rows" : c.label);
+
+void RunCase(benchmark::State& state, orvbench::BestPair& best, const Case& c, orv::VectorPath path) {
+  const Pattern& p = Get(c.file);
+  if (!p.missing.empty()) {
+    state.SkipWithError(p.missing.c_str());
+    return;
+  }
+  LibraryPass library(p, c.cached, c.type, c.compressed, c.curve);
+  if (!library.Why().empty()) {
+    state.SkipWithError(library.Why().c_str());
+    return;
+  }
+  std::unique_ptr<PreadPass> pread;
+  std::unique_ptr<orvbench::MemcpyPass> memcpy;
+  if (c.compressed) memcpy = std::make_unique<orvbench::MemcpyPass>(uint64_t{kRows} * p.plainBytes);
+  else pread = std::make_unique<PreadPass>(p, c.cached, c.staged);
+  if (pread && !pread->Ok()) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  auto cold = [&](const orvbench::TimedPass& pass) -> orvbench::TimedPass {
+    return [&c, &p, pass] { return !c.cold || DropPages(p.path) ? pass() : -1.0; };
+  };
+  orvbench::RunPair(state, best, cold([&] { return memcpy ? (*memcpy)() : (*pread)(); }),
+                    cold([&] {
+                      winsys::LimitVectorPaths(path);
+                      return library();
+                    }));
 }
 
-// Prints the runs as usual, then each case's ratio of baseline time to
-// measured time, with its goal where it has one.
-class RatioReporter : public orvbench::TimesReporter {
- public:
-  explicit RatioReporter(std::vector<Case> cases) : cases_(std::move(cases)) {}
+// The vector paths this processor runs and the scalar one, widest first.
+std::vector<orv::VectorPath> Paths() {
+  std::vector<orv::VectorPath> paths;
+  for (orv::VectorPath p : {orv::VectorPath::Avx512Vbmi, orv::VectorPath::Avx2, orv::VectorPath::Scalar})
+    if (p <= winsys::OfferedVectorPath()) paths.push_back(p);
+  return paths;
+}
 
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nEach case against its baseline (ratio = baseline time / measured time)\n");
-    for (const Case& c : cases_) {
-      const std::string baseline = BaselineCase(c);
-      const std::string measured = std::string(MeasuredName(c)) + "/" + c.label;
-      const double *b = Time(baseline), *m = Time(measured);
-      if (!b || !m || *m <= 0.0) {
-        std::printf("  %-72s not measured\n", measured.c_str());
+// Each case's ratio, a column for each path; the goal holds for every vector
+// path (the scalar one is the fallback and has none).
+void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPath>& paths,
+                 const std::map<std::string, orvbench::BestPair>& best) {
+  std::printf("\nEach case against its baseline (ratio = best baseline time / best measured time, of the\n"
+              "passes of both sides taken alternately; cold: the median of the pairs' ratios, the disk's\n"
+              "jitter being larger than the difference); cases through a byte table by each vector path\n");
+  std::printf("  %-68s", "");
+  for (orv::VectorPath path : paths) std::printf(" %12s", orv::VectorPathName(path));
+  std::printf("\n");
+  for (const Case& c : cases) {
+    const std::string against = std::string(MeasuredName(c)) + "/" + c.label + " vs " + BaselineName(c);
+    std::printf("  %-68s", against.c_str());
+    bool met = true, any = false;
+    for (orv::VectorPath path : paths) {
+      auto it = best.find(std::string(c.label) + "/" + orv::VectorPathName(path));
+      if (it == best.end() || !it->second.Measured()) {
+        std::printf(" %12s", c.byPath || path == paths.front() ? "-" : "");
+        if (c.byPath || path == paths.front()) met = false;
         continue;
       }
-      const double ratio = *b / *m;
-      const std::string against = measured + " vs " + BaselineName(c);
-      std::printf("  %-72s %.2f", against.c_str(), ratio);
-      if (c.goal > 0) std::printf("   (goal %.2f: %s)", c.goal, ratio >= c.goal ? "met" : "NOT met");
-      std::printf("\n");
+      const double ratio = c.cold ? it->second.MedianPairRatio() : it->second.Ratio();
+      std::printf(" %12.2f", ratio);
+      if (path != orv::VectorPath::Scalar || paths.size() == 1) {
+        met = met && ratio >= c.goal;
+        any = true;
+      }
     }
-    std::fflush(stdout);
+    if (c.goal > 0) std::printf("   (goal %.2f: %s)", c.goal, any && met ? "met" : "NOT met");
+    std::printf("\n");
   }
-
- private:
-  std::vector<Case> cases_;
-};
+  std::fflush(stdout);
+}
 
 }  // namespace
 
@@ -393,41 +467,43 @@ int main(int argc, char** argv) {
 
   const std::vector<Case> cases = {
       {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
-      {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0},
-      {"uncached GRT", "big.GRT", false, ROW_RAW, false, 0},
+      {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0.5, false, true},
+      {"cached GRT translated, curve", "big.GRT", true, ROW_TRANSLATED, false, 0, false, true, false, true},
+      {"uncached GRT", "big.GRT", false, ROW_RAW, false, 0.9},
+      {"cold GRT", "big.GRT", false, ROW_RAW, false, 0.9, false, false, true},
       {"cached SEP plain", "big.SEP", true, ROW_RAW, false, 0.8},
-      {"uncached SEP plain", "big.SEP", false, ROW_RAW, false, 0},
+      {"uncached SEP plain", "big.SEP", false, ROW_RAW, false, 0.9},
+      {"cold SEP plain", "big.SEP", false, ROW_RAW, false, 0.9, false, false, true},
       {"cached SEP compressed", "packed.SEP", true, ROW_RAW, true, 0.3},
       {"uncached SEP compressed", "packed.SEP", false, ROW_RAW, true, 0.3},
       // Neither format has a read cache.
       {"uncached MST", "big.MST", false, ROW_RAW, false, 0.8, true},
       {"uncached PUB 8-bit", "big.PUB", false, ROW_RAW, false, 0.8, true},
       // Tagged rows are decoded and translated by ReadRow itself: against the stored bytes.
-      {"uncached D08 plain", "big.D08", false, ROW_RAW, false, 0.7, true},
-      {"uncached D08 compressed", "packed.D08", false, ROW_RAW, false, 0, true},
-      {"uncached D16 plain", "big.D16", false, ROW_RAW, false, 0.7, true},
-      {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, 0, true},
+      {"uncached D08 plain", "big.D08", false, ROW_RAW, false, 0.7, true, true},
+      {"cold D08 plain", "big.D08", false, ROW_RAW, false, 0.9, true, true, true},
+      {"uncached D08 compressed", "packed.D08", false, ROW_RAW, false, 0, true, true},
+      {"uncached D16 plain", "big.D16", false, ROW_RAW, false, 0.7, true, true},
+      {"cold D16 plain", "big.D16", false, ROW_RAW, false, 0.9, true, true, true},
+      {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, 0, true, true},
   };
-  std::set<std::string> baselines;
+  const std::vector<orv::VectorPath> paths = Paths();
+  std::map<std::string, orvbench::BestPair> best;
   for (const Case& c : cases) {
-    if (!baselines.insert(BaselineCase(c)).second) {
-    } else if (c.compressed) {
-      // The decoded rows at the speed of memory.
-      orvbench::RegisterMemcpyAtMemorySpeed(BaselineCase(c), uint64_t{kRows} * Get(c.file).plainBytes)
-          ->Unit(benchmark::kMillisecond);
-    } else {
-      benchmark::RegisterBenchmark(BaselineCase(c).c_str(),
-                                   [c](benchmark::State& s) { PreadBaseline(s, c.file, c.cached, c.staged); })
-          ->UseRealTime()
-          ->Unit(benchmark::kMillisecond);
+    for (orv::VectorPath path : paths) {
+      if (!c.byPath && path != paths.front()) continue;
+      const std::string key = std::string(c.label) + "/" + orv::VectorPathName(path);
+      const std::string name = std::string(MeasuredName(c)) + " vs " + BaselineName(c) + "/" + key;
+      // A cold pass varies with the disk: more of them find its best.
+      orvbench::RegisterPair(
+          name, best[key], [c, path](benchmark::State& s, orvbench::BestPair& b) { RunCase(s, b, c, path); },
+          c.cold ? 20 : 10);
     }
-    benchmark::RegisterBenchmark((std::string(MeasuredName(c)) + "/" + c.label).c_str(),
-                                 [c](benchmark::State& s) { ReadRows(s, c.file, c.cached, c.type, c.compressed); })
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
   }
 
-  RatioReporter reporter(cases);
+  benchmark::ConsoleReporter reporter;
   orvbench::RunWithRepetitions(argc, argv, reporter);
+  winsys::LimitVectorPaths(paths.front());
+  PrintRatios(cases, paths, best);
   return 0;
 }

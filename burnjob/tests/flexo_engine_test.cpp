@@ -12,6 +12,7 @@
 #include "iocards/sim_machine.h"
 #include "lyxio_codes.h"
 #include "rigsetup/rigsetup.h"
+#include "info_texts.h"
 #include "rigstatus/rigstatus.h"
 #include "run/library_state.h"
 #include "valve_engine.h"
@@ -222,18 +223,6 @@ TEST_F(FlexoTest, ReorganisationTimesAreLoggedAndNoneReadsNotAvailable) {
 }
 
 // The operator reads what happened; the log keeps the check's own name.
-class InfoTexts : public rigstatus::StatusSink {
- public:
-  void InfoOpened(DWORD) override {}
-  void InfoShown(DWORD, DWORD, const std::string& text) override { texts.push_back(text); }
-  void InfoHidden(DWORD) override {}
-  void InfoFinished() override {}
-  void AllRemoved() override {}
-  void StatusBoxShown(DWORD, const std::string&) override {}
-  void StatusBoxHidden() override {}
-  std::vector<std::string> texts;
-};
-
 TEST_F(FlexoTest, TheLoweredSpeedIsShownInTheOperatorsWords) {
   HDWSETUP_SetSetupValue(burnjob::SETUP_MAX_PULSE_FREQUENCY, 12000);
   FlexoEngine& e = MakeFlexo("0", 1);

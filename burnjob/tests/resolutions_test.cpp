@@ -11,6 +11,7 @@
 
 #include "burnjob/burnjob.h"
 #include "faultbook/faultbook.h"
+#include "info_texts.h"
 #include "rigstatus/rigstatus.h"
 #include "run/library_state.h"
 #include "test_home.h"
@@ -40,18 +41,6 @@ std::vector<Entry> Expected(int count, double distance) {
   }
   return out;
 }
-
-class StatusRecorder : public rigstatus::StatusSink {
- public:
-  void InfoOpened(DWORD) override {}
-  void InfoShown(DWORD, DWORD, const std::string& text) override { texts.push_back(text); }
-  void InfoHidden(DWORD) override {}
-  void InfoFinished() override {}
-  void AllRemoved() override {}
-  void StatusBoxShown(DWORD, const std::string&) override {}
-  void StatusBoxHidden() override {}
-  std::vector<std::string> texts;
-};
 
 using Resolutions = orvtest::HomeTest;
 
@@ -110,7 +99,7 @@ TEST_F(Resolutions, BadInputGivesNoEntriesAndValueOutOfRange) {
 }
 
 TEST_F(Resolutions, OperatorTextIsShownAndCutToItsBuffer) {
-  StatusRecorder recorder;
+  InfoTexts recorder;
   rigstatus::SetStatusSink(&recorder);
   ORVLYXIO_GenerateMultibeamResolutions(nullptr, 8, 0.0);
   burnjob::ShowLogText("%s", std::string(300, 'x').c_str());

@@ -1,8 +1,10 @@
 #include "startup_dlg.h"
 
 #include <QGuiApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -188,6 +190,8 @@ void CStartupDlg::MakeTitleFonts() {
   }
 }
 
+const QFont* CStartupDlg::VersionFont() { return g_versionFont ? &*g_versionFont : nullptr; }
+
 void CStartupDlg::Start() {
   // Mapped and painted before the host goes on: its start-up runs without a
   // message loop until the splash is hidden again.
@@ -246,7 +250,10 @@ void CStartupDlg::paintEvent(QPaintEvent*) {
     painter.drawRect(line->rect.adjusted(0, 0, -1, -1));
   }
 
-  auto drawIn = [&painter, this](const QRect& rect, const QString& text, const QFont& font, int align) {
+  // A line gets its font's whole height below its top, so that a font as
+  // tall as its control (the version's) keeps its descenders.
+  auto drawIn = [&painter, this](QRect rect, const QString& text, const QFont& font, int align) {
+    rect.setHeight(std::max(rect.height(), QFontMetrics(font).height()));
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
     painter.setFont(font);

@@ -48,6 +48,8 @@ class ORV_EXPORT CStartupDlg : public QWidget, public framework::TimerHost {
   QColor TextColor() const { return textColor_; }
   const QFont& TextFont() const { return textFont_; }
   const QFont& FooterFont() const { return footerFont_; }
+  // Made at the first paint, for every later window.
+  static const QFont* VersionFont();
 
   void OnTimer(int id) override;
 

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bitmapkit/bitmapkit.h"
@@ -217,6 +219,56 @@ TEST_F(SplashTest, InitDllRecordAndResourceHandles) {
   EXPECT_EQ(framework::ModuleResources(ORVLYXRC_GetInstanceHandle())->FindBitmap(405), nullptr);
   EXPECT_NE(framework::ModuleResources(ORVLYXRC_GetInstanceHandle())->FindDialog(uires::AllDialogs()[0]->id), nullptr);
   EXPECT_EQ(STARTUP_PreTranslateMessage(nullptr), FALSE);
+}
+
+// The rows that hold ink (grey below 100) in a rectangle of the picture: first and last, or -1.
+std::pair<int, int> InkRows(const QImage& image, const QRect& rect) {
+  int first = -1, last = -1;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 100) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+// The version line's font is as tall as its control; its descenders show
+// whole, and the rights line below it stays clear of them.
+TEST_F(SplashTest, VersionLineShowsItsDescenders) {
+  STARTUPPARAMS params = Record();
+  std::snprintf(params.szVersion, sizeof params.szVersion, "%s", "rigsetup 1.0");
+  std::snprintf(params.szRights, sizeof params.szRights, "%s", "Rights");
+  CStartupDlg* window = dynamic_cast<CStartupDlg*>(STARTUP_ShowStartup(&params));
+  ASSERT_NE(window, nullptr);
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_NE(CStartupDlg::VersionFont(), nullptr);
+  const QPoint client = window->ClientRect().topLeft();
+  const QRect version = window->FindItem(splashwin::IDC_STARTUP_VERSION)->rect.translated(client);
+  const QRect rights = window->FindItem(splashwin::IDC_STARTUP_RIGHTS)->rect.translated(client);
+
+  // The same text in the same font with room all round.
+  const QFont& font = *CStartupDlg::VersionFont();
+  QImage alone(version.width(), 4 * QFontMetrics(font).height(), QImage::Format_RGB32);
+  alone.fill(Qt::white);
+  {
+    QPainter painter(&alone);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(alone.rect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, "rigsetup 1.0");
+  }
+  const auto [aloneTop, aloneBottom] = InkRows(alone, alone.rect());
+  ASSERT_GE(aloneTop, 0);
+
+  const auto [top, bottom] = InkRows(shot, QRect(version.left(), version.top(), version.width(), rights.top() - version.top()));
+  const auto [rightsTop, rightsBottom] = InkRows(shot, rights);
+  ASSERT_GE(top, 0);
+  EXPECT_EQ(top - version.top(), aloneTop);
+  EXPECT_EQ(bottom - top, aloneBottom - aloneTop) << "the version line's ink is cut";
+  ASSERT_GE(rightsTop, 0);
+  EXPECT_LT(bottom, rightsTop);
+  EXPECT_LE(rightsBottom, rights.bottom());
 }
 
 TEST_F(SplashTest, FittedPictureFillsTheClientPixelForPixelUnderTheSeparatorLine) {

@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   if (const int failed = shots.Open(argc, argv, "splash_home")) return failed;
   QApplication app(argc, argv);
 
-  Save(shots, STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "Version 5.1.2"), "splash_default");
+  Save(shots, STARTUP_ShowStartupWithDefaultBitmap("Sleeve Engraving", "rigsetup 1.0"), "splash_default");
 
   const QString picturePath = shots.Path() + "/splash_picture.bmp";
   const QString runsPath = shots.Path() + "/splash_picture_rle8.bmp";

@@ -10,8 +10,12 @@
 
 CBuffer::CBuffer(DWORD size, int32_t /*mode*/) : m_dwSize(size) {
   size_t bytes = static_cast<size_t>(size) + kSlack;
-  void* block = std::calloc(bytes, 1);
+  // On a cache line: the kernel copies a row read into it at the speed of an
+  // aligned copy when the row lies on one in the file.
+  void* block = nullptr;
+  if (::posix_memalign(&block, 64, bytes) != 0) block = nullptr;
   if (block) {
+    std::memset(block, 0, bytes);
     m_hMem = block;
     m_pData = static_cast<BYTE*>(block);
     m_bValid = TRUE;

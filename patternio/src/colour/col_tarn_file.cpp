@@ -14,12 +14,14 @@
 #include "colour/graph_translation.h"
 #include "faultbook/faultbook.h"
 #include "fastbits/fastbits.h"
+#include "orv/byte_table.h"
 #include "orv/convert.h"
 #include "orv/endian.h"
 #include "orv/text.h"
 #include "rigsetup/rigsetup.h"
 #include "sep/sep_header_mapping.h"
 #include "winaid/winaid.h"
+#include "winsys/winsys.h"
 
 namespace {
 
@@ -573,7 +575,8 @@ int CColTarnFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE row
     if (!m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize())) return 0;
   } else {
     try {
-      if (buffer.ReadAt(this, GetRowpos(row), length) < length) {
+      // Straight into the caller's row with one pread.
+      if (CFile::ReadAt(GetRowpos(row), buffer.GetData(), length) < length) {
         ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
         return 0;
       }
@@ -582,7 +585,8 @@ int CColTarnFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE row
       return 0;
     }
   }
-  if (rowType == ROW_TRANSLATED) ASM_GrtReiheTransformieren(buffer.GetData(), length, m_abGraphTable, 256);
+  if (rowType == ROW_TRANSLATED)
+    orv::LookUpBytes(buffer.GetData(), buffer.GetData(), length, m_abGraphTable, winsys::UsableVectorPath());
   return 1;
 }
 

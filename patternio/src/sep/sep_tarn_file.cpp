@@ -371,7 +371,8 @@ int CSepTarnFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE) {
   if (m_pReadCache) return m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize()) ? 1 : 0;
   if (n == 0) return 1;
   try {
-    if (buffer.ReadAt(this, m_rowpos[row], n) < n) return RefuseRead(row, "the file ends inside the row");
+    // Straight into the caller's row with one pread: a plain row needs no change.
+    if (CFile::ReadAt(m_rowpos[row], buffer.GetData(), n) < n) return RefuseRead(row, "the file ends inside the row");
     return 1;
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);

@@ -4,16 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "orv/byte_table.h"
+#include "winsys/winsys.h"
 
 namespace tagged {
 namespace {
 constexpr size_t kLevels8 = 256, kLevels16 = 4096;
-
-void ScalarBytes(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes) {
-  for (size_t i = 0; i < n; ++i) out[i] = bytes[in[i]];
-}
 
 void ScalarWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes, bool highFirst) {
   const int hi = highFirst ? 0 : 1, lo = highFirst ? 1 : 0;
@@ -21,16 +19,6 @@ void ScalarWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes, bool hi
 }
 
 #if defined(__x86_64__)
-// 64 lookups a step.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiBytes(const BYTE* in, BYTE* out, size_t n,
-                                                                     const BYTE* bytes) {
-  const orv::ByteTable256 table = orv::LoadByteTable(bytes);
-  for (size_t i = 0; i < n; i += 64) {
-    const __mmask64 live = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
-    _mm512_mask_storeu_epi8(out + i, live, orv::LookUp(table, _mm512_maskz_loadu_epi8(live, in + i)));
-  }
-}
-
 // GCC 12 takes the undefined upper lanes inside the widening intrinsics for
 // uninitialised values.
 #pragma GCC diagnostic push
@@ -55,9 +43,36 @@ struct Window {
 
 struct Layout {
   BYTE fill = 0;
-  size_t base = 0;
-  bool fits = false;  // every entry outside base .. base + 255 is fill
+  size_t base = 0, count = 0;  // entries from base up to the last that differs from fill
+  bool fits = false;             // every entry outside base .. base + 255 is fill
 };
+
+Layout LayoutOf(const BYTE ends[2], const Window windows[2]) {
+  const int e = windows[1].Span() < windows[0].Span() ? 1 : 0;
+  Layout layout;
+  layout.fill = ends[e];
+  layout.fits = windows[e].Span() <= 256;
+  layout.base = std::min(windows[e].Span() ? windows[e].first : 0, kLevels16 - 256);
+  layout.count = windows[e].Span() ? windows[e].last + 1 - layout.base : 0;
+  return layout;
+}
+
+__attribute__((target("avx2"))) Layout CopyTableAvx2(const WORD* table, ByteTable& t) {
+  const BYTE ends[2] = {static_cast<BYTE>(table[0]), static_cast<BYTE>(table[kLevels16 - 1])};
+  const __m256i fills[2] = {_mm256_set1_epi8(static_cast<char>(ends[0])), _mm256_set1_epi8(static_cast<char>(ends[1]))};
+  const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+  Window windows[2];
+  for (size_t v = 0; v < kLevels16; v += 32) {
+    const __m256i w0 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v)), lowByte);
+    const __m256i w1 = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v + 16)), lowByte);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(w0, w1), 0xD8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(t.bytes + v), bytes);
+    for (int e = 0; e < 2; ++e)
+      windows[e].Take(v, static_cast<uint32_t>(~_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, fills[e]))));
+  }
+  std::memset(t.bytes + kLevels16, 0, sizeof t.bytes - kLevels16);
+  return LayoutOf(ends, windows);
+}
 
 __attribute__((target("avx512f,avx512bw"))) Layout CopyTable(const WORD* table, ByteTable& t) {
   const BYTE ends[2] = {static_cast<BYTE>(table[0]), static_cast<BYTE>(table[kLevels16 - 1])};
@@ -71,12 +86,7 @@ __attribute__((target("avx512f,avx512bw"))) Layout CopyTable(const WORD* table, 
     for (int e = 0; e < 2; ++e) windows[e].Take(v, _mm512_cmpneq_epi8_mask(bytes, fills[e]));
   }
   _mm512_store_si512(t.bytes + kLevels16, _mm512_setzero_si512());
-  const int e = windows[1].Span() < windows[0].Span() ? 1 : 0;
-  Layout layout;
-  layout.fill = ends[e];
-  layout.fits = windows[e].Span() <= 256;
-  layout.base = std::min(windows[e].Span() ? windows[e].first : 0, kLevels16 - 256);
-  return layout;
+  return LayoutOf(ends, windows);
 }
 
 // 16 gathers of a dword at each pixel's byte of the byte table; its low byte
@@ -101,6 +111,15 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
+// The low bytes of 64 words in two registers, in order.
+struct LowBytes {
+  alignas(64) BYTE order[64] = {};
+  constexpr LowBytes() {
+    for (int k = 0; k < 64; ++k) order[k] = static_cast<BYTE>(2 * k);
+  }
+};
+constexpr LowBytes kLowBytes;
+
 // 64 pixels a step, looked up by byte permutes in the 256 entries from base;
 // a pixel outside them takes the fill. Loads precede the store, as above.
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BYTE* in, BYTE* out, size_t n,
@@ -110,6 +129,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   const __m512i swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
   const __m512i twelveBits = _mm512_set1_epi16(0x0FFF), base = _mm512_set1_epi16(static_cast<short>(layout.base));
   const __m512i entries = _mm512_set1_epi16(256), fill = _mm512_set1_epi8(static_cast<char>(layout.fill));
+  const __m512i lowBytes = _mm512_load_si512(kLowBytes.order);
   for (size_t i = 0; i < n; i += 64) {
     const size_t left = n - i;
     const __mmask32 live0 = left >= 32 ? ~__mmask32{0} : (__mmask32{1} << left) - 1;
@@ -123,38 +143,123 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
     w1 = _mm512_sub_epi16(_mm512_and_si512(w1, twelveBits), base);
     const __mmask64 inside =
         _mm512_kunpackd(_mm512_cmplt_epu16_mask(w1, entries), _mm512_cmplt_epu16_mask(w0, entries));
-    const __m512i index =
-        _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(w0)), _mm512_cvtepi16_epi8(w1), 1);
+    const __m512i index = _mm512_permutex2var_epi8(w0, lowBytes, w1);
     const __m512i looked = orv::LookUp(window, index);
     const __mmask64 live = _mm512_kunpackd(live1, live0);
     _mm512_mask_storeu_epi8(out + i, live, _mm512_mask_blend_epi8(inside, fill, looked));
   }
 }
+
+// 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is scalar.
+template <int Rows>
+__attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
+                                                    const Layout& layout, const orv::Avx2ByteTable& window,
+                                                    bool highFirst) {
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(layout.base));
+  const __m256i last = _mm256_set1_epi16(static_cast<short>(layout.count ? layout.count - 1 : 0));
+  const __m256i fill = _mm256_set1_epi8(static_cast<char>(layout.fill));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i));
+    __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32));
+    if (highFirst) {
+      w0 = _mm256_shuffle_epi8(w0, swap);
+      w1 = _mm256_shuffle_epi8(w1, swap);
+    }
+    w0 = _mm256_sub_epi16(_mm256_and_si256(w0, twelveBits), base);
+    w1 = _mm256_sub_epi16(_mm256_and_si256(w1, twelveBits), base);
+    // Inside the window the word is its own low byte and saturates to
+    // nothing past the window's end; the lanes are put in order once, at the end.
+    const __m256i index = _mm256_packus_epi16(w0, w1);
+    const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
+    const __m256i looked = _mm256_permute4x64_epi64(
+        _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero)), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
+}
 #pragma GCC diagnostic pop
 #endif
 }  // namespace
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
-                  TranslatePath path) {
-  const bool fast = path == TranslatePath::Fastest;
+#if !defined(__x86_64__)
+struct ByteTable {
+  BYTE bytes[kLevels16];
+};
+struct Layout {};
+#endif
+
+struct PreparedTable::Form {
+  WORD bits = 8;
+  ByteTable t;  // the entries' low bytes (256 of them for 8 bits)
+  Layout layout;
+};
+
+PreparedTable::PreparedTable() : form_(std::make_unique<Form>()) {}
+PreparedTable::~PreparedTable() = default;
+
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) {
+  const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
+  if (bits_ == bitsPerPixel && table_.size() == levels &&
+      std::memcmp(table_.data(), table, levels * sizeof(WORD)) == 0)
+    return;
+  table_.assign(table, table + levels);
+  bits_ = bitsPerPixel;
+  form_->bits = bitsPerPixel == 16 ? 16 : 8;
 #if defined(__x86_64__)
-  // Asked once; the explicit init also holds when this runs before the constructors.
-  static const bool wordsFast = (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw"));
-  const bool bytesFast = orv::CanLookUpByteTables();
-  if (bitsPerPixel == 16 && fast && wordsFast) {
-    ByteTable t;
-    const Layout layout = CopyTable(table, t);
-    if (layout.fits && bytesFast) return WindowWords(in, out, pixels, t, layout, highByteFirst);
-    return GatherWords(in, out, pixels, t, highByteFirst);
+  const orv::VectorPath offered = winsys::OfferedVectorPath();
+  if (form_->bits == 16 && offered == orv::VectorPath::Avx512Vbmi) {
+    form_->layout = CopyTable(table, form_->t);
+    return;
+  }
+  if (form_->bits == 16 && offered == orv::VectorPath::Avx2) {
+    form_->layout = CopyTableAvx2(table, form_->t);
+    return;
   }
 #endif
-  BYTE bytes[kLevels16];
-  const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
-  for (size_t v = 0; v < levels; ++v) bytes[v] = static_cast<BYTE>(table[v]);
-  if (bitsPerPixel == 16) return ScalarWords(in, out, pixels, bytes, highByteFirst);
+  // Only the scalar path runs here: it needs no layout.
+  for (size_t v = 0; v < levels; ++v) form_->t.bytes[v] = static_cast<BYTE>(table[v]);
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
+                  orv::VectorPath path) {
+  const PreparedTable::Form& f = table.Prepared();
+  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, path);
 #if defined(__x86_64__)
-  if (fast && bytesFast) return VbmiBytes(in, out, pixels, bytes);
+  const ByteTable& t = f.t;
+  const Layout& layout = f.layout;
+  if (path == orv::VectorPath::Avx512Vbmi) {
+    if (layout.fits) return WindowWords(in, out, pixels, t, layout, highByteFirst);
+    return GatherWords(in, out, pixels, t, highByteFirst);
+  }
+  if (path == orv::VectorPath::Avx2) {
+    if (!layout.fits) return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
+    // A table all fill looks up its one entry, the fill.
+    const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, std::max<size_t>(layout.count, 1));
+    return orv::WithRows(window.used, [&]<int Rows>() {
+      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, window, highByteFirst);
+    });
+  }
 #endif
-  ScalarBytes(in, out, pixels, bytes);
+  ScalarWords(in, out, pixels, f.t.bytes, highByteFirst);
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
+  TranslateRow(in, out, pixels, table, highByteFirst, winsys::UsableVectorPath());
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
+                  orv::VectorPath path) {
+  PreparedTable prepared;
+  prepared.Use(table, bitsPerPixel);
+  TranslateRow(in, out, pixels, prepared, highByteFirst, path);
+}
+
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,
+                  bool highByteFirst) {
+  TranslateRow(in, out, pixels, bitsPerPixel, table, highByteFirst, winsys::UsableVectorPath());
 }
 }  // namespace tagged

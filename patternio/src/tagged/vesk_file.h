@@ -12,6 +12,7 @@
 
 #include "file/file_io.h"
 #include "orv/export.h"
+#include "tagged/row_translate.h"
 #include "tagged/tag_records.h"
 
 class ORV_EXPORT CFileVesk : public CFileIO {
@@ -83,7 +84,7 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   // The values of the current screen: first value and count within the table.
   void ScreenRange(DWORD& first, DWORD& count) const;
   // length stored bytes of in to one byte a pixel in out (out may be in).
-  void Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) const;
+  void Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap);
   // Decodes a stored row of stored bytes into pixels of target.
   void DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, DWORD pixels);
   bool ParameterRecordFromFile(PARAMETERSET set);
@@ -128,6 +129,7 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   TableSet m_awLevel8, m_awLevel16, m_awGraph8, m_awGraph16;
   TableSet* m_pCurrentTable = &m_awLevel8;
   std::vector<BYTE> m_abDecode;
+  tagged::PreparedTable m_preparedTable;  // the current table, prepared for the lookups
 };
 
 // The factory the handle table uses for the tagged names; runs the tag set-up.

@@ -119,9 +119,10 @@ void CFileVesk::Recalculate2LVGraph(WORD level, BYTE* out) {
 // ---- Rows -------------------------------------------------------------------------------
 
 // in holds length bytes; out gets a byte per pixel, length their count.
-void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) const {
+void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) {
   if (m_wBitsPerPixel == 16) length /= 2;
-  tagged::TranslateRow(in, out, length, m_wBitsPerPixel, m_pCurrentTable->data(), swap);
+  m_preparedTable.Use(m_pCurrentTable->data(), m_wBitsPerPixel);
+  tagged::TranslateRow(in, out, length, m_preparedTable, swap);
 }
 
 void CFileVesk::DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, DWORD pixels) {

@@ -135,8 +135,9 @@ int QtMessageSink::ShowOnGuiThread(const faultbook::MessageRequest& request) {
 QtStatusSink::QtStatusSink() = default;
 
 QtStatusSink::~QtStatusSink() {
-  RemoveAll();
-  HideStatusBox();
+  // At the end nothing beneath needs its repaint.
+  for (auto& [handle, window] : windows_) delete window.data();
+  delete statusBox_.data();
 }
 
 QWidget* QtStatusSink::MakeWindow(const QString& title) {
@@ -172,6 +173,7 @@ void QtStatusSink::InfoHidden(DWORD handle) {
   RunOnGuiThread(guiThread_, [this, handle] {
     auto it = windows_.find(handle);
     if (it == windows_.end()) return;
+    HideUncovering(it->second.data());
     delete it->second.data();
     windows_.erase(it);
   });
@@ -180,7 +182,10 @@ void QtStatusSink::InfoHidden(DWORD handle) {
 void QtStatusSink::InfoFinished() {}
 
 void QtStatusSink::RemoveAll() {
-  for (auto& [handle, window] : windows_) delete window.data();
+  for (auto& [handle, window] : windows_) {
+    HideUncovering(window.data());
+    delete window.data();
+  }
   windows_.clear();
 }
 
@@ -197,6 +202,7 @@ void QtStatusSink::StatusBoxShown(DWORD messageCode, const std::string& text) {
 }
 
 void QtStatusSink::HideStatusBox() {
+  HideUncovering(statusBox_.data());
   delete statusBox_.data();
 }
 

@@ -132,13 +132,14 @@ bool NativeLayout(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t pla
   return spp == 3 && bps == 8 && photometric == PHOTOMETRIC_RGB;
 }
 
-// 8-bit grey or RGB with extra samples (alpha), read as stored and the extra
-// samples dropped: libtiff's RGBA reader would multiply unassociated alpha
-// into the colour, which the writer kept apart.
+// 8-bit RGB and 8- or 16-bit grey with extra samples (alpha), and 8-bit RGB
+// in planes, read as stored and the extra samples dropped: libtiff's RGBA
+// reader would multiply unassociated alpha into the colour, which the writer
+// kept apart.
 bool WithExtraSamples(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t planar) {
-  if (planar != PLANARCONFIG_CONTIG || bps != 8) return false;
-  if (photometric == PHOTOMETRIC_RGB) return spp == 4;
-  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && spp >= 2 && spp <= 4;
+  if (photometric == PHOTOMETRIC_RGB) return bps == 8 && (spp == 4 || (spp == 3 && planar == PLANARCONFIG_SEPARATE));
+  return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && (bps == 8 || bps == 16) &&
+         spp >= 2 && spp <= 4;
 }
 
 // The most decoded bytes one stored byte gives under a compression.
@@ -188,7 +189,8 @@ int CheckDeclaredSize(TIFF* tif, uint64_t fileSize, uint32_t width, uint32_t hei
   return kSuccess;
 }
 
-int ReadNative(TIFF* tif, Image& image) {
+// The pixels as stored; of planes, the one given.
+int ReadNative(TIFF* tif, Image& image, uint16_t plane = 0) {
   const size_t stride = image.stride;
   if (TIFFIsTiled(tif)) {
     uint32_t tw = 0, th = 0;
@@ -202,7 +204,7 @@ int ReadNative(TIFF* tif, Image& image) {
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
     for (uint32_t y = 0; y < image.height; y += th)
       for (uint32_t x = 0; x < image.width; x += tw) {
-        if (TIFFReadTile(tif, tile.data(), x, y, 0, 0) < 0) return Damaged("a tile cannot be read");
+        if (TIFFReadTile(tif, tile.data(), x, y, 0, plane) < 0) return Damaged("a tile cannot be read");
         const size_t offset = static_cast<size_t>(uint64_t{x} * image.bpp / 8);
         const size_t bytes = std::min<size_t>(static_cast<size_t>(tileStride), stride - offset);
         for (uint32_t r = 0; r < th && y + r < image.height; ++r)
@@ -214,29 +216,54 @@ int ReadNative(TIFF* tif, Image& image) {
   uint32_t rowsPerStrip = image.height;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   if (rowsPerStrip == 0 || rowsPerStrip > image.height) rowsPerStrip = image.height;
-  const tstrip_t strips = TIFFNumberOfStrips(tif);
+  // Planes follow each other, each of the same strips.
+  const auto strips = static_cast<tstrip_t>((uint64_t{image.height} + rowsPerStrip - 1) / rowsPerStrip);
+  if (uint64_t{plane + 1u} * strips > TIFFNumberOfStrips(tif)) return Damaged("a plane is missing");
   for (tstrip_t s = 0; s < strips; ++s) {
     const uint64_t firstRow = uint64_t{s} * rowsPerStrip;
     if (firstRow >= image.height) break;
     const uint64_t rows = std::min<uint64_t>(rowsPerStrip, image.height - firstRow);
-    if (TIFFReadEncodedStrip(tif, s, image.pixels.data() + firstRow * stride, static_cast<tmsize_t>(rows * stride)) < 0)
-      return Damaged("strip " + std::to_string(s) + " cannot be read");
+    if (TIFFReadEncodedStrip(tif, plane * strips + s, image.pixels.data() + firstRow * stride,
+                             static_cast<tmsize_t>(rows * stride)) < 0)
+      return Damaged("strip " + std::to_string(plane * strips + s) + " cannot be read");
   }
   return kSuccess;
 }
 
-// The colour samples of each pixel; the rest dropped.
-int ReadDroppingExtras(TIFF* tif, uint16_t spp, Image& image) {
+// The colour samples of each pixel (the image's bits per pixel), the rest
+// dropped.
+int ReadDroppingExtras(TIFF* tif, uint16_t spp, uint16_t bps, uint16_t planar, Image& image) {
+  const size_t sample = bps / 8, kept = static_cast<size_t>(image.bpp) / 8;
+  if (planar == PLANARCONFIG_SEPARATE) {
+    Image plane;
+    if (int r = AllocatePixels(plane, image.width, image.height, bps); r != kSuccess) return r;
+    for (size_t c = 0; c < kept / sample; ++c) {
+      if (int r = ReadNative(tif, plane, static_cast<uint16_t>(c)); r != kSuccess) return r;
+      for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* in = plane.pixels.data() + y * plane.stride;
+        uint8_t* out = image.pixels.data() + y * image.stride + c * sample;
+        for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + x * kept, in + x * sample, sample);
+      }
+    }
+    return kSuccess;
+  }
   Image stored;
-  if (int r = AllocatePixels(stored, image.width, image.height, 8 * spp); r != kSuccess) return r;
+  if (int r = AllocatePixels(stored, image.width, image.height, spp * bps); r != kSuccess) return r;
   if (int r = ReadNative(tif, stored); r != kSuccess) return r;
-  const int kept = image.bpp / 8;
   for (uint32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = stored.pixels.data() + y * stored.stride;
     uint8_t* out = image.pixels.data() + y * image.stride;
-    for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + size_t{x} * kept, in + size_t{x} * spp, kept);
+    for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + x * kept, in + x * spp * sample, kept);
   }
   return kSuccess;
+}
+
+bool RgbaReaderTakes(TIFF* tif) {
+  TIFFRGBAImage reader{};
+  char why[1024] = {};
+  if (!TIFFRGBAImageBegin(&reader, tif, 0, why)) return false;
+  TIFFRGBAImageEnd(&reader);
+  return true;
 }
 
 int ReadAsRgb(TIFF* tif, Image& image) {
@@ -291,9 +318,12 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   if (format) *format = FormatOf(compression);
   const bool native = NativeLayout(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
   const bool extras = !native && WithExtraSamples(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
-  if (!native && uint64_t{spp} * bps > 32) return kErrUnsupported;
+  if (!native && !extras && uint64_t{spp} * bps > 32) return kErrUnsupported;
+  // A layout that the RGBA reader cannot take either (4-bit RGB, say) is
+  // not supported; it is no damage.
+  if (!native && !extras && !RgbaReaderTakes(tif.get())) return kErrUnsupported;
   const bool greyExtras = extras && photometric != PHOTOMETRIC_RGB;
-  const int bpp = native ? spp * bps : greyExtras ? 8 : 24;
+  const int bpp = native ? spp * bps : greyExtras ? bps : 24;
   image.xdpi = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
   image.ydpi = Dpi(tif.get(), TIFFTAG_YRESOLUTION);
   image.grey = kNotGrey;
@@ -324,12 +354,12 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   }
   tif.messages.decoding = true;
   const int result = native   ? ReadNative(tif.get(), image)
-                     : extras ? ReadDroppingExtras(tif.get(), spp, image)
+                     : extras ? ReadDroppingExtras(tif.get(), spp, bps, planar, image)
                               : ReadAsRgb(tif.get(), image);
   if (result == kSuccess && !tif.messages.warning.empty()) return Damaged(tif.messages.warning);
   // libtiff hands 16-bit samples over in the host's order; the image keeps
   // them high byte first, as its pixels are read.
-  if (result == kSuccess && native && bps == 16 && std::endian::native == std::endian::little)
+  if (result == kSuccess && (native || extras) && bps == 16 && std::endian::native == std::endian::little)
     for (size_t i = 0; i + 1 < image.pixels.size(); i += 2) std::swap(image.pixels[i], image.pixels[i + 1]);
   return result;
 }

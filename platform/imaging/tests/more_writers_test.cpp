@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -293,6 +295,108 @@ TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
     ASSERT_TRUE(want.has_value());
     if (std::string(m.form) == "cmyk") want = InksToRgb(*want);
     Compare(File(m.name), *want, m.tolerance);
+  }
+}
+
+// Pictures stored in separate planes, alpha 0 and 128 among them, keep
+// their stored colour as their contiguous twins do: Pillow's pictures made
+// planar (and tiled) by tiffcp, and GraphicsMagick's own planar ones.
+TEST_F(MoreWritersTest, PlanarPicturesKeepTheirStoredColour) {
+  struct Pillow {
+    const char* name;
+    const char* save;
+  } sources[] = {
+      {"rgba.tif", "rgba.save(sys.argv[1])"},
+      {"grey-alpha.tif", "rgba.convert('LA').save(sys.argv[1])"},
+      {"rgb.tif", "rgba.convert('RGB').save(sys.argv[1])"},
+      {"rgba.png", "rgba.save(sys.argv[1])"},
+  };
+  for (const Pillow& p : sources)
+    ASSERT_TRUE(Run({kPython, "-c", std::string(kPillowSource) + p.save, File(p.name)}))
+        << "Pillow is missing: scripts/setup installs python3-pil";
+  for (const char* source : {"rgba.tif", "grey-alpha.tif", "rgb.tif"})
+    for (const bool tiled : {false, true}) {
+      const std::string planar = File(std::string(tiled ? "tiled-" : "planar-") + source);
+      SCOPED_TRACE(planar);
+      std::vector<std::string> copy = {"tiffcp", "-p", "separate"};
+      if (tiled) copy.insert(copy.end(), {"-t", "-w", "16", "-l", "16"});
+      copy.insert(copy.end(), {File(source), planar});
+      ASSERT_TRUE(Run(copy)) << "tiffcp is missing: scripts/setup installs libtiff-tools";
+      // Pillow cannot read every planar layout; the copy holds the source's pixels.
+      const std::optional<Bytes> want = Output({kPython, "-c", kPillowDecode, File(source)});
+      ASSERT_TRUE(want.has_value());
+      Compare(planar, *want);
+    }
+  for (const char* type : {"TrueColorMatte", "GrayscaleMatte"}) {
+    const std::string planar = File(std::string("gm-") + type + ".tif");
+    SCOPED_TRACE(planar);
+    ASSERT_TRUE(Run({"gm", "convert", File("rgba.png"), "-type", type, "-interlace", "plane", planar}))
+        << "GraphicsMagick is missing: scripts/setup installs it";
+    const std::optional<Bytes> want = Output({"gm", "convert", planar, "-depth", "8", "rgb:-"});
+    ASSERT_TRUE(want.has_value());
+    Compare(planar, *want);
+  }
+}
+
+// Layouts no other program at hand writes, written with libtiff: 16-bit grey
+// with unassociated alpha keeps its grey in either layout (the RGBA reader
+// multiplied the planar one by its alpha), and a layout the RGBA reader
+// cannot take is not supported rather than damaged.
+TEST_F(MoreWritersTest, DeepGreyWithAlphaKeepsItsGrey) {
+  struct Layout {
+    const char* name;
+    uint16_t samples, bits, photometric, planar;
+    int result;
+  } layouts[] = {
+      {"grey16-alpha", 2, 16, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, imaging::kSuccess},
+      {"grey16-alpha-planar", 2, 16, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_SEPARATE, imaging::kSuccess},
+      {"rgb4", 3, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, imaging::kErrUnsupported},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    const std::string path = File(std::string(l.name) + ".tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2u);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, l.bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, l.photometric);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, l.planar);
+    const uint16_t colours = l.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const std::vector<uint16_t> extra(l.samples - colours, EXTRASAMPLE_UNASSALPHA);
+    if (!extra.empty()) TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, static_cast<uint16_t>(extra.size()), extra.data());
+    // Two pixels of colour 0x80 (of the top bits), alpha 0 and 128.
+    const auto level = [&](int pixel, int sample) -> uint32_t {
+      const uint32_t eight = sample < colours ? 0x80 : pixel ? 128 : 0;
+      return l.bits >= 8 ? eight << (l.bits - 8) : eight >> (8 - l.bits);
+    };
+    Bytes row(16, 0);
+    const auto put = [&](size_t at, uint32_t v) {
+      if (l.bits == 16) {
+        const auto word = static_cast<uint16_t>(v);
+        std::memcpy(&row[at / 8], &word, 2);  // libtiff takes the host's order
+      } else {
+        row[at / 8] |= static_cast<uint8_t>(v << (8 - l.bits - at % 8));
+      }
+    };
+    if (l.planar == PLANARCONFIG_CONTIG) {
+      for (int p = 0; p < 2; ++p)
+        for (int s = 0; s < l.samples; ++s) put((size_t(p) * l.samples + s) * l.bits, level(p, s));
+      ASSERT_EQ(TIFFWriteScanline(tif, row.data(), 0, 0), 1);
+    } else {
+      for (int s = 0; s < l.samples; ++s) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int p = 0; p < 2; ++p) put(size_t(p) * l.bits, level(p, s));
+        ASSERT_EQ(TIFFWriteScanline(tif, row.data(), 0, static_cast<uint16_t>(s)), 1);
+      }
+    }
+    TIFFClose(tif);
+    imaging::Bitmap bitmap;
+    ASSERT_EQ(bitmap.Load(path), l.result) << imaging::ErrorText(bitmap.Load(path));
+    if (l.result != imaging::kSuccess) continue;
+    const Bytes grey = LoadedRgb(bitmap);
+    EXPECT_EQ(grey, Bytes(6, 0x80));
   }
 }
 

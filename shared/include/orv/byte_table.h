@@ -1,20 +1,43 @@
 #pragma once
 
-// A 256-byte table in four AVX-512 registers, looked up 64 bytes at a time:
-// two two-register permutes cover the lower and upper 128 entries, the
-// index's top bit picks between them. Callers check CanLookUpByteTables() first.
+// 256-entry byte tables looked up a vector at a time, and the row lookup built
+// on them. Each path gives the bytes of the scalar loop, the fallback.
+//
+// AVX-512 VBMI holds the table in four registers: two two-register permutes
+// cover the lower and upper 128 entries, the index's top bit picks between
+// them, 64 bytes a step.
+//
+// AVX2 has only 16-entry shuffles (a shuffle gives 0 where the index's top bit
+// is set). The table is kept as rows of 16, each the xor of itself and the row
+// before it in its half of 128: index - 16 k keeps its top bit clear for
+// exactly the rows k up to the index's own, so the xor of the shuffles
+// telescopes to the entry. A table whose entries lie in the first 16 k needs
+// only k shuffles.
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+
+#include "orv/vector_path.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 namespace orv {
 
-// Asked once; the explicit init also holds when this runs before the constructors.
-inline bool CanLookUpByteTables() {
-  static const bool can =
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"));
-  return can;
+inline void LookUpBytesScalar(const unsigned char* in, unsigned char* out, size_t n, const unsigned char* table) {
+  for (size_t i = 0; i < n; ++i) out[i] = table[in[i]];
 }
+
+// Where the entries differ from a fill byte: a table with one screen or one
+// graph selected is often a few values in a sea of one value.
+struct ByteSpan {
+  size_t first = 0, count = 0;
+  unsigned char fill = 0;
+};
+
+#if defined(__x86_64__)
 
 struct ByteTable256 {
   __m512i t0, t1, t2, t3;
@@ -30,5 +53,259 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(con
                                 _mm512_permutex2var_epi8(t.t2, index, t.t3));
 }
 
-}  // namespace orv
+struct Avx2ByteTable {
+  __m256i rows[16];  // [0, 8) entries 0 .. 127, [8, 16) 128 .. 255, each in both lanes
+  int used = 16;     // 1, 2, 4, 8: only indices below 16 x used are looked up
+};
+
+// count entries from bytes (at most 256); nothing past them is read. The rows
+// past them (used is a power of two) are looked up by no index below count.
+__attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const unsigned char* bytes, size_t count) {
+  Avx2ByteTable t;
+  t.used = 1;
+  while (t.used < 16 && static_cast<size_t>(16 * t.used) < count) t.used *= 2;
+  alignas(16) unsigned char row[16], before[16] = {};
+  for (int k = 0; k < t.used; ++k) {
+    if (k == 8) std::memset(before, 0, sizeof before);
+    for (size_t j = 0; j < 16; ++j) {
+      const size_t at = 16 * static_cast<size_t>(k) + j;
+      row[j] = at < count ? bytes[at] : 0;
+    }
+    const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(row));
+    t.rows[k] = _mm256_broadcastsi128_si256(_mm_xor_si128(r, _mm_load_si128(reinterpret_cast<const __m128i*>(before))));
+    std::memcpy(before, row, sizeof row);
+  }
+  return t;
+}
+
+// Rows is the table's used. Each row's index is taken from the index itself
+// and the shuffles are xor-ed as a tree, so that no step waits on the one
+// before it.
+template <int Rows>
+__attribute__((target("avx2"))) inline __m256i LookUpHalf(const __m256i* rows, __m256i index) {
+  __m256i part[Rows];
+#pragma GCC unroll 8
+  for (int k = 0; k < Rows; ++k)
+    part[k] = _mm256_shuffle_epi8(rows[k], _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * k))));
+#pragma GCC unroll 8
+  for (int width = 1; width < Rows; width *= 2)
+#pragma GCC unroll 8
+    for (int k = 0; k + width < Rows; k += 2 * width) part[k] = _mm256_xor_si256(part[k], part[k + width]);
+  return part[0];
+}
+
+template <int Rows>
+__attribute__((target("avx2"))) inline __m256i LookUp(const Avx2ByteTable& t, __m256i index) {
+  if constexpr (Rows <= 8) {
+    return LookUpHalf<Rows>(t.rows, index);
+  } else {
+    const __m256i upper = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<8>(t.rows + 8, upper), index);
+  }
+}
+
+// Calls kernel.template operator()<Rows>() for the table's used.
+template <class Kernel>
+inline void WithRows(int used, Kernel&& kernel) {
+  switch (used) {
+    case 1: return kernel.template operator()<1>();
+    case 2: return kernel.template operator()<2>();
+    case 4: return kernel.template operator()<4>();
+    case 8: return kernel.template operator()<8>();
+    default: return kernel.template operator()<16>();
+  }
+}
+
+// The span of the 256 entries that differ from the end entry that leaves the
+// shorter span.
+__attribute__((target("avx2"))) inline ByteSpan FindByteSpan(const unsigned char* table) {
+  ByteSpan best;
+  best.count = 257;
+  for (const unsigned char fill : {table[0], table[255]}) {
+    const __m256i f = _mm256_set1_epi8(static_cast<char>(fill));
+    size_t first = 256, last = 0;
+    for (size_t v = 0; v < 256; v += 32) {
+      const unsigned differs = ~static_cast<unsigned>(
+          _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v)), f)));
+      if (!differs) continue;
+      if (first == 256) first = v + static_cast<size_t>(__builtin_ctz(differs));
+      last = v + 31 - static_cast<size_t>(__builtin_clz(differs));
+    }
+    const size_t count = first > last ? 0 : last - first + 1;
+    if (count < best.count) best = {first == 256 ? 0 : first, count, fill};
+  }
+  return best;
+}
+
+// A table of a few runs of one value each, as a graph of a few levels makes
+// it (a threshold makes two): looked up as a chain of compares.
+struct ByteRuns {
+  static constexpr int kMost = 8;
+  int count = kMost + 1;  // above kMost: more runs than that
+  unsigned char start[kMost] = {}, value[kMost] = {};
+};
+
+__attribute__((target("avx2"))) inline ByteRuns FindByteRuns(const unsigned char* table) {
+  // Bit i of block k: entry 32 k + i differs from the one before it.
+  unsigned changes[8];
+  for (size_t k = 0; k < 8; ++k) {
+    const size_t v = k == 0 ? 1 : 32 * k;
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table + v - 1));
+    const unsigned differs = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, before)));
+    changes[k] = k == 0 ? (differs << 1) & ~1u : differs;  // block 0 starts at entry 1; entry 32 is block 1's
+  }
+  ByteRuns runs;
+  int count = 1;
+  runs.start[0] = 0, runs.value[0] = table[0];
+  for (size_t k = 0; k < 8; ++k) {
+    for (unsigned bits = changes[k]; bits; bits &= bits - 1) {
+      if (count == ByteRuns::kMost) return runs;
+      const size_t at = 32 * k + static_cast<size_t>(__builtin_ctz(bits));
+      runs.start[count] = static_cast<unsigned char>(at), runs.value[count] = table[at];
+      ++count;
+    }
+  }
+  runs.count = count;
+  return runs;
+}
+
+__attribute__((target("avx2"))) inline void LookUpRunsAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                          const ByteRuns& runs) {
+  __m256i start[ByteRuns::kMost], value[ByteRuns::kMost];
+  for (int r = 0; r < runs.count; ++r) {
+    start[r] = _mm256_set1_epi8(static_cast<char>(runs.start[r]));
+    value[r] = _mm256_set1_epi8(static_cast<char>(runs.value[r]));
+  }
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i looked = value[0];
+    for (int r = 1; r < runs.count; ++r)
+      looked = _mm256_blendv_epi8(looked, value[r], _mm256_cmpeq_epi8(_mm256_max_epu8(x, start[r]), x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  for (; i < n; ++i) {
+    int r = runs.count - 1;
+    while (in[i] < runs.start[r]) --r;
+    out[i] = runs.value[r];
+  }
+}
+
+template <int Rows>
+__attribute__((target("avx2"))) inline void LookUpSpanAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                          const unsigned char* table, const ByteSpan& span,
+                                                          const Avx2ByteTable& t) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(span.first));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(span.count ? span.count - 1 : 0));
+  const __m256i fill = _mm256_set1_epi8(static_cast<char>(span.fill));
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i looked;
+    if constexpr (Rows == 16) {
+      looked = LookUp<16>(t, x);
+    } else {
+      const __m256i d = _mm256_sub_epi8(x, first);
+      const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, last), d);
+      looked = _mm256_blendv_epi8(fill, LookUp<Rows>(t, d), inside);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  LookUpBytesScalar(in + i, out + i, n - i, table);
+}
+
+// A table in whichever form costs fewest steps: its runs, or its entries that
+// differ from a fill (index - first in the span's rows, the fill outside it),
+// or all of it.
+struct Avx2Lookup {
+  enum Kind { kRuns, kSpan, kWhole } kind = kWhole;
+  ByteRuns runs;
+  ByteSpan span;
+  Avx2ByteTable t;
+  bool Zero() const { return kind == kRuns && runs.count == 1 && runs.value[0] == 0; }
+};
+
+__attribute__((target("avx2"))) inline Avx2Lookup PrepareAvx2Lookup(const unsigned char* table) {
+  Avx2Lookup l;
+  l.runs = FindByteRuns(table);
+  l.span = FindByteSpan(table);
+  if (l.span.count > 128) l.span = {0, 256, 0};
+  if (l.span.count == 0) l.span.count = 1;  // all fill: the one entry looked up is the fill
+  l.t = LoadAvx2ByteTable(table + l.span.first, l.span.count);
+  // Vector operations a step: three a run after the first; four and three a row.
+  if (l.runs.count <= ByteRuns::kMost && 3 * (l.runs.count - 1) <= 4 + 3 * l.t.used) l.kind = Avx2Lookup::kRuns;
+  else l.kind = l.span.count == 256 ? Avx2Lookup::kWhole : Avx2Lookup::kSpan;
+  return l;
+}
+
+// One step of 32 lookups, the form chosen at each.
+__attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m256i x) {
+  if (l.kind == Avx2Lookup::kRuns) {
+    __m256i looked = _mm256_set1_epi8(static_cast<char>(l.runs.value[0]));
+    for (int r = 1; r < l.runs.count; ++r) {
+      const __m256i start = _mm256_set1_epi8(static_cast<char>(l.runs.start[r]));
+      looked = _mm256_blendv_epi8(looked, _mm256_set1_epi8(static_cast<char>(l.runs.value[r])),
+                                  _mm256_cmpeq_epi8(_mm256_max_epu8(x, start), x));
+    }
+    return looked;
+  }
+  if (l.kind == Avx2Lookup::kWhole) return LookUp<16>(l.t, x);
+  const __m256i d = _mm256_sub_epi8(x, _mm256_set1_epi8(static_cast<char>(l.span.first)));
+  const __m256i last = _mm256_set1_epi8(static_cast<char>(l.span.count - 1));
+  const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(d, last), d);
+  __m256i looked;
+  switch (l.t.used) {
+    case 1: looked = LookUp<1>(l.t, d); break;
+    case 2: looked = LookUp<2>(l.t, d); break;
+    case 4: looked = LookUp<4>(l.t, d); break;
+    default: looked = LookUp<8>(l.t, d); break;
+  }
+  return _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(l.span.fill)), looked, inside);
+}
+
+// 32 lookups a step, each step's loop made for the chosen form. Every step
+// loads its 32 bytes before it stores any, so in == out holds.
+__attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                           const unsigned char* table) {
+  const Avx2Lookup l = PrepareAvx2Lookup(table);
+  if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
+  WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
+}
+
+// 64 lookups a step, the tail under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void LookUpBytesVbmi(const unsigned char* in,
+                                                                                  unsigned char* out, size_t n,
+                                                                                  const unsigned char* table) {
+  const ByteTable256 t = LoadByteTable(table);
+  for (size_t i = 0; i < n; i += 64) {
+    const __mmask64 live = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
+    _mm512_mask_storeu_epi8(out + i, live, LookUp(t, _mm512_maskz_loadu_epi8(live, in + i)));
+  }
+}
 #endif
+
+// A table that changes nothing, as a linear graph makes it.
+inline bool IsIdentity(const unsigned char* table) {
+  for (int v = 0; v < 256; ++v)
+    if (table[v] != v) return false;
+  return true;
+}
+
+// out[i] = table[in[i]] for n bytes by the given path (the caller has checked
+// that the processor runs it); out may be in.
+inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, const unsigned char* table,
+                        VectorPath path) {
+  if (IsIdentity(table)) {
+    if (out != in && n) std::memmove(out, in, n);
+    return;
+  }
+#if defined(__x86_64__)
+  if (path == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table);
+  if (path == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table);
+#endif
+  (void)path;
+  LookUpBytesScalar(in, out, n, table);
+}
+
+}  // namespace orv

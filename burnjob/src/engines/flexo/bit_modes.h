@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "orv/export.h"
+
 namespace burnjob {
 
 constexpr uint32_t kBitModeFirst = 1;
@@ -18,9 +20,9 @@ struct BitModeTables {
 };
 
 // "664", "754", ... "862"; null outside 1..7.
-const char* BitModeName(uint32_t mode);
+ORV_EXPORT const char* BitModeName(uint32_t mode);
 
 // Fills the three tables of the mode; false (tables untouched) outside 1..7.
-bool BuildBitModeTables(uint32_t mode, BitModeTables& tables);
+ORV_EXPORT bool BuildBitModeTables(uint32_t mode, BitModeTables& tables);
 
 }  // namespace burnjob

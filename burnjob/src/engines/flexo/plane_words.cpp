@@ -1,6 +1,7 @@
 #include "engines/flexo/plane_words.h"
 
 #include "orv/byte_table.h"
+#include "winsys/winsys.h"
 
 namespace burnjob {
 namespace {
@@ -45,17 +46,51 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void VbmiWords(const BYTE
     _mm512_mask_storeu_epi8(dst + 2 * p + 64, liveWords1, _mm512_permutex2var_epi8(low, second, high));
   }
 }
+
+// 32 pixels a step; the tail is scalar. Each of the six tables is looked up
+// in the form that costs it fewest steps (a bit mode's field often fills one
+// byte of the word alone: the other byte's table is zero and skipped). The
+// interleave of the low and high bytes works within each 128-bit lane, so the
+// halves are put in order after.
+__attribute__((target("avx2"))) void Avx2Words(const BYTE* const c[3], BYTE* dst, size_t pixels,
+                                              const PlaneWordTables& t) {
+  orv::Avx2Lookup low[3], high[3];
+  for (int ch = 0; ch < 3; ++ch) {
+    low[ch] = orv::PrepareAvx2Lookup(t.low[ch]);
+    high[ch] = orv::PrepareAvx2Lookup(t.high[ch]);
+  }
+  size_t p = 0;
+  for (; p + 32 <= pixels; p += 32) {
+    __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+    for (int ch = 0; ch < 3; ++ch) {
+      const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c[ch] + p));
+      if (!low[ch].Zero()) lo = _mm256_or_si256(lo, orv::LookUp(low[ch], index));
+      if (!high[ch].Zero()) hi = _mm256_or_si256(hi, orv::LookUp(high[ch], index));
+    }
+    const __m256i a = _mm256_unpacklo_epi8(lo, hi), b = _mm256_unpackhi_epi8(lo, hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * p), _mm256_permute2x128_si256(a, b, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * p + 32), _mm256_permute2x128_si256(a, b, 0x31));
+  }
+  const BYTE* const rest[3] = {c[0] + p, c[1] + p, c[2] + p};
+  ScalarWords(rest, dst + 2 * p, pixels - p, t);
+}
 #endif
 
 }  // namespace
 
 void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, size_t pixels,
-                    const PlaneWordTables& tables, PackPath path) {
+                    const PlaneWordTables& tables, orv::VectorPath path) {
   const BYTE* const channels[3] = {c0, c1, c2};
 #if defined(__x86_64__)
-  if (path == PackPath::Fastest && orv::CanLookUpByteTables()) return VbmiWords(channels, dst, pixels, tables);
+  if (path == orv::VectorPath::Avx512Vbmi) return VbmiWords(channels, dst, pixels, tables);
+  if (path == orv::VectorPath::Avx2) return Avx2Words(channels, dst, pixels, tables);
 #endif
   ScalarWords(channels, dst, pixels, tables);
+}
+
+void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, size_t pixels,
+                    const PlaneWordTables& tables) {
+  PackPlaneWords(c0, c1, c2, dst, pixels, tables, winsys::UsableVectorPath());
 }
 
 }  // namespace burnjob

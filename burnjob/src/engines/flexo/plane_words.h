@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "orv/export.h"
+#include "orv/vector_path.h"
 #include "orv/wintypes.h"
 
 namespace burnjob {
@@ -22,10 +23,11 @@ struct PlaneWordTables {
   }
 };
 
-enum class PackPath { Fastest, Scalar };
-
-// dst gets 2 x pixels bytes; it must not overlap the channel rows.
+// dst gets 2 x pixels bytes; it must not overlap the channel rows. By the
+// widest usable path, or by the path given (one the processor runs).
 ORV_EXPORT void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, size_t pixels,
-                               const PlaneWordTables& tables, PackPath path = PackPath::Fastest);
+                               const PlaneWordTables& tables);
+ORV_EXPORT void PackPlaneWords(const BYTE* c0, const BYTE* c1, const BYTE* c2, BYTE* dst, size_t pixels,
+                               const PlaneWordTables& tables, orv::VectorPath path);
 
 }  // namespace burnjob

@@ -25,6 +25,13 @@ ORV_EXPORT QString ApplicationTitle();
 // events and posted events run meanwhile: no operator input, no timer.
 ORV_EXPORT void ShowPainted(QWidget* window);
 
+// Hides the window (the caller may delete it then). Before the message loop
+// runs, nothing else repaints what it uncovers (the splash under an info
+// window of the start-up): the application's windows beneath it are then
+// repainted as the window system exposes them (bounded). With a loop
+// running this is a plain hide.
+ORV_EXPORT void HideUncovering(QWidget* window);
+
 // For the time of a modal box: when it ends, the window that had the keyboard
 // gets it back. A display without a window manager would leave it to nobody,
 // and no key reached the application until a click.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orv/export.h"
+#include "orv/vector_path.h"
 
 namespace winsys {
 
@@ -157,5 +158,13 @@ enum class Priority { BelowNormal, Normal, AboveNormal, High };
 // system refused, so the caller can log it and go on. No real-time policy.
 ORV_EXPORT bool RequestProcessPriority(Priority priority);
 ORV_EXPORT Priority CurrentRequestedPriority();
+
+// ---- Vector paths -------------------------------------------------------
+// The widest path the processor runs, and the widest the row kernels take:
+// that one, lowered for the whole process by LimitVectorPaths (benchmarks
+// compare the paths in one run; the processor's own limit always holds).
+ORV_EXPORT orv::VectorPath OfferedVectorPath();
+ORV_EXPORT orv::VectorPath UsableVectorPath();
+ORV_EXPORT void LimitVectorPaths(orv::VectorPath widest);
 
 }  // namespace winsys

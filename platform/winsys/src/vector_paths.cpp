@@ -1,0 +1,30 @@
+#include <algorithm>
+#include <atomic>
+
+#include "winsys/winsys.h"
+
+namespace winsys {
+namespace {
+std::atomic<orv::VectorPath> g_limit{orv::VectorPath::Avx512Vbmi};
+}  // namespace
+
+orv::VectorPath OfferedVectorPath() {
+#if defined(__x86_64__)
+  // Asked once; the explicit init also holds when this runs before the constructors.
+  static const orv::VectorPath offered = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return orv::VectorPath::Avx512Vbmi;
+    if (__builtin_cpu_supports("avx2")) return orv::VectorPath::Avx2;
+    return orv::VectorPath::Scalar;
+  }();
+  return offered;
+#else
+  return orv::VectorPath::Scalar;
+#endif
+}
+
+orv::VectorPath UsableVectorPath() { return std::min(OfferedVectorPath(), g_limit.load(std::memory_order_relaxed)); }
+
+void LimitVectorPaths(orv::VectorPath widest) { g_limit.store(widest, std::memory_order_relaxed); }
+
+}  // namespace winsys

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orv {
+
+// The instruction sets the row kernels have a path for, narrowest first.
+// Avx512Vbmi needs AVX-512 BW and VBMI; Avx2 AVX2 alone.
+enum class VectorPath { Scalar, Avx2, Avx512Vbmi };
+
+inline const char* VectorPathName(VectorPath path) {
+  return path == VectorPath::Avx512Vbmi ? "AVX-512 VBMI" : path == VectorPath::Avx2 ? "AVX2" : "scalar";
+}
+
+}  // namespace orv
