@@ -149,8 +149,9 @@ void ReadPatternFile(const std::string& path, PARAMETERSET set) {
     Step(ORVFILE_GenerateOverview(h));
     for (WORD i : {0, 1, 255, 256, 0xFFFF}) ORVFILE_GetPalettenEintrag(h, i);
     ORVFILE_KGVToHeader(h, set);
-    // A read-only file takes no write and says so with success.
-    if (ORVFILE_WriteHeaderEx(h) != 1) __builtin_trap();
+    // A read-only file takes no write and says so with a code.
+    ORVERROR_ClearError();
+    if (ORVFILE_WriteHeaderEx(h) != 0 || ORVERROR_GetLastError() != ERR_FILE_WRITE) __builtin_trap();
     ORVFILE_CloseORV(h);
   }
   ORVFILE_DeleteHandle(h);

@@ -12,6 +12,7 @@
 #include "api/handle_table.h"
 #include "cylmain/job/data_manager.h"
 #include "job_fixture.h"
+#include "colour/col_tarn_file.h"
 #include "raw/pub_file.h"
 #include "run_program.h"
 
@@ -319,6 +320,59 @@ TEST_F(DataManagerTest, AFileWhoseCloseFailsIsNamedWhenTheJobIsSavedAndClosed) {
   patternio::OverrideFileClassForTests(patternio::FileClass::Raw, previous);
   ASSERT_TRUE(sink_.Shown(ERR_FILE_WRITE));
   EXPECT_NE(sink_.texts.back().find("closing.pub"), std::string::npos);
+}
+
+// The colour file made as the n-th object (counted from 1) fails its close
+// as a write the disk refused at the end.
+int g_colourObjects = 0;
+int g_failingColourObject = 0;
+
+class CloseFailingColour : public CColTarnFile {
+ public:
+  CloseFailingColour(const char* name, bool fail) : CColTarnFile(name), fail_(fail) {}
+  int CloseORV() override {
+    const bool wasOpen = IsOpenFlag();
+    const int closed = CColTarnFile::CloseORV();
+    if (!fail_ || !wasOpen) return closed;
+    ORVERROR_SetLastDebugError(ERR_FILE_CLOSE, 0, "test", __LINE__);
+    return 0;
+  }
+
+ private:
+  bool fail_;
+};
+
+// A picture's companion whose create or close fails is not added: the close's
+// code is the open's error and no companion is left behind.
+TEST_F(DataManagerTest, APictureWhoseCompanionCannotBeClosedIsNotAdded) {
+  MakeBmp("PIC.BMP", 32, 16);
+  const patternio::FileFactory previous =
+      patternio::OverrideFileClassForTests(patternio::FileClass::Colour, [](const char* name) -> CFileIO* {
+        return new CloseFailingColour(name, ++g_colourObjects == g_failingColourObject);
+      });
+  std::error_code ec;
+  const auto companions = std::filesystem::path(home_.Path()) / "companions";
+  for (int failing : {1, 2}) {
+    SCOPED_TRACE(failing == 1 ? "the close after the create" : "the close of the companion");
+    g_colourObjects = 0;
+    g_failingColourObject = failing;
+    SFILERECORD picture = Record("PIC.BMP");
+    try {
+      manager_.OpenFile(&picture);
+      ADD_FAILURE() << "added";
+    } catch (const DataError& error) {
+      EXPECT_EQ(error.code, ERR_FILE_CLOSE);
+    }
+    EXPECT_EQ(manager_.GetFileCount(), 0);
+    EXPECT_TRUE(!std::filesystem::exists(companions) || std::filesystem::is_empty(companions, ec));
+  }
+  // Closes that succeed: the picture is added.
+  g_colourObjects = 0;
+  g_failingColourObject = 0;
+  SFILERECORD picture = Record("PIC.BMP");
+  EXPECT_NE(manager_.OpenFile(&picture), nullptr);
+  EXPECT_EQ(manager_.GetFileCount(), 1);
+  patternio::OverrideFileClassForTests(patternio::FileClass::Colour, previous);
 }
 
 }  // namespace

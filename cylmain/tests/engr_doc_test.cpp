@@ -322,6 +322,36 @@ TEST_F(EngrDocTest, SaveAllWritesAndNamesWriteProtectedFiles) {
   ::chmod(path.c_str(), 0644);
 }
 
+// Files the library opens read-only beside their mode bits (a read-only
+// folder) and a format that is only read are named as write-protected, once,
+// keep their edits and stay as they were; the writable file is saved.
+TEST_F(EngrDocTest, SaveAllNamesFilesInAReadOnlyFolderAndMultiPartFilesAsWriteProtected) {
+  const std::string grt = MakePattern("A.GRT");
+  std::filesystem::create_directory(Folder() + "locked");
+  const std::string locked = MakePattern("locked/B.GRT");
+  const std::string mst = Folder() + "M.MST";
+  mstfix::MstFiles parts;
+  parts.runs = {{3, 2}, {1, 0}};
+  mstfix::WriteTo(mst, parts);
+  const std::string lockedBytes = orvtest::ReadFile(locked), mstBytes = orvtest::ReadFile(mst);
+  ASSERT_EQ(::chmod((Folder() + "locked").c_str(), 0555), 0);
+  ASSERT_EQ(Add("A.GRT"), 0);
+  ASSERT_EQ(doc_->AddFile("B.GRT", (Folder() + "locked/").c_str()), 1);
+  ASSERT_EQ(Add("M.MST"), 2);
+  // As a run leaves them: the speed it cut in every file.
+  for (int index : {0, 1, 2}) ASSERT_EQ(ORVFILE_SetParameter(File(index)->GetHandle(), KGV_ENG_SPEED, 2.75, 1), 1);
+  doc_->SaveAll();
+  ::chmod((Folder() + "locked").c_str(), 0755);
+  ASSERT_EQ(sink_.codes, std::vector<DWORD>{ERR_FILE_READ_ONLY});
+  EXPECT_NE(sink_.texts[0].find(locked), std::string::npos) << sink_.texts[0];
+  EXPECT_NE(sink_.texts[0].find(mst), std::string::npos) << sink_.texts[0];
+  EXPECT_EQ(sink_.texts[0].find(grt + "\n"), std::string::npos) << sink_.texts[0];
+  EXPECT_NEAR(ReadBack(grt, KGV_ENG_SPEED), 2.75, 1e-9);
+  EXPECT_EQ(orvtest::ReadFile(locked), lockedBytes);
+  EXPECT_EQ(orvtest::ReadFile(mst), mstBytes);
+  EXPECT_TRUE(doc_->GetDataManager()->IsModified()) << "closing asks again";
+}
+
 // A foreign picture is held in memory: the temporary close around the save
 // must leave every file of the job readable, before the picture and after it.
 TEST_F(EngrDocTest, SaveAllLeavesEveryFileOfAJobWithAPictureOpen) {

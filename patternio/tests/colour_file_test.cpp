@@ -464,6 +464,7 @@ TEST_F(ColourFileTest, BadWritesAreRefusedAndWriteNothing) {
       {"a row shorter than the row length", 1, 11, 12},
       {"a row longer than the row length", 1, 13, 13},
       {"a buffer shorter than the row", 1, 12, 8},
+      {"an empty row: its place keeps what it held", 1, 0, 12},
   };
   CColTarnFile f(path.c_str());
   ASSERT_TRUE(OpenAndRead(f));

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -248,22 +250,26 @@ TEST_F(FrameTest, ReadOnlyIsDecidedFromModeBitsRequestAndFolder) {
     CRawRowFile* f = Raw(h);
     EXPECT_EQ(f->IsReadOnly() != 0, c.expectReadOnly);
     ASSERT_EQ(ORVFILE_ReadHeader(h, PARSET_SCANNER), 1);
-    // The write guard: every write export succeeds without writing.
-    DWORD len = 50;
-    EXPECT_EQ(ORVFILE_WriteHeader(h), 1);
-    EXPECT_EQ(ORVFILE_WriteHeaderEx(h), 1);
-    EXPECT_EQ(ORVFILE_WriteRowlenInfo(h), 1);
-    EXPECT_EQ(ORVFILE_WriteFullInformationRow(h, 0, buffer, len), 1);
-    if (c.expectReadOnly) {
-      EXPECT_EQ(ORVFILE_WriteRow(h, 2, buffer, 50), 1);
-      EXPECT_EQ(f->m_nHeaderWrites, 0);
-      EXPECT_EQ(f->m_nRowWrites, 0);
-    } else {
-      EXPECT_EQ(f->m_nHeaderWrites, 2);
+    // A read-only handle refuses every write with a code; a writable one takes them.
+    const int expected = c.expectReadOnly ? 0 : 1;
+    const std::pair<const char*, std::function<int()>> writes[] = {
+        {"WriteHeader", [&] { return ORVFILE_WriteHeader(h); }},
+        {"WriteHeaderEx", [&] { return ORVFILE_WriteHeaderEx(h); }},
+        {"WriteRowlenInfo", [&] { return ORVFILE_WriteRowlenInfo(h); }},
+        {"WriteRow", [&] { return ORVFILE_WriteRow(h, 2, buffer, 50); }},
+    };
+    for (const auto& [name, write] : writes) {
+      ORVERROR_ClearError();
+      EXPECT_EQ(write(), expected) << name;
+      EXPECT_EQ(ORVERROR_GetLastError(), c.expectReadOnly ? ERR_FILE_WRITE : 0u) << name;
     }
+    EXPECT_EQ(f->m_nHeaderWrites, c.expectReadOnly ? 0 : 2);
+    EXPECT_EQ(f->m_nRowWrites, c.expectReadOnly ? 0 : 1);
     ORVFILE_DeleteHandle(h);
     if (c.expectReadOnly) {
       EXPECT_EQ(orvtest::ReadFile(file), before);
+    } else {
+      orvtest::WriteFile(file, before);
     }
     ::chmod(folder.c_str(), 0755);
     ::chmod(file.c_str(), 0644);

@@ -165,7 +165,10 @@ TEST_F(ForeignDamagedTest, APictureThatDoesNotLoadIsNeverRewrittenAtClose) {
       EXPECT_EQ(ORVFILE_LoadImage(h, 0, false, false), 0);
     }
     ORVFILE_SetParameter(h, KGV_ENG_SPEED, 5.5, 1);  // something to write back
-    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 0) << "the edit was not stored";
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_IMAGE_LIBRARY);
+    EXPECT_EQ(ORVFILE_DeleteHandle(h), 1);
     EXPECT_TRUE(orvtest::ReadFile(path) == before) << "the picture was rewritten";
   }
   EXPECT_NE(Log().find("the picture does not load, its parameters are not written"), std::string::npos);

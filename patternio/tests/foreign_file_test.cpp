@@ -209,6 +209,13 @@ TEST_F(ForeignTest, WrittenTagKeepsPixelsAndPagesAndReadsBack) {
   ASSERT_EQ(ORVFILE_SetParameter(h, KGV_ENG_SPEED, speed, WORD{1}), 1);
   ASSERT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
   EXPECT_EQ(Param(h, KGV_PIXEL_X), pixelX);  // the set itself is not exchanged
+  // With the setup against writing pictures nothing is stored, and said.
+  HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 0);
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_WriteHeader(h), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+  EXPECT_TRUE(imagefix::ReadTiffTag(path).empty());
+  HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 1);
   ASSERT_EQ(ORVFILE_WriteHeader(h), 1);
 
   const std::vector<uint8_t> tag = imagefix::ReadTiffTag(path);
@@ -267,7 +274,9 @@ TEST_F(ForeignTest, ABmpIsNeverWrittenAndNothingForeignIsCreated) {
   HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 1);
   HORV h = Open(path, 0);
   EXPECT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
-  EXPECT_EQ(ORVFILE_WriteHeader(h), 1);
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_WriteHeader(h), 0) << "a format without the tag stores nothing";
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
   EXPECT_EQ(orvtest::ReadFile(path), before);
   EXPECT_EQ(ORVFILE_CreateORV(h, 10, 10, 0, PUB_GREY8), 0);
   EXPECT_EQ(orvtest::ReadFile(path), before);

@@ -131,12 +131,14 @@ TEST_F(LayerTiffTest, APageWithRecordsIsWrittenInPlaceAndAReadOnlyFileNever) {
   EXPECT_LT(last - first, layerfix::kRecordBytes) << "only the record of set 1 changed";
   EXPECT_DOUBLE_EQ(layerfix::ReadRecords(path, 0)[1].GetF64(144), 7.75);
 
-  // Read-only: the write guard answers for the exports, the component refuses.
+  // Read-only: the write guard refuses for the exports, the component refuses.
   HORV r = Open(path, 1);
   ORVFILE_SetParameter(r, KGV_ENG_SPEED, 3.0, 1);
   ORVFILE_SetSchablonenindex(r, 2);
   ORVFILE_SetSchablonenindex(r, 1);
-  EXPECT_EQ(ORVFILE_WriteHeader(r), 1);
+  ORVERROR_ClearError();
+  EXPECT_EQ(ORVFILE_WriteHeader(r), 0);
+  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
   ORVFILE_DeleteHandle(r);
   EXPECT_EQ(orvtest::ReadFile(path), after);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "faultbook/faultbook.h"
@@ -173,11 +174,22 @@ TEST_F(MultiPartTest, NothingIsEverWrittenAndTheCompanionsAreOnlyRead) {
   CBuffer row(10);
   row.Fill(10, 0x11);
   EXPECT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
-  EXPECT_EQ(ORVFILE_WriteHeaderEx(h), 1);
-  // A row the format cannot store is refused, not reported written.
-  EXPECT_EQ(ORVFILE_WriteRow(h, 0, row, 10), 0);
-  EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
-  EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+  // A header or row the format cannot store is refused, not reported written.
+  DWORD length = 10;
+  const std::pair<const char*, std::function<int()>> writes[] = {
+      {"WriteHeader", [&] { return ORVFILE_WriteHeader(h); }},
+      {"WriteHeaderEx", [&] { return ORVFILE_WriteHeaderEx(h); }},
+      {"WriteRowlenInfo", [&] { return ORVFILE_WriteRowlenInfo(h); }},
+      {"WriteRow", [&] { return ORVFILE_WriteRow(h, 0, row, 10); }},
+      {"WriteFullInformationRow", [&] { return ORVFILE_WriteFullInformationRow(h, 0, row, length); }},
+      {"CloseORVEx after an edit", [&] { return ORVFILE_CloseORVEx(h); }},
+  };
+  for (const auto& [name, write] : writes) {
+    ORVERROR_ClearError();
+    EXPECT_EQ(write(), 0) << name;
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE) << name;
+  }
+  EXPECT_EQ(ORVFILE_DeleteHandle(h), 1);
   EXPECT_EQ(Contents(Mst()), before);
 }
 

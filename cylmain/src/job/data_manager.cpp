@@ -96,7 +96,11 @@ BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
     for (auto& file : m_List) {
       CWaitCursor wait;
       const std::string path = file->GetPatternPath();
-      const CDataTrans::FileState state = file->GetFileState();
+      CDataTrans::FileState state = file->GetFileState();
+      // Edits to a format the library only reads cannot be stored either;
+      // without any it is read back as every other file.
+      if (state == CDataTrans::FileState::Writable && file->IsReadOnlyFormat() && file->HasUnsavedValues())
+        state = CDataTrans::FileState::WriteProtected;
       if (state != CDataTrans::FileState::Writable) {
         (state == CDataTrans::FileState::Missing    ? missing
          : state == CDataTrans::FileState::NotAFile ? notFiles

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 
 #include "faultbook/faultbook.h"
@@ -45,6 +46,10 @@ CDataTrans::FileState CDataTrans::GetFileState() {
                                                                                  : FileState::WriteProtected;
   if (!S_ISREG(st.st_mode)) return FileState::NotAFile;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return FileState::WriteProtected;
+  // The library opens a file in a read-only folder read-only: a save there
+  // would store nothing.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (HELPER_IsPathReadOnly(folder.empty() ? "." : folder.c_str())) return FileState::WriteProtected;
   const int fd = winsys::OpenRegularFile(path, O_WRONLY);
   if (fd < 0) return errno == ENXIO || errno == EISDIR ? FileState::NotAFile : FileState::WriteProtected;
   ::close(fd);
@@ -302,12 +307,18 @@ BOOL CEngrDataTrans::ReadHeader() {
   return TRUE;
 }
 
+bool CDataTrans::HasUnsavedValues() {
+  if (!m_hFile || !m_bModified) return false;
+  return !m_readValues || !(*m_readValues == CHeaderValues::Take(m_hFile));
+}
+
+bool CDataTrans::IsReadOnlyFormat() const { return m_hFile && ORVFILE_GetFiletype(m_hFile) == FT_MST; }
+
 BOOL CEngrDataTrans::WriteHeader() {
   if (!m_hFile) return FALSE;
-  if (!m_bModified) return TRUE;
   // Nothing changed since the read: the file stays as it is, byte for byte.
+  if (!HasUnsavedValues()) return TRUE;
   const CHeaderValues now = CHeaderValues::Take(m_hFile);
-  if (m_readValues && *m_readValues == now) return TRUE;
   // What opening derived or clamped goes in as the file held it.
   const PARAMETERSET set = static_cast<PARAMETERSET>(m_wKind);
   const BOOL converted = m_readValues ? ORVFILE_KGVToHeaderChanged(m_hFile, set, m_readValues->ChangedIn(now).data())

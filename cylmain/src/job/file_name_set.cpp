@@ -101,8 +101,19 @@ BOOL CFileNameSet::Create(const char* path) {
     m_Temp.Clear();
     return FALSE;
   }
-  // The close deletes the handle; only a failed one leaves it.
-  if (!ORVFILE_CloseORVStruct(h, &params)) ORVFILE_DeleteHandle(h);
+  // The close deletes the handle; only a failed one leaves it. A companion
+  // whose close failed may lack what was written: the picture is not added.
+  if (!ORVFILE_CloseORVStruct(h, &params)) {
+    const DWORD code = ORVERROR_GetLastError();
+    ORVFILE_DeleteHandle(h);
+    ORVERROR_WriteToLOGFile("the companion %s of %s could not be closed: error %u\n", m_Pattern.GetFullPath().c_str(),
+                            path, code);
+    RemoveCompanion();
+    m_Source.Clear();
+    m_Temp.Clear();
+    ORVERROR_SetLastDebugError(code ? code : ERR_FILE_CLOSE, 0, "FileNameSet", __LINE__);
+    return FALSE;
+  }
   m_Pattern.SetAttributes(FILE_ATTRIBUTE_HIDDEN);
   return TRUE;
 }

@@ -75,7 +75,8 @@ HORV ORVFILE_CreateORVStruct(CREATEPARAMS* params) {
       return 0;
     }
   }
-  ORVFILE_DeleteHandle(h);
+  // A close that fails left the header unwritten: no handle on the file.
+  if (!ORVFILE_DeleteHandle(h)) return 0;
 
   HORV h2 = ORVFILE_GetHandle(path);
   if (h2 == 0) return 0;

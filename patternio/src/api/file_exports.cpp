@@ -16,6 +16,13 @@ using patternio::LookupFile;
 namespace {
 const char kSource[] = "Orvfile";
 const char kEmptyText[] = "";
+
+// A handle opened read-only stores nothing: the write is refused, and said.
+int RefuseReadOnly(CFileIO* f, const char* what, int line) {
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, line);
+  ORVERROR_WriteToLOGFile("%s: %s is opened read-only, nothing written\n", what, f->GetName().c_str());
+  return 0;
+}
 }  // namespace
 
 // ---- Handles and files ----------------------------------------------------------
@@ -125,18 +132,17 @@ int ORVFILE_ReadHeaderEx(HORV h, PARAMETERSET set) {
   return f->ReadRowlenInfo();
 }
 
-// The write guard: a file opened read-only takes no write and reports success.
 int ORVFILE_WriteHeader(HORV h) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  if (f->IsReadOnly()) return 1;
+  if (f->IsReadOnly()) return RefuseReadOnly(f, "ORVFILE_WriteHeader", __LINE__);
   return f->WriteHeader();
 }
 
 int ORVFILE_WriteHeaderEx(HORV h) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  if (f->IsReadOnly()) return 1;
+  if (f->IsReadOnly()) return RefuseReadOnly(f, "ORVFILE_WriteHeaderEx", __LINE__);
   if (f->WriteRowlenInfo() != 1) return 0;
   return f->WriteHeader();
 }
@@ -149,7 +155,7 @@ int ORVFILE_ReadRowlenInfo(HORV h) {
 int ORVFILE_WriteRowlenInfo(HORV h) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  if (f->IsReadOnly()) return 1;
+  if (f->IsReadOnly()) return RefuseReadOnly(f, "ORVFILE_WriteRowlenInfo", __LINE__);
   return f->WriteRowlenInfo();
 }
 
@@ -213,7 +219,7 @@ int ORVFILE_ReadRowMax(HORV, DWORD, CBuffer&, DWORD&, DWORD) { return 1; }
 int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
   CFileIO* f = LookupFile(h);
   if (!f) return 0;
-  if (f->IsReadOnly()) return 1;
+  if (f->IsReadOnly()) return RefuseReadOnly(f, "ORVFILE_WriteRow", __LINE__);
   const int written = f->WriteRow(row, buffer, length);
   if (written) {
     f->NoteEdit();
@@ -225,7 +231,15 @@ int ORVFILE_WriteRow(HORV h, DWORD row, CBuffer& buffer, DWORD length) {
 
 int ORVFILE_ReadFullInformationRow(HORV h, DWORD, CBuffer&, DWORD&) { return LookupFile(h) ? 1 : 0; }
 
-int ORVFILE_WriteFullInformationRow(HORV h, DWORD, CBuffer&, DWORD&) { return LookupFile(h) ? 1 : 0; }
+// No format keeps a full information row.
+int ORVFILE_WriteFullInformationRow(HORV h, DWORD row, CBuffer&, DWORD&) {
+  CFileIO* f = LookupFile(h);
+  if (!f) return 0;
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+  ORVERROR_WriteToLOGFile("ORVFILE_WriteFullInformationRow: row %u of %s not written, the format keeps no such rows\n",
+                          row, f->GetName().c_str());
+  return 0;
+}
 
 void ORVFILE_UseMask(HORV h, WORD mask) {
   if (CFileIO* f = LookupFile(h)) f->SetMaskSwitch(mask);

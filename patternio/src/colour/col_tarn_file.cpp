@@ -595,7 +595,8 @@ int CColTarnFile::WriteRow(DWORD row, CBuffer& buffer, DWORD length) {
   const char* refusal = nullptr;
   if (row >= m_header.dwRows)
     refusal = "beyond the rows of the pattern";
-  else if (length != 0 && length != rowLength)
+  else if (length != rowLength)
+    // Rows have one length: an empty write would store nothing in its place.
     refusal = "not of the row length";
   else if (length > buffer.GetSize() || (length && !buffer.GetData()))
     refusal = "longer than its buffer";

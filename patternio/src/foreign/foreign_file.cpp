@@ -247,15 +247,21 @@ int CForeign::KGVToHeader(PARAMETERSET) {
   return 1;
 }
 
+int CForeign::NotWritten(DWORD code, int line, const char* why) {
+  ORVERROR_SetLastDebugError(code, 0, kSource, line);
+  ORVERROR_WriteToLOGFile("CForeign::WriteHeader %s: %s, its parameters are not written \n", m_strName.c_str(), why);
+  return 0;
+}
+
 int CForeign::WriteHeader() {
-  if (!SetupOn(SETUP_WRITE_FOREIGN_FILE) || !CarriesTag()) return 1;
+  if (!SetupOn(SETUP_WRITE_FOREIGN_FILE))
+    return NotWritten(ERR_FILE_WRITE, __LINE__, "the setup does not let pictures be written");
+  if (!CarriesTag()) return NotWritten(ERR_FILE_WRITE, __LINE__, "the picture's format cannot keep them");
   imaging::FileInfo info;
-  if (imaging::GetInfo(m_strName, info) != imaging::kSuccess || !m_pParams) return 1;
-  if (!PictureLoads()) {
-    ORVERROR_WriteToLOGFile("CForeign::WriteHeader %s: the picture does not load, its parameters are not written \n",
-                            m_strName.c_str());
-    return 1;
-  }
+  if (imaging::GetInfo(m_strName, info) != imaging::kSuccess)
+    return NotWritten(ERR_IMAGE_LIBRARY, __LINE__, "the picture cannot be read");
+  if (!m_pParams) return NotWritten(ERR_OUT_OF_MEMORY, __LINE__, "there is no parameter block");
+  if (!PictureLoads()) return NotWritten(ERR_IMAGE_LIBRARY, __LINE__, "the picture does not load");
   BYTE block[SPubParams::kSize];
   m_pParams->Encode(block);
   ShowInfo(" Image save %s \n", m_strName);

@@ -45,6 +45,8 @@ class ORV_EXPORT CForeign : public CFileIO {
   bool CarriesTag() const { return imaging::IsTiffFormat(m_info.format); }
   // Reports the imaging result when it is not success; true on success.
   static bool Imaging(int result);
+  // Records code, logs why and answers 0: a header write that stored nothing.
+  int NotWritten(DWORD code, int line, const char* why);
   PubColumn Column() const;
   // Whether the picture decodes, loading it once to see when it was not yet.
   bool PictureLoads();

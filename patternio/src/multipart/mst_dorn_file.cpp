@@ -55,6 +55,17 @@ int CMstDornFile::RefuseRead(DWORD row, const char* why) {
 
 // ---- Open and close --------------------------------------------------------
 
+// The format is only read: what a caller set stays in memory and is said.
+int CMstDornFile::RefuseWrite(const char* operation) {
+  ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+  ORVERROR_WriteToLOGFile("CMstDornFile::%s() %s: the format is not written, nothing stored\n", operation,
+                          m_strName.c_str());
+  return 0;
+}
+
+int CMstDornFile::WriteHeader() { return RefuseWrite("WriteHeader"); }
+int CMstDornFile::WriteRowlenInfo() { return RefuseWrite("WriteRowlenInfo"); }
+
 int CMstDornFile::CreateORV(const DWORD&, const DWORD&, WORD, PUBTYPE) { return 0; }
 
 bool CMstDornFile::OpenCompanion(CFile& file, const char* extension) {

@@ -23,6 +23,8 @@ class ORV_EXPORT CMstDornFile : public CFileIO {
   int CloseORV() override;
   int ReadHeader(PARAMETERSET set) override;
   int ReadRowlenInfo() override;
+  int WriteHeader() override;
+  int WriteRowlenInfo() override;
   int HeaderToKGV(PARAMETERSET set) override;
   DWORD GetRowlen(DWORD row) override;
   DWORD GetRowpos(DWORD row) override;
@@ -41,6 +43,7 @@ class ORV_EXPORT CMstDornFile : public CFileIO {
   // equal to it ignoring case.
   bool OpenCompanion(CFile& file, const char* extension);
   int RefuseRead(DWORD row, const char* why);
+  int RefuseWrite(const char* operation);
 
   SMstHeader m_header;
   SMstRowTables m_tables;

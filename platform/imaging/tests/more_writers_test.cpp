@@ -20,12 +20,13 @@
 #include "imaging/imaging.h"
 #include "run_program.h"
 #include "test_home.h"
+#include "writer_pictures.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t kWidth = 37, kHeight = 23;
+using imagingtest::Bytes;
+using imagingtest::kHeight;
+using imagingtest::kWidth;
 // The system's Python, which has Pillow; another one first in the path may not.
 const char kPython[] = "/usr/bin/python3";
 
@@ -121,16 +122,6 @@ std::string Pgm(uint32_t maxval) {
       pgm += static_cast<char>(v & 0xFF);
     }
   return pgm;
-}
-std::string Ppm() {
-  std::string ppm = "P6 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 255\n";
-  for (uint32_t y = 0; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x) {
-      ppm += static_cast<char>((x * 7 + y * 3) & 0xFF);
-      ppm += static_cast<char>((x * y * 5 + 40) & 0xFF);
-      ppm += static_cast<char>((255 - x * 6) & 0xFF);
-    }
-  return ppm;
 }
 
 // The loaded picture as RGB: palettes looked up, grey reduced to 8 bits by
@@ -241,7 +232,7 @@ TEST_F(MoreWritersTest, NetpbmPicturesReadAsNetpbmReadsThem) {
   };
   Write("grey1.pgm", Pgm(1));
   for (uint32_t maxval : {3u, 15u, 255u, 65535u}) Write("grey" + std::to_string(maxval) + ".pgm", Pgm(maxval));
-  Write("colour.ppm", Ppm());
+  Write("colour.ppm", imagingtest::SourcePpm());
   ASSERT_TRUE(Run({"sh", "-c", "pnmquant 200 '" + File("colour.ppm") + "' > '" + File("colour256.ppm") + "'"}))
       << "netpbm is missing: scripts/setup installs it";
   ASSERT_TRUE(Run({"sh", "-c", "pnmquant 16 '" + File("colour.ppm") + "' > '" + File("colour16.ppm") + "'"}));
@@ -267,7 +258,7 @@ TEST_F(MoreWritersTest, NetpbmPicturesReadAsNetpbmReadsThem) {
 }
 
 TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
-  Write("colour.ppm", Ppm());
+  Write("colour.ppm", imagingtest::SourcePpm());
   Write("grey.pgm", Pgm(65535));
   struct Made {
     const char* name;
@@ -437,7 +428,7 @@ TEST_F(MoreWritersTest, ColourMapsReadAsLibtiffReadsThem) {
 // Run-length BMPs that other programs wrote, cut where a transfer or a full
 // disk leaves them, are damaged; the whole file loads.
 TEST_F(MoreWritersTest, CutRunLengthFilesAreDamaged) {
-  Write("colour.ppm", Ppm());
+  Write("colour.ppm", imagingtest::SourcePpm());
   ASSERT_TRUE(Run({"convert", File("colour.ppm"), "-colors", "100", "-compress", "RLE", "BMP3:" + File("rle8.bmp")}));
   std::ifstream in(File("rle8.bmp"), std::ios::binary);
   const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -14,25 +14,15 @@
 
 #include "imaging/imaging.h"
 #include "run_program.h"
+#include "writer_pictures.h"
 #include "test_home.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-constexpr uint32_t kWidth = 37, kHeight = 23;  // odd: every format pads its rows
-
-// A picture whose neighbouring pixels differ in every channel.
-std::string SourcePpm() {
-  std::string ppm = "P6 " + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 255\n";
-  for (uint32_t y = 0; y < kHeight; ++y)
-    for (uint32_t x = 0; x < kWidth; ++x) {
-      ppm += static_cast<char>((x * 7 + y * 3) & 0xFF);
-      ppm += static_cast<char>((x * y * 5 + 40) & 0xFF);
-      ppm += static_cast<char>((255 - x * 6) & 0xFF);
-    }
-  return ppm;
-}
+using imagingtest::Bytes;
+using imagingtest::kHeight;
+using imagingtest::kWidth;
+using imagingtest::SourcePpm;
 
 // The loaded rows as RGB triples: palettes looked up, grey spread, 1-bit
 // pixels by the image's polarity.

@@ -38,7 +38,8 @@ class ORV_EXPORT CDataTrans : public CDataError {
   void SetFileID(WORD id) { m_wFileID = id; }
   WORD GetFileID() const { return m_wFileID; }
   // What a save can do with the file on disk. Write-protected: no write
-  // permission in its mode bits (root included) or an open for writing fails.
+  // permission in its mode bits (root included), a read-only folder, or an
+  // open for writing fails.
   // NotAFile: a FIFO, device or folder stands under the name.
   enum class FileState { Writable, Missing, WriteProtected, NotAFile };
   FileState GetFileState();
@@ -74,6 +75,10 @@ class ORV_EXPORT CDataTrans : public CDataError {
   // The values as they are now stand for the file on disk: a save writes the
   // header only when they change (what opening the job derived is no change).
   void KeepHeaderValues() { m_readValues = CHeaderValues::Take(m_hFile); }
+  // Values set since the header was read that a save would write.
+  bool HasUnsavedValues();
+  // The format is one the library only reads (multi-part): a save stores nothing.
+  bool IsReadOnlyFormat() const;
 
  protected:
   std::map<WORD, std::unique_ptr<CParameter>> m_ParamMap;
