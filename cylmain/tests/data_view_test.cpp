@@ -771,6 +771,34 @@ TEST_F(DataViewAppTest, ASaveNamesWhatItsReadSetAnew) {
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
+// The separation file's read switches Endless off; the grey file keeps it.
+TEST_F(DataViewAppTest, ASaveNamesTheEndlessItsReadSwitchedOff) {
+  ASSERT_TRUE(Start());
+  CEngrDoc* doc = app_->Document();
+  for (const char* name : {"A.SEP", "A.GRT"}) {
+    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
+    ASSERT_NE(h, 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
+  }
+  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  QStatusBar* bar = Frame()->StatusBarWindow();
+  auto file = [&](int index) {
+    int i = index;
+    SFILERECORD record;
+    record.Clear();
+    return doc->GetNextDataTrans(i, record);
+  };
+  for (int index : {0, 1}) file(index)->GetParameterObject(334)->SetValue(1.0);
+  bar->clearMessage();
+  doc->SaveAll();
+  const std::string note = bar->currentMessage().toStdString();
+  EXPECT_NE(note.find("A.SEP: Endless on became off"), std::string::npos) << note;
+  EXPECT_EQ(note.find("A.GRT"), std::string::npos) << note;
+  EXPECT_EQ(file(0)->GetParameterDouble(334), 0.0);
+  EXPECT_EQ(file(1)->GetParameterDouble(334), 1.0);
+}
+
 TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
   ASSERT_TRUE(Start());
   HORV h = ORVFILE_CreateORVEx(home_.File("A.C08").c_str(), 40, 80, 0, PUB_GREY8);

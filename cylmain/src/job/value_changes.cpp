@@ -11,12 +11,14 @@
 namespace {
 
 constexpr WORD kSpeedId = 309;
-// The form's number fields.
-constexpr WORD kShownIds[] = {300, 301, 303, 304, 305, 306, 307, kSpeedId, 330, 331, 333, 335};
+constexpr WORD kEndlessId = 334;
+// The form's number fields and its Endless check box.
+constexpr WORD kShownIds[] = {300, 301, 303, 304, 305, 306, 307, kSpeedId, 330, 331, 333, kEndlessId, 335};
 
 // As the form shows it, with its unit.
 std::string ShownText(CEngrDataTrans& file, WORD id) {
   CParameter* parameter = file.GetParameterObject(id);
+  if (id == kEndlessId) return parameter->GetValue() != 0.0 ? "on" : "off";
   std::string text;
   parameter->GetText(text);
   while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -19,7 +19,8 @@ class ORV_EXPORT CValueChanges {
   explicit CValueChanges(CEngrDoc* doc);
   // "JOB.SEP: Speed 6.400 m/s was cut to 0.370 m/s" (a speed that went
   // down) or "A.C08: Engrave width 30.000 mm became 240.000 mm" for each
-  // value that differs now, "; " between them; empty when none does.
+  // value that differs now ("A.SEP: Endless on became off" for the check
+  // box), "; " between them; empty when none does.
   std::string Text(CEngrDoc* doc) const;
 
  private:
