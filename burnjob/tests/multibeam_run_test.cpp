@@ -96,6 +96,15 @@ class MultibeamRunTest : public EngineTest {
     return h;
   }
 
+  // A power-failure resume at the distance, as the profile asks it, on a job
+  // of the width.
+  void AskResume(double widthMM, const char* distance) {
+    ORVERROR_ClearError();
+    ORVFILE_SetParameter(file_, KGV_ENG_WIDTH, widthMM, WORD{1});
+    winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
+    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", distance);
+  }
+
   CEngraveSetup Record(const std::vector<HORV>& files) const {
     CEngraveSetup s = MakeSetup(files);
     for (int i = 0; i < 256; ++i) s.DeviceGraph[i] = static_cast<BYTE>(i);
@@ -315,12 +324,9 @@ TEST_F(MultibeamRunTest, AResumeDistanceBeyondTheJobIsRefusedBeforeAnythingMoves
   };
   for (const Case c : {Case{1.5, "3.0", "2.6"}, Case{2.0, "3.5", "3.1"}}) {
     SCOPED_TRACE(c.distance);
-    ORVERROR_ClearError();
-    ORVFILE_SetParameter(file_, KGV_ENG_WIDTH, c.widthMM, WORD{1});
+    AskResume(c.widthMM, c.distance);
     enginetest::ShownTexts shown;
     faultbook::SetMessageSink(&shown);
-    winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
-    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", c.distance);
     std::vector<iocards::BlockRecord> blocks;
     EXPECT_EQ(Run(&blocks), FALSE);
     faultbook::SetMessageSink(nullptr);
@@ -345,12 +351,9 @@ TEST_F(MultibeamRunTest, AResumeDistanceInsideTheReachResumesOrFailsAtTheEnd) {
   };
   for (const Case c : {Case{1.5, "2.4", TRUE}, Case{1.5, "2.5", TRUE}, Case{2.0, "3.0", TRUE}, Case{1.5, "2.55", FALSE}}) {
     SCOPED_TRACE(c.distance);
-    ORVERROR_ClearError();
-    ORVFILE_SetParameter(file_, KGV_ENG_WIDTH, c.widthMM, WORD{1});
+    AskResume(c.widthMM, c.distance);
     enginetest::ShownTexts shown;
     faultbook::SetMessageSink(&shown);
-    winsys::WriteProfileInt("Settings", "RecoverFromPowerFailure", 1);
-    winsys::WriteProfileString("Settings", "RecoverFromPowerFailureDistance", c.distance);
     std::vector<iocards::BlockRecord> blocks;
     EXPECT_EQ(Run(&blocks), c.result) << Error();
     faultbook::SetMessageSink(nullptr);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
@@ -596,7 +598,25 @@ TEST_F(DataViewTest, APowerFactorTheNextReadSetsAnewIsShownNotOffered) {
 }
 
 // In the started application: what an entry was taken as goes to the status bar.
-class DataViewAppTest : public apptest::StartupTest {};
+class DataViewAppTest : public apptest::StartupTest {
+ protected:
+  // New grey patterns in the home folder, added to the job and shown.
+  void AddPatterns(std::initializer_list<const char*> names) {
+    CEngrDoc* doc = app_->Document();
+    for (const char* name : names) {
+      HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
+      ASSERT_NE(h, 0u) << name;
+      ORVFILE_DeleteHandle(h);
+      ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0) << name;
+    }
+    doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  }
+  CEngrDataTrans* JobFile(int index) {
+    SFILERECORD record;
+    record.Clear();
+    return app_->Document()->GetNextDataTrans(index, record);
+  }
+};
 
 TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
   ASSERT_TRUE(Start());
@@ -744,28 +764,16 @@ TEST_F(DataViewAppTest, ARefusedCircumferenceSaysWhatItIsInstead) {
 TEST_F(DataViewAppTest, ASaveNamesWhatItsReadSetAnew) {
   ASSERT_TRUE(Start());
   CEngrDoc* doc = app_->Document();
-  for (const char* name : {"A.C08", "A.GRT"}) {
-    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
-    ASSERT_NE(h, 0u);
-    ORVFILE_DeleteHandle(h);
-    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
-  }
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  AddPatterns({"A.C08", "A.GRT"});
   CDataView* view = doc->DataView();
   QStatusBar* bar = Frame()->StatusBarWindow();
-  auto file = [&](int index) {
-    int i = index;
-    SFILERECORD record;
-    record.Clear();
-    return doc->GetNextDataTrans(i, record);
-  };
-  for (int index : {0, 1}) file(index)->GetParameterObject(307)->SetValue(30.25);
+  for (int index : {0, 1}) JobFile(index)->GetParameterObject(307)->SetValue(30.25);
   bar->clearMessage();
   doc->SaveAll();
   const std::string now = view->GetDlgItemText(IDC_ENGRAVE_WIDTH).toStdString();
   ASSERT_NE(now, "30.250") << "the colour file keeps no engrave width";
   EXPECT_EQ(bar->currentMessage().toStdString(), "Saved. A.C08: Engrave width 30.250 mm became " + now + " mm");
-  EXPECT_EQ(file(1)->GetParameterDouble(307), 30.25) << "the grey file keeps it";
+  EXPECT_EQ(JobFile(1)->GetParameterDouble(307), 30.25) << "the grey file keeps it";
   bar->clearMessage();
   doc->SaveAll();
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
@@ -775,28 +783,16 @@ TEST_F(DataViewAppTest, ASaveNamesWhatItsReadSetAnew) {
 TEST_F(DataViewAppTest, ASaveNamesTheEndlessItsReadSwitchedOff) {
   ASSERT_TRUE(Start());
   CEngrDoc* doc = app_->Document();
-  for (const char* name : {"A.SEP", "A.GRT"}) {
-    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
-    ASSERT_NE(h, 0u);
-    ORVFILE_DeleteHandle(h);
-    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
-  }
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  AddPatterns({"A.SEP", "A.GRT"});
   QStatusBar* bar = Frame()->StatusBarWindow();
-  auto file = [&](int index) {
-    int i = index;
-    SFILERECORD record;
-    record.Clear();
-    return doc->GetNextDataTrans(i, record);
-  };
-  for (int index : {0, 1}) file(index)->GetParameterObject(334)->SetValue(1.0);
+  for (int index : {0, 1}) JobFile(index)->GetParameterObject(334)->SetValue(1.0);
   bar->clearMessage();
   doc->SaveAll();
   const std::string note = bar->currentMessage().toStdString();
   EXPECT_NE(note.find("A.SEP: Endless on became off"), std::string::npos) << note;
   EXPECT_EQ(note.find("A.GRT"), std::string::npos) << note;
-  EXPECT_EQ(file(0)->GetParameterDouble(334), 0.0);
-  EXPECT_EQ(file(1)->GetParameterDouble(334), 1.0);
+  EXPECT_EQ(JobFile(0)->GetParameterDouble(334), 0.0);
+  EXPECT_EQ(JobFile(1)->GetParameterDouble(334), 1.0);
 }
 
 TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
@@ -821,13 +817,7 @@ TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
 TEST_F(DataViewAppTest, AnEntryTheFormatCannotKeepIsSaidSo) {
   ASSERT_TRUE(Start());
   CEngrDoc* doc = app_->Document();
-  for (const char* name : {"A.C08", "A.SEP"}) {
-    HORV h = ORVFILE_CreateORVEx(home_.File(name).c_str(), 40, 80, 0, PUB_GREY8);
-    ASSERT_NE(h, 0u);
-    ORVFILE_DeleteHandle(h);
-    ASSERT_GE(doc->AddFile(name, (home_.Path() + "/").c_str()), 0);
-  }
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
+  AddPatterns({"A.C08", "A.SEP"});
   CDataView* view = doc->DataView();
   QStatusBar* bar = Frame()->StatusBarWindow();
   auto enter = [&](int id, WORD param, const char* text) {
