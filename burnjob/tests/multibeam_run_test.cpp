@@ -319,12 +319,15 @@ TEST_F(MultibeamRunTest, AResumeAtADistanceWritesOnlyTheTail) {
 TEST_F(MultibeamRunTest, AResumeDistanceBeyondTheJobIsRefusedBeforeAnythingMoves) {
   struct Case {
     double widthMM;
+    double correctionMM;  // the first valve's X correction: rows more to travel, rounded
     const char* distance;
     const char* reach;
   };
-  for (const Case c : {Case{1.5, "3.0", "2.6"}, Case{2.0, "3.5", "3.1"}}) {
+  for (const Case c : {Case{1.5, 0.0, "3.0", "2.630 mm"}, Case{2.0, 0.0, "3.5", "3.130 mm"},
+                       Case{1.5, 0.3125, "3.5", "3.005 mm"}}) {
     SCOPED_TRACE(c.distance);
     AskResume(c.widthMM, c.distance);
+    HDWSETUP_SetCustomArray("ValveXYCorrectionMM", 0, c.correctionMM);
     enginetest::ShownTexts shown;
     faultbook::SetMessageSink(&shown);
     std::vector<iocards::BlockRecord> blocks;
@@ -338,6 +341,7 @@ TEST_F(MultibeamRunTest, AResumeDistanceBeyondTheJobIsRefusedBeforeAnythingMoves
     EXPECT_NE(shown.texts[0].find(std::string("at most ") + c.reach), std::string::npos) << shown.texts[0];
     EXPECT_EQ(winsys::GetProfileInt("Settings", "RecoverFromPowerFailure", 9), 1);
   }
+  HDWSETUP_SetCustomArray("ValveXYCorrectionMM", 0, 0.0);
 }
 
 // The reach is a bound: distances inside it resume, up to the furthest the
