@@ -620,13 +620,8 @@ class DataViewAppTest : public apptest::StartupTest {
 
 TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
   ASSERT_TRUE(Start());
-  const std::string path = home_.File("A.GRT");
-  HORV h = ORVFILE_CreateORVEx(path.c_str(), 40, 80, 0, PUB_GREY8);
-  ASSERT_NE(h, 0u);
-  ORVFILE_DeleteHandle(h);
+  AddPatterns({"A.GRT"});
   CEngrDoc* doc = app_->Document();
-  ASSERT_EQ(doc->AddFile("A.GRT", (home_.Path() + "/").c_str()), 0);
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
   CDataView* view = doc->DataView();
   ASSERT_NE(view, nullptr);
   ASSERT_NE(doc->GetCurrentDataTrans(), nullptr);
@@ -646,12 +641,8 @@ TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
 // goes with the next entry.
 TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext) {
   ASSERT_TRUE(Start());
-  HORV h = ORVFILE_CreateORVEx(home_.File("A.GRT").c_str(), 40, 80, 0, PUB_GREY8);
-  ASSERT_NE(h, 0u);
-  ORVFILE_DeleteHandle(h);
+  AddPatterns({"A.GRT"});
   CEngrDoc* doc = app_->Document();
-  ASSERT_EQ(doc->AddFile("A.GRT", (home_.Path() + "/").c_str()), 0);
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
   CDataView* view = doc->DataView();
   QStatusBar* bar = Frame()->StatusBarWindow();
   auto enter = [&](int id, WORD param, const char* text) {
@@ -696,11 +687,8 @@ TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext
 // note goes with the next entry.
 TEST_F(DataViewAppTest, TheStartPositionSaysWhatItTookAndItsRange) {
   ASSERT_TRUE(Start());
-  HORV h = ORVFILE_CreateORVEx(home_.File("A.SEP").c_str(), 40, 80, 0, PUB_GREY8);
-  ASSERT_NE(h, 0u);
-  ORVFILE_DeleteHandle(h);
+  AddPatterns({"A.SEP"});
   CEngrDoc* doc = app_->Document();
-  ASSERT_EQ(doc->AddFile("A.SEP", (home_.Path() + "/").c_str()), 0);
   framework::PropertySheet sheet("Output");
   auto* page = new CEngraveDlg(doc);
   sheet.AddPage(page);
@@ -797,12 +785,8 @@ TEST_F(DataViewAppTest, ASaveNamesTheEndlessItsReadSwitchedOff) {
 
 TEST_F(DataViewAppTest, AFieldNotOfferedSaysWhyWhenTheOperatorGoesThere) {
   ASSERT_TRUE(Start());
-  HORV h = ORVFILE_CreateORVEx(home_.File("A.C08").c_str(), 40, 80, 0, PUB_GREY8);
-  ASSERT_NE(h, 0u);
-  ORVFILE_DeleteHandle(h);
+  AddPatterns({"A.C08"});
   CEngrDoc* doc = app_->Document();
-  ASSERT_EQ(doc->AddFile("A.C08", (home_.Path() + "/").c_str()), 0);
-  doc->UpdateAllViews(nullptr, HINT_FILES_CHOSEN);
   CDataView* view = doc->DataView();
   QWidget* power = view->GetDlgItem(IDC_POWER);
   ASSERT_TRUE(qobject_cast<QLineEdit*>(power)->isReadOnly());

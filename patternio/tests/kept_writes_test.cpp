@@ -16,6 +16,7 @@
 
 #include "api/handle_table.h"
 #include "colour_fixture.h"
+#include "engraver_home.h"
 #include "faultbook/faultbook.h"
 #include "image_fixture.h"
 #include "layer_fixture.h"
@@ -36,15 +37,8 @@ namespace fs = std::filesystem;
 
 std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
 
-class KeptWritesTest : public orvtest::HomeTest {
+class KeptWritesTest : public orvtest::EngraverHomeTest {
  protected:
-  void SetUp() override {
-    HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 800.0);
-    static SMASCHINENTYPE type{2, 0, MASCHINENGRUPPE_ENGRAVER2, 37};
-    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
-  }
-  void TearDown() override { ORVDEVIC_OverrideMaschinenTypeForTests(nullptr); }
-
   static HORV Open(const std::string& path, PARAMETERSET set = PARSET_ENGRAVER) {
     HORV h = ORVFILE_GetHandle(path.c_str());
     EXPECT_EQ(ORVFILE_OpenORVEx(h, 0, set), 1) << path;

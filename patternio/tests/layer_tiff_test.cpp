@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "compbridge/compbridge.h"
+#include "engraver_home.h"
 #include "faultbook/faultbook.h"
 #include "image_fixture.h"
 #include "layer_fixture.h"
@@ -25,15 +26,8 @@ using layerfix::Text;
 using layerfix::Page;
 using layerfix::Record;
 
-class LayerTiffTest : public orvtest::HomeTest {
+class LayerTiffTest : public orvtest::EngraverHomeTest {
  protected:
-  void SetUp() override {
-    HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 800.0);
-    static SMASCHINENTYPE type{2, 0, MASCHINENGRUPPE_ENGRAVER2, 37};
-    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
-  }
-  void TearDown() override { ORVDEVIC_OverrideMaschinenTypeForTests(nullptr); }
-
   // Screen 1 with its records (set 1 with speed 5.5 and a remark), screen 2
   // without any.
   std::string TwoPages(const std::string& name = "two.lyr") {

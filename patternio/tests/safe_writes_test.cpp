@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "engraver_home.h"
 #include "faultbook/faultbook.h"
 #include "image_fixture.h"
 #include "layer_fixture.h"
@@ -32,15 +33,12 @@ enum class Kind { Foreign, Layer };
 
 std::string Log() { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
 
-class SafeWritesTest : public orvtest::HomeTest, public ::testing::WithParamInterface<Kind> {
+class SafeWritesTest : public orvtest::EngraverHomeTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
+    EngraverHomeTest::SetUp();
     HDWSETUP_SetSetupValue(SETUP_WRITE_FOREIGN_FILE, 1);
-    HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 800.0);
-    static SMASCHINENTYPE type{2, 0, MASCHINENGRUPPE_ENGRAVER2, 37};
-    ORVDEVIC_OverrideMaschinenTypeForTests(&type);
   }
-  void TearDown() override { ORVDEVIC_OverrideMaschinenTypeForTests(nullptr); }
 
   // A picture whose write goes through a copy.
   static void WritePicture(const std::string& path, uint32_t side = 40) {

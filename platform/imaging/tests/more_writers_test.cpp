@@ -130,24 +130,7 @@ Bytes LoadedRgb(imaging::Bitmap& bitmap) {
   if (bitmap.BitsPerPixel() != 24 && bitmap.Palette().empty()) {
     EXPECT_EQ(bitmap.GrayScale(), imaging::kSuccess);
   }
-  const int bpp = bitmap.BitsPerPixel();
-  const Bytes& palette = bitmap.Palette();
-  Bytes rgb;
-  for (uint32_t y = 0; y < bitmap.Height(); ++y) {
-    const uint8_t* row = bitmap.Row(y);
-    for (uint32_t x = 0; x < bitmap.Width(); ++x) {
-      if (bpp == 24) {
-        rgb.insert(rgb.end(), row + 3 * x, row + 3 * x + 3);
-        continue;
-      }
-      const unsigned v = bpp == 8 ? row[x] : (row[x * bpp / 8] >> (8 - bpp - x * bpp % 8)) & ((1u << bpp) - 1);
-      if (palette.empty())
-        rgb.insert(rgb.end(), 3, static_cast<uint8_t>(v));
-      else
-        rgb.insert(rgb.end(), palette.begin() + 3 * v, palette.begin() + 3 * v + 3);
-    }
-  }
-  return rgb;
+  return imagingtest::LoadedRgb(bitmap, bitmap.Palette());
 }
 
 class MoreWritersTest : public orvtest::HomeTest {
