@@ -88,9 +88,6 @@ QString LimitedText(const QString& text, int characters, int bytes) {
   return limited;
 }
 
-// None clears the note of an earlier entry.
-void ShowStatusText(const std::string& text) { ShowStatusNote(text); }
-
 // What the operator is to know about an entry just stored: what it was
 // refused or taken as, and whether the file keeps it.
 std::string EntryNotes(CDataTrans& file, const CParameter& parameter) {
@@ -129,7 +126,7 @@ CDataView::CDataView(QWidget* parent)
 bool CDataView::eventFilter(QObject* watched, QEvent* event) {
   // The operator at a field that is not offered learns why.
   if (event->type() == QEvent::FocusIn && watched == GetDlgItem(IDC_POWER) && !m_strPowerReason.empty())
-    ShowStatusText(m_strPowerReason);
+    ShowStatusNote(m_strPowerReason);
   return framework::FormView::eventFilter(watched, event);
 }
 
@@ -312,7 +309,7 @@ bool CDataView::StoreEdit(uint16_t paramId, QWidget* control) {
     if (text == shown) return false;
     parameter->ForgetRequest();
     parameter->SetFromText(text.c_str());
-    ShowStatusText(EntryNotes(*file, *parameter));
+    ShowStatusNote(EntryNotes(*file, *parameter));
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }
@@ -387,7 +384,7 @@ void CDataView::OnEndlessClicked() {
     CParameter* endless = file->GetParameterObject(334);
     endless->Attach(GetDlgItem(IDC_ENDLESS));
     endless->SetValue(IsDlgButtonChecked(IDC_ENDLESS) == 1 ? 1.0 : 0.0);
-    ShowStatusText(EntryNotes(*file, *endless));
+    ShowStatusNote(EntryNotes(*file, *endless));
   } catch (const DataError& error) {
     ORVERROR_ShowErrorEx(error.code, nullptr);
   }
@@ -424,7 +421,7 @@ void CDataView::ApplyGraphToPattern(GRAPHPARAMS* record) {
     const std::string note = EntryNotes(*file, *resolution);
     if (!note.empty()) notes += (notes.empty() ? "" : "; ") + note;
   }
-  ShowStatusText(notes);
+  ShowStatusNote(notes);
   const std::string rasterFile(record->szRasterFile,
                                orv::FieldLength(record->szRasterFile, sizeof record->szRasterFile));
   // Names are compared without case; a name differing only so is kept as stored.

@@ -40,7 +40,7 @@ const char* KindName(Kind kind) {
   return "";
 }
 
-class SpecialFilesTest : public jobtest::JobTest {
+class NonRegularFilesTest : public jobtest::JobTest {
  protected:
   void SetUp() override {
     JobTest::SetUp();
@@ -97,7 +97,7 @@ class SpecialFilesTest : public jobtest::JobTest {
   void (*previous_)(int) = SIG_DFL;
 };
 
-TEST_F(SpecialFilesTest, EveryNameTheProgramOpensRefusesWhatIsNoRegularFileAtOnce) {
+TEST_F(NonRegularFilesTest, EveryNameTheProgramOpensRefusesWhatIsNoRegularFileAtOnce) {
   const std::string data = winsys::DataFolder();
   std::time_t now = std::time(nullptr);
   SDataPacket packet;
@@ -217,7 +217,7 @@ TEST_F(SpecialFilesTest, EveryNameTheProgramOpensRefusesWhatIsNoRegularFileAtOnc
 }
 
 // A job's pattern replaced on disk: the save names it and waits on nothing.
-TEST_F(SpecialFilesTest, SaveNamesAPatternThatIsNoLongerAFile) {
+TEST_F(NonRegularFilesTest, SaveNamesAPatternThatIsNoLongerAFile) {
   struct Case {
     Kind kind;
     DWORD code;
