@@ -691,34 +691,45 @@ TEST_F(AppRunVariants, AStartMoveCutShortAtTheSensorEndsTheRunBeforeTheDrumStart
   messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
 }
 
-// With the head standing on the right sensor an Output is refused before
-// anything moves, saying to move the head home; after Go Home it runs.
-TEST_F(AppRunVariants, AnOutputWithTheHeadOnTheSensorIsRefusedBeforeAnythingMoves) {
+// With the head short of the right sensor but a start beyond the travel, and
+// with the head standing on the sensor, an Output is refused before anything
+// moves, saying why and to move the head home; after Go Home it runs.
+TEST_F(AppRunVariants, AnOutputIntoTheSensorIsRefusedBeforeAnythingMoves) {
   WritePattern("JOB.SEP");
   StartWithJob({"JOB.SEP"});
   const iocards::MachineGeometry& machine = iocards::sim::Geometry();
-  HeadForwardTo((machine.rightSensorAt + machine.rightSwitchAt) / 2);
-
-  messages_.Expect(2120);
-  iocards::sim::ClearRecords();
-  double drumRpm = 0.0;
-  duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
-    drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
+  const struct {
+    int64_t head;
+    DWORD code;
+    const char* why;
+  } cases[] = {
+      {machine.rightSensorAt - 1000, 2109, "lies beyond the head's travel"},
+      {(machine.rightSensorAt + machine.rightSwitchAt) / 2, 2120, "The head stands on a limit switch or sensor."},
   };
-  Output(PressOK);
-  duringRun_ = nullptr;
-  const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
-  EXPECT_EQ(seen.headMoves, 0u);
-  EXPECT_EQ(seen.drumRpm, 0.0);
-  EXPECT_FALSE(seen.shutterOpened);
-  EXPECT_TRUE(iocards::sim::Blocks().empty());
-  ASSERT_FALSE(messages_.texts.empty());
-  EXPECT_NE(messages_.texts.back().find("Nothing was moved: move the head home (Go Home, F2) first."),
-            std::string::npos)
-      << messages_.texts.back();
+  for (const auto& c : cases) {
+    HeadForwardTo(c.head);
+    messages_.Expect(c.code);
+    iocards::sim::ClearRecords();
+    double drumRpm = 0.0;
+    duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
+      drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
+    };
+    Output(StartAt("200"));
+    duringRun_ = nullptr;
+    const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
+    EXPECT_EQ(seen.headMoves, 0u) << c.why;
+    EXPECT_EQ(seen.drumRpm, 0.0) << c.why;
+    EXPECT_FALSE(seen.shutterOpened) << c.why;
+    EXPECT_TRUE(iocards::sim::Blocks().empty()) << c.why;
+    ASSERT_FALSE(messages_.texts.empty());
+    const std::string& text = messages_.texts.back();
+    EXPECT_NE(text.find(c.why), std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing was moved: move the head home (Go Home, F2) first."), std::string::npos) << text;
+  }
 
   ASSERT_EQ(ORVDEVIC_GoHome(), TRUE);
-  FullRun();
+  iocards::sim::ClearRecords();
+  Output(StartAt("200"));
   EXPECT_FALSE(iocards::sim::Blocks().empty()) << "from home the run goes";
   EXPECT_EQ(progress_.back(), progressTotal_);
 }
