@@ -188,8 +188,8 @@ BOOL CEngTheFiles::HeadStillInTravel(const char* move) {
   if (ORVDEVIC_CheckAllSensors()) return TRUE;
   char text[300];
   std::snprintf(text, sizeof text,
-                "\nThe head reached a limit switch or sensor on its %s. The run ended before the drum started and "
-                "the shutter opened: move the head home (Go Home, F2) first.",
+                "\nThe head reached a limit switch or sensor on its %s. The run ended there, before the "
+                "engraving: move the head home (Go Home, F2) first.",
                 move);
   ORVERROR_WriteToLOGFile("the head reached a limit switch or sensor on its %s, the run ended \n", move);
   if (!ORVERROR_IsError()) RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);

@@ -142,7 +142,8 @@ class ORV_EXPORT CEngTheFiles {
   // operator to move the head home first.
   BOOL RefuseHeadOffTravel();
   // 0 when the head reached a limit switch or sensor on the named move
-  // before the engraving: the run ends there, before drum, PLL and shutter.
+  // before the engraving: the run ends there (after the start move, before
+  // drum, PLL and shutter were touched).
   BOOL HeadStillInTravel(const char* move);
   // The resume distance the registry asks for, or 0 when none is; the flag
   // is left as it is.
