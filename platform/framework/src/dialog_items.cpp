@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
