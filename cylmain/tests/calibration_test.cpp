@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <cmath>
@@ -220,6 +222,21 @@ TEST_F(CalibrationTest, PowerRecoveryKeepsTheDistanceAfterItEnds) {
   EXPECT_EQ(dialog->Distance(), "123.5");
 }
 
+// The distance is typed as every number field takes it: a comma is a point.
+TEST_F(CalibrationTest, PowerRecoveryTakesATypedCommaAsAPoint) {
+  CMyDialog dialog;
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QWidget* field = dialog.GetDlgItem(IDC_RECOVERY_DISTANCE);
+  ASSERT_NE(field, nullptr);
+  QTest::mouseClick(field, Qt::LeftButton);
+  QTest::keyClicks(field, "2,5");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), IDOK);
+  EXPECT_EQ(dialog.Distance(), "2.5");
+}
+
 // The tools dialog on the emulated machine, with the engine initialised from
 // the application's init block as at start-up.
 class ToolsTest : public CalibrationTest {
@@ -269,6 +286,22 @@ class ToolsTest : public CalibrationTest {
   CEngrApp app_;
   std::unique_ptr<CExposingHeadTools> dialog_;
 };
+
+// Both number fields take a typed comma as a point; the repeat is then the
+// circumference the calibration reads.
+TEST_F(ToolsTest, ItsNumberFieldsTakeATypedCommaAsAPoint) {
+  dialog_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+  for (int id : {IDC_MOVE_POSITION, IDC_MINUTES_CELL5_OR_REPEAT}) {
+    QWidget* field = dialog_->GetDlgItem(id);
+    ASSERT_NE(field, nullptr) << id;
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, "702,5");
+    EXPECT_EQ(dialog_->GetDlgItemText(id), "702.5") << id;
+  }
+  EXPECT_EQ(GetCalibrationCircumference(), 702.5);
+}
 
 TEST_F(ToolsTest, OpensWithItsDefaultsAndItsRepeatIsTheCircumference) {
   EXPECT_EQ(dialog_->GetDlgItemText(IDC_MOVE_POSITION), "0");

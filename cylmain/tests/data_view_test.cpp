@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "app_fixture.h"
+#include "burnjob/burnjob.h"
 #include "cylmain/job/data_view.h"
 #include "cylmain/job/ddx_api.h"
 #include "cylmain/output/engrave_dlg.h"
@@ -683,8 +684,9 @@ TEST_F(DataViewAppTest, EachEntrysNoteNamesTheFieldAndItsRangeAndGoesWithTheNext
   EXPECT_TRUE(bar->currentMessage().isEmpty()) << "gone with the next entry";
 }
 
-// The Output sheet's start position says what it took and its range; the
-// note goes with the next entry.
+// The Output sheet's start position, typed into its field and left by Tab,
+// Shift+Tab or a click elsewhere, says what it took and its range; the note
+// goes with the next entry. A typed comma is a point.
 TEST_F(DataViewAppTest, TheStartPositionSaysWhatItTookAndItsRange) {
   ASSERT_TRUE(Start());
   AddPatterns({"A.SEP"});
@@ -693,6 +695,12 @@ TEST_F(DataViewAppTest, TheStartPositionSaysWhatItTookAndItsRange) {
   auto* page = new CEngraveDlg(doc);
   sheet.AddPage(page);
   sheet.show();
+  sheet.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+  QLineEdit* field = page->Item<QLineEdit>(IDC_START_POSITION);
+  ASSERT_NE(field, nullptr) << "the field the rule is connected to";
+  QWidget* elsewhere = page->GetDlgItem(IDC_REFERENCE_FIRST_OR_THICKNESS_LABEL);
+  ASSERT_NE(elsewhere, nullptr);
   QStatusBar* bar = Frame()->StatusBarWindow();
   // Whole numbers up to the screen's length less the pattern's.
   const double high = std::floor(doc->GetLength() - doc->GetParameterSum(307));
@@ -700,25 +708,98 @@ TEST_F(DataViewAppTest, TheStartPositionSaysWhatItTookAndItsRange) {
   std::snprintf(range, sizeof range, " (allowed 0.000 .. %.3lf mm)", high);
   char highText[32];
   std::snprintf(highText, sizeof highText, "%.3lf", high);
+  enum class Leave { Tab, Backtab, Click };
   struct Case {
     const char* typed;
+    Leave leave;
     std::string note;
+    std::string shown;
   } cases[] = {
-      {"12", ""},
-      {"12.5", "Startposition 12.5 was taken as 12.000 mm"},
-      {"13.000", ""},
-      {"-4", "Startposition -4 was taken as 0.000 mm"},
-      {"0.000", "Startposition -4 was taken as 0.000 mm"},  // left as shown: no entry, the note stays
-      {"abc", "Startposition abc was taken as 0.000 mm"},
-      {"99999", std::string("Startposition 99999 was taken as ") + highText + " mm"},
-      {"7", ""},
+      {"12", Leave::Tab, "", "12.000"},
+      {"12,5", Leave::Backtab, "Startposition 12.5 was taken as 12.000 mm", "12.000"},
+      {"13.000", Leave::Click, "", "13.000"},
+      {"-4", Leave::Tab, "Startposition -4 was taken as 0.000 mm", "0.000"},
+      {"0.000", Leave::Tab, "Startposition -4 was taken as 0.000 mm", "0.000"},  // as shown: no entry, the note stays
+      {"abc", Leave::Click, "Startposition abc was taken as 0.000 mm", "0.000"},
+      {"99999", Leave::Backtab, std::string("Startposition 99999 was taken as ") + highText + " mm", highText},
+      {"7", Leave::Click, "", "7.000"},
   };
   for (const Case& c : cases) {
-    page->SetDlgItemText(IDC_START_POSITION, c.typed);
-    page->OnStartPositionDone();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus()) << c.typed;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, c.typed);
+    switch (c.leave) {
+      case Leave::Tab: QTest::keyClick(field, Qt::Key_Tab); break;
+      case Leave::Backtab: QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); break;
+      case Leave::Click: QTest::mouseClick(elsewhere, Qt::LeftButton); break;
+    }
+    EXPECT_FALSE(field->hasFocus()) << c.typed;
+    EXPECT_EQ(field->text().toStdString(), c.shown) << c.typed;
     EXPECT_EQ(bar->currentMessage().toStdString(), c.note.empty() ? "" : c.note + range) << c.typed;
   }
   EXPECT_EQ(doc->GetScreenPosText(), "7");
+}
+
+// The engine's report of the file it engraves, and what the form shows then.
+struct FileReportingEngine : IOutputEngine {
+  int files = 0;
+  CDataView* view = nullptr;
+  std::vector<QString> speeds;
+  std::vector<bool> editable;
+  BOOL EngraveAllFiles(CEngraveSetup*, DWORD_PTR context) override {
+    for (int file = 0; file < files; ++file) {
+      TestCallback(GUIMSG_CURRENTFILE, file, context);
+      speeds.push_back(view->GetDlgItemText(IDC_SPEED));
+      editable.push_back(view->isEnabled());
+    }
+    return FALSE;
+  }
+  void UserAction(WORD) override {}
+  BOOL ClearStatusLamp() override { return TRUE; }
+};
+
+// During a run of several files the form beside the list shows the values of
+// the file being engraved, not those of the file chosen before the Output,
+// and takes no entry until the run has ended.
+TEST_F(DataViewAppTest, DuringARunTheFormShowsTheFileBeingEngraved) {
+  ASSERT_TRUE(Start());
+  AddPatterns({"A.SEP", "B.SEP", "C.SEP"});
+  CEngrDoc* doc = app_->Document();
+  const double speeds[] = {1.25, 2.5, 3.75};
+  for (int index : {0, 1, 2}) JobFile(index)->GetParameterObject(309)->SetValue(speeds[index]);
+  CDataView* view = doc->DataView();
+  CScreenView* screen = nullptr;
+  for (QWidget* widget : Frame()->findChildren<QWidget*>())
+    if (!screen) screen = dynamic_cast<CScreenView*>(widget);
+  ASSERT_TRUE(view && screen);
+  QListWidget* list = screen->Item<QListWidget>(IDC_FILE_LIST);
+  ASSERT_EQ(list->count(), 3);
+  // Each file as the operator sees it when choosing it in the list.
+  auto choose = [list](int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  };
+  std::vector<QString> shown(3);
+  for (int row : {2, 1, 0}) {
+    choose(row);
+    shown[static_cast<size_t>(row)] = view->GetDlgItemText(IDC_SPEED);
+  }
+  ASSERT_NE(shown[0], shown[1]);
+  ASSERT_NE(shown[1], shown[2]);
+  choose(1);
+
+  FileReportingEngine engine;
+  engine.files = 3;
+  engine.view = view;
+  framework::PropertySheet sheet("Output");
+  auto* page = new CEngraveDlg(doc);
+  page->SetEngine(&engine);
+  sheet.AddPage(page);
+  sheet.show();
+  sheet.PressOK();
+  EXPECT_EQ(engine.speeds, shown);
+  EXPECT_EQ(engine.editable, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(view->isEnabled()) << "after the run";
 }
 
 // A typed circumference the screen view cannot take says so; one it takes clears the note.

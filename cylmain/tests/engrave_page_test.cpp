@@ -7,8 +7,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <functional>
@@ -217,11 +220,18 @@ class EngravePageTest : public jobtest::JobTest {
 
   // The Output sheet with the page on a job of the named files, shown.
   void Open(const std::vector<std::string>& files = {"A.SEP"}) {
+    AddFiles(files);
+    OpenSheet();
+  }
+  void AddFiles(const std::vector<std::string>& files) {
     for (const std::string& name : files) {
       if (name.ends_with(".BMP")) MakeBmp(name, 16, 8);
       else MakePattern(name);
       ASSERT_GE(Add(name), 0) << name;
     }
+  }
+  // A new sheet with the page on the job as it is.
+  void OpenSheet() {
     sheet_ = std::make_unique<framework::PropertySheet>("Output");
     page_ = new CEngraveDlg(doc_.get());
     page_->SetEngine(&engine_);
@@ -605,6 +615,45 @@ TEST_F(EngravePageTest, TheLedsShowWhole) {
         EXPECT_TRUE(y > 0 && y < image.height() - 1) << "LED " << id << " cut at row " << y << ", column " << x;
       }
     EXPECT_GT(lit, image.height()) << "LED " << id << " shows no picture";
+  }
+}
+
+// The run takes the start position by the field's rule also when the field
+// is not left before OK: Enter in it, or the OK button pressed while the
+// field keeps the focus. A value inside the rule goes as typed.
+TEST_F(EngravePageTest, EnterOrOKInTheStartPositionRunTheRuleBeforeTheRun) {
+  AddFiles({"A.SEP"});
+  const double high = std::floor(doc_->GetLength() - doc_->GetParameterSum(307));
+  ASSERT_GT(high, 20.0);
+  struct Case {
+    const char* typed;
+    bool enter;
+    double taken;
+  } cases[] = {
+      {"99999", true, high}, {"-20", false, 0.0}, {"12,5", true, 12.0}, {"17", false, 17.0},
+  };
+  for (const Case& c : cases) {
+    engine_.setups.clear();
+    OpenSheet();
+    sheet_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet_.get()));
+    QLineEdit* field = page_->Item<QLineEdit>(IDC_START_POSITION);
+    ASSERT_NE(field, nullptr) << "the field the rule is connected to";
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, c.typed);
+    if (c.enter) {
+      QTest::keyClick(field, Qt::Key_Return);
+    } else {
+      ASSERT_TRUE(field->hasFocus());
+      sheet_->OkButton()->click();  // as its accelerator does: the focus stays
+    }
+    ASSERT_EQ(engine_.setups.size(), 1u) << c.typed;
+    EXPECT_EQ(engine_.setups[0].dbStartPosX, c.taken) << c.typed;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3lf", c.taken);
+    EXPECT_EQ(page_->GetDlgItemText(IDC_START_POSITION).toStdString(), shown) << c.typed;
+    EXPECT_EQ(doc_->GetScreenPosText(), shown) << c.typed;
   }
 }
 

@@ -4,8 +4,19 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The framework reports code that asks for a control of a type the resources
+// did not build in this category: in a test that is a failure, not a log line.
+void FailOnControlFaults(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtCriticalMsg && context.category && std::strcmp(context.category, "orv.controls") == 0)
+    ADD_FAILURE() << message.toStdString();
+  if (g_previousHandler) g_previousHandler(type, context, message);
+}
 
 class QtEnvironment : public ::testing::Environment {
  public:
@@ -15,8 +26,10 @@ class QtEnvironment : public ::testing::Environment {
     static char name[] = "orv_gui_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
+    g_previousHandler = qInstallMessageHandler(FailOnControlFaults);
   }
   void TearDown() override {
+    qInstallMessageHandler(g_previousHandler);
     delete app_;
     app_ = nullptr;
   }

@@ -154,6 +154,49 @@ BOOL CEngTheFiles::RefuseUnreachableResume() {
   return FALSE;
 }
 
+namespace {
+constexpr const char* kGoHomeFirst = "Nothing was moved: move the head home (Go Home, F2) first.";
+}  // namespace
+
+BOOL CEngTheFiles::RefuseHeadOffTravel() {
+  char text[300];
+  if (!ORVDEVIC_CheckAllSensors()) {
+    std::snprintf(text, sizeof text, "\nThe head stands on a limit switch or sensor. %s", kGoHomeFirst);
+    ORVERROR_WriteToLOGFile("the head stands on a limit switch or sensor, the run refused \n");
+    if (!ORVERROR_IsError()) RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+    faultbook::ShowPendingErrorOnce(text);
+    return FALSE;
+  }
+  const CEngraveSetup* setup = EngineSetup();
+  const double start = setup ? setup->dbStartPosX : 0.0;
+  // A reference run first starts the move from home.
+  const double from = HDWSETUP_GetSetupValue(SETUP_REFERENCE_FIRST) != 0.0 ? 0.0 : ORVDEVIC_GetPosition();
+  const double travel = HDWSETUP_GetSetupValue(SETUP_MAX_SCREEN_LENGTH_MM);
+  if (!(travel > 0.0) || !(from + start > travel)) return TRUE;
+  std::snprintf(text, sizeof text,
+                "\nThe start position of %.3f mm lies beyond the head's travel: the head stands at %.3f mm of "
+                "%.3f mm. %s",
+                start, from, travel, kGoHomeFirst);
+  ORVERROR_WriteToLOGFile("start %.3f mm from %.3f mm beyond the travel of %.3f mm, the run refused \n", start, from,
+                          travel);
+  RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  faultbook::ShowPendingErrorOnce(text);
+  return FALSE;
+}
+
+BOOL CEngTheFiles::HeadStillInTravel(const char* move) {
+  if (ORVDEVIC_CheckAllSensors()) return TRUE;
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "\nThe head reached a limit switch or sensor on its %s. The run ended there, before the "
+                "engraving: move the head home (Go Home, F2) first.",
+                move);
+  ORVERROR_WriteToLOGFile("the head reached a limit switch or sensor on its %s, the run ended \n", move);
+  if (!ORVERROR_IsError()) RecordError(ERR_VALUE_OUT_OF_RANGE, kSrcRun, __LINE__);
+  faultbook::ShowPendingErrorOnce(text);
+  return FALSE;
+}
+
 BOOL CEngTheFiles::CheckResumeReached() {
   if (m_dbRecoverDistanceMM == 0.0) return TRUE;
   char text[200];

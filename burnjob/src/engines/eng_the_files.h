@@ -137,6 +137,14 @@ class ORV_EXPORT CEngTheFiles {
   // job's reach: refused before anything moves, naming the distance and the
   // reach; the resume stays asked for.
   BOOL RefuseUnreachableResume();
+  // 0 when the head stands on a limit switch or sensor, or when the start
+  // lies beyond its travel: refused before anything moves, telling the
+  // operator to move the head home first.
+  BOOL RefuseHeadOffTravel();
+  // 0 when the head reached a limit switch or sensor on the named move
+  // before the engraving: the run ends there (after the start move, before
+  // drum, PLL and shutter were touched).
+  BOOL HeadStillInTravel(const char* move);
   // The resume distance the registry asks for, or 0 when none is; the flag
   // is left as it is.
   static double AskedRecoverDistanceMM();

@@ -113,7 +113,8 @@ BOOL CEngTheFiles::PrepareEngraving() {
     return fail();
   }
   if (!CheckKeyboard()) return fail();
-  if (m_dbRecoverDistanceMM == 0.0 && !MoveToFileStartXPosition()) return fail();
+  if (m_dbRecoverDistanceMM == 0.0 && (!MoveToFileStartXPosition() || !HeadStillInTravel("move to the file's start")))
+    return fail();
 
   double& speed = CurrentSpeedMS();
   const double umfang = setup->dbUmfang;
@@ -138,6 +139,7 @@ BOOL CEngTheFiles::PrepareEngraving() {
     ORVERROR_WriteToLOGFile("Error in SetFokus \n");
     return fail();
   }
+  if (!HeadStillInTravel("focus move")) return fail();
   if (!CheckKeyboard()) return fail();
   double& startUp = Lib().startUpSpeedMS;
   if (speed != startUp) {

@@ -44,6 +44,7 @@ BOOL MovesBefore(CEngTheFiles& engine, const CEngraveSetup& setup) {
   BOOL ok = TRUE;
   if (HDWSETUP_GetSetupValue(SETUP_REFERENCE_FIRST) != 0.0) ok = GoHomeFirst(engine);
   if (ok) ok = engine.MoveToEngStartXPosition() ? TRUE : FALSE;
+  if (ok) ok = engine.HeadStillInTravel("move to the start");
   return ok;
 }
 
@@ -89,7 +90,9 @@ BOOL RunWithEngine(CEngTheFiles& engine, const CEngraveSetup& setup, int passes)
   }
   engine.KeepCalibSteps(TRUE);
   // A resume the job cannot reach moves nothing.
-  BOOL ok = engine.RefuseUnreachableResume() ? MovesBefore(engine, setup) : FALSE;
+  BOOL ok = engine.RefuseUnreachableResume() && (setup.bTestOutput || engine.RefuseHeadOffTravel())
+                ? MovesBefore(engine, setup)
+                : FALSE;
   ORVDEVIC_SetSMDirection(1);
   if (ok == TRUE) {
     SendInfo(GUIMSG_ROWSTOTAL);

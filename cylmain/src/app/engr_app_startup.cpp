@@ -167,6 +167,9 @@ BOOL CEngrApp::SoftwareStep() {
     });
   } else
     m_pMainFrame->show();
+  // Without a window manager nobody else gives the new window the keyboard:
+  // the accelerators (F1, Ctrl+F2, ...) would do nothing until a click.
+  m_pMainFrame->activateWindow();
   TrimMenu();
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cylmain/controls/edit_ex.h"
 #include "cylmain/settings/ini_data.h"
 #include "cylmain/settings/ophead_settings.h"
 #include "faultbook/faultbook.h"
@@ -32,7 +33,10 @@ void ShowMissingSetupValue(int id) {
 
 }  // namespace
 
-CExposingHeadTools::CExposingHeadTools(QWidget* parent) : CUniDialog(IDD_EXPOSING_HEAD_TOOLS, parent) {
+// The two number fields take a typed comma as a point, as every number field does.
+CExposingHeadTools::CExposingHeadTools(QWidget* parent)
+    : CUniDialog(IDD_EXPOSING_HEAD_TOOLS, parent,
+                 CEditEx::NumberFields(IDD_EXPOSING_HEAD_TOOLS, {IDC_MOVE_POSITION, IDC_MINUTES_CELL5_OR_REPEAT})) {
   OnCommand(IDC_SHUTTER_OPEN, [this] { OnShutter(); });
   OnCommand(IDC_OPTICAL_SWITCH_ON, [this] { OnOpticalSwitch(); });
   OnCommand(IDC_MOVE_TO, [this] { OnMoveTo(); });

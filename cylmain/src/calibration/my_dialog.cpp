@@ -1,8 +1,12 @@
 #include "cylmain/calibration/my_dialog.h"
 
+#include "cylmain/controls/edit_ex.h"
 #include "uires/resource_ids.h"
 
-CMyDialog::CMyDialog(QWidget* parent) : framework::TemplateDialog(uires::IDD_POWER_RECOVERY, parent) {}
+// The distance is a number field like every other: a typed comma is a point.
+CMyDialog::CMyDialog(QWidget* parent)
+    : framework::TemplateDialog(uires::IDD_POWER_RECOVERY, parent,
+                                CEditEx::NumberFields(uires::IDD_POWER_RECOVERY, {uires::IDC_RECOVERY_DISTANCE})) {}
 
 CMyDialog::~CMyDialog() { KeepDistance(); }
 

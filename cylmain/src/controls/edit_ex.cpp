@@ -20,6 +20,15 @@ framework::ControlFactory::Creator CEditEx::Creator() {
   };
 }
 
+framework::BuildOptions CEditEx::NumberFields(int dialogId, std::initializer_list<int> controlIds) {
+  static framework::ControlFactory factory;
+  for (int id : controlIds)
+    if (!factory.Has(dialogId, id)) factory.Register(dialogId, id, Creator());
+  framework::BuildOptions options;
+  options.factory = &factory;
+  return options;
+}
+
 void CEditEx::keyPressEvent(QKeyEvent* event) {
   if (!keys_->KeyPress(*this, *this, event)) QLineEdit::keyPressEvent(event);
 }

@@ -179,7 +179,9 @@ void CDataView::OnInitialUpdate() {
 
 void CDataView::OnUpdate(framework::View*, int hint) {
   if (hint != HINT_FILES_CHOSEN && hint != HINT_PARAMETERS) return;
-  setEnabled(HDWSETUP_GetOperatorMode() >= 1);
+  // During a run the form shows the file being engraved; its values are the run's.
+  const CEngrApp* app = CEngrApp::Current();
+  setEnabled(HDWSETUP_GetOperatorMode() >= 1 && !(app && app->IsRunGoingOn()));
   CEngrDoc* doc = Document();
   EnableWindow(ID_VIEW_GRAPH, doc && doc->IsGraphAvailable());
   for (int id : {IDC_Y_RESOLUTION_LABEL, IDC_Y_RESOLUTION, IDC_Y_RESOLUTION_UNIT}) {

@@ -14,6 +14,7 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/controls/edit_ex.h"
 #include "cylmain/controls/led_button.h"
 #include "cylmain/controls/led_control.h"
 #include "cylmain/controls/progress_ctrl_x.h"
@@ -29,6 +30,7 @@
 #include "faultbook/faultbook.h"
 #include "framework/child_windows.h"
 #include "orv/convert.h"
+#include "orv/number_text.h"
 #include "orv/text.h"
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
@@ -78,6 +80,9 @@ const framework::ControlFactory& EngravePageFactory() {
   static const framework::ControlFactory factory = [] {
     framework::ControlFactory f;
     f.Register(IDD_ENGRAVE_PAGE, IDC_DRUM_PROGRESS, CProgress::Creator());
+    // A one-line number field (the template's style is multi-line for its
+    // right alignment): its end of editing runs the start position's rule.
+    f.Register(IDD_ENGRAVE_PAGE, IDC_START_POSITION, CEditEx::Creator());
     for (int id : {IDC_MISSED_PROGRESS, IDC_LASER1_POWER_BAR, IDC_LASER2_POWER_BAR, IDC_LASER3_POWER_BAR,
                    IDC_BUFFER_PROGRESS})
       f.Register(IDD_ENGRAVE_PAGE, id, CProgressCtrlX::Creator());
@@ -227,6 +232,9 @@ bool CEngraveDlg::OnInitDialog() {
     char text[32];
     std::snprintf(text, sizeof text, "%4.2f", minimum);
     SetDlgItemText(IDC_START_POSITION, QString::fromLatin1(text));
+    const std::string stored = doc ? std::string(orv::TrimBlanks(doc->GetScreenPosText())) : std::string();
+    ShowStatusNote("Startposition " + (stored.empty() ? std::string("(empty)") : stored) +
+                   " is below the minimum start: the field shows " + text + (HDWSETUP_IsMeasureMM() ? " mm" : " inch"));
   }
   for (CLedButton* led : {m_pLaserLeds[0], m_pLaserLeds[1], m_pLaserLeds[2], m_pSuctionLed})
     if (led) led->SetImage(IDB_ENGRAVE_PAGE, kLedCellWidth);
@@ -485,6 +493,8 @@ void CEngraveDlg::OnOK() {
     return;
   }
   MakeParametersAgain(*doc);
+  // OK with the field still focused: the field was not left, its rule not run.
+  OnStartPositionDone();
   doc->SetScreenPos(GetDlgItemText(IDC_START_POSITION).toUtf8().constData());
   static constexpr int kKeptEnabled[] = {
       IDOK,          IDCANCEL,          IDC_CURRENT_FILE,  IDC_DRUM_PROGRESS, kNoId,

@@ -368,6 +368,11 @@ void CScreenView::SelectEngravedFile(int index) {
   m_bFillingList = true;
   list->setCurrentRow(index);
   m_bFillingList = false;
+  // The form beside the list shows the file the list marks, not the one
+  // chosen before.
+  SetCurrentFileFromList();
+  ShowSelectedFolder();
+  if (CEngrDoc* doc = Document()) doc->UpdateAllViews(this, HINT_PARAMETERS);
 }
 
 void CScreenView::MoveFile(int from, int to) {

@@ -8,9 +8,11 @@
 #include <set>
 #include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
 #include <QKeySequence>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <QTimer>
 
 #include "app_run_fixture.h"
@@ -589,6 +591,147 @@ TEST_F(AppRunVariants, TheEndOfTheTravelEndsTheRunWithAnError) {
   EXPECT_EQ(iocards::sim::DrumTargetRpm(), 0.0) << "the drum switched off";
   EXPECT_EQ(Protocols().size(), 1u) << "only the first run's protocol";
   messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
+}
+
+// The head's place before an Output: where it stands, and what the run did
+// to the machine before its first block.
+struct MachineBeforeTheRun {
+  double drumRpm = 0.0;
+  bool shutterOpened = false;
+  size_t headMoves = 0;
+};
+
+MachineBeforeTheRun WhatTheRunDid(double drumRpm) {
+  MachineBeforeTheRun seen;
+  seen.drumRpm = drumRpm;
+  for (const iocards::CommandRecord& command : iocards::sim::Commands())
+    seen.shutterOpened = seen.shutterOpened || command.text == "Bo";
+  for (const iocards::MoveRecord& move : iocards::sim::Moves()) seen.headMoves += move.axis == "head" ? 1 : 0;
+  return seen;
+}
+
+// Moves the head forward to `target` steps as the tools do, in chunks the
+// driver takes.
+void HeadForwardTo(int64_t target) {
+  for (int64_t left = target - iocards::sim::HeadPosition(); left > 0;) {
+    const int64_t chunk = std::min<int64_t>(left, 200000);
+    ASSERT_EQ(ORVDEVIC_SmMove(static_cast<DWORD>(chunk), 1, 1), TRUE);
+    left -= chunk;
+  }
+}
+
+// Types the start position into its field, leaves it by Tab, presses OK.
+AppSession::SheetStep StartAt(const char* typed) {
+  return [typed](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    QLineEdit* field = page.Item<QLineEdit>(uires::IDC_START_POSITION);
+    if (!field) return sheet.PressCancel();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    sheet.PressOK();
+  };
+}
+
+// The head's first move of the last run, in steps.
+int64_t FirstHeadMove() {
+  for (const iocards::MoveRecord& move : iocards::sim::Moves())
+    if (move.axis == "head") return move.to - move.from;
+  return 0;
+}
+
+// A stored start position below the machine's minimum start is raised when
+// the sheet opens, and the operator is told so; Tab through the field keeps it.
+TEST_F(AppRunVariants, TheStartPositionRaisedWhenTheSheetOpensSaysSo) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  app_->Document()->SetScreenPos("0");
+  HDWSETUP_SetSetupValue(SETUP_SMALL_CIRC_MIN_START_MM, 104.375 + ORVDEVIC_GetPosition());
+  std::string note, shown;
+  Output([&note, &shown, this](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    note = Frame()->StatusBarWindow()->currentMessage().toStdString();
+    shown = page.GetDlgItemText(uires::IDC_START_POSITION).toStdString();
+    sheet.PressCancel();
+  });
+  ASSERT_GT(std::atof(shown.c_str()), 0.0) << "the machine's minimum start";
+  EXPECT_EQ(note, "Startposition 0 is below the minimum start: the field shows " + shown + " mm");
+}
+
+// A start move that the right sensor cuts short ends the run there: the drum
+// never turns, the shutter never opens, no block is written; the operator is
+// told to move the head home.
+TEST_F(AppRunVariants, AStartMoveCutShortAtTheSensorEndsTheRunBeforeTheDrumStarts) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  const iocards::MachineGeometry& machine = iocards::sim::Geometry();
+  iocards::sim::ClearRecords();
+  Output(StartAt("200"));
+  ASSERT_FALSE(iocards::sim::Blocks().empty()) << "from where it stood the run goes";
+  const int64_t startMove = FirstHeadMove();
+  ASSERT_GT(startMove, 8);
+  HeadForwardTo(machine.rightSensorAt - startMove / 2);
+
+  messages_.Expect(2120);  // the right sensor
+  iocards::sim::ClearRecords();
+  double drumRpm = 0.0;
+  duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
+    drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
+  };
+  Output(StartAt("200"));
+  duringRun_ = nullptr;
+  const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
+  EXPECT_EQ(seen.headMoves, 1u) << "the start move only";
+  EXPECT_GE(iocards::sim::HeadPosition(), machine.rightSensorAt);
+  EXPECT_EQ(seen.drumRpm, 0.0) << "the drum never started";
+  EXPECT_FALSE(seen.shutterOpened);
+  EXPECT_TRUE(iocards::sim::Blocks().empty());
+  ASSERT_FALSE(messages_.texts.empty());
+  EXPECT_NE(messages_.texts.back().find("move the head home (Go Home, F2) first"), std::string::npos)
+      << messages_.texts.back();
+  messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
+}
+
+// With the head short of the right sensor but a start beyond the travel, and
+// with the head standing on the sensor, an Output is refused before anything
+// moves, saying why and to move the head home; after Go Home it runs.
+TEST_F(AppRunVariants, AnOutputIntoTheSensorIsRefusedBeforeAnythingMoves) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  const iocards::MachineGeometry& machine = iocards::sim::Geometry();
+  const struct {
+    int64_t head;
+    DWORD code;
+    const char* why;
+  } cases[] = {
+      {machine.rightSensorAt - 1000, 2109, "lies beyond the head's travel"},
+      {(machine.rightSensorAt + machine.rightSwitchAt) / 2, 2120, "The head stands on a limit switch or sensor."},
+  };
+  for (const auto& c : cases) {
+    HeadForwardTo(c.head);
+    messages_.Expect(c.code);
+    iocards::sim::ClearRecords();
+    double drumRpm = 0.0;
+    duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
+      drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
+    };
+    Output(StartAt("200"));
+    duringRun_ = nullptr;
+    const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
+    EXPECT_EQ(seen.headMoves, 0u) << c.why;
+    EXPECT_EQ(seen.drumRpm, 0.0) << c.why;
+    EXPECT_FALSE(seen.shutterOpened) << c.why;
+    EXPECT_TRUE(iocards::sim::Blocks().empty()) << c.why;
+    ASSERT_FALSE(messages_.texts.empty());
+    const std::string& text = messages_.texts.back();
+    EXPECT_NE(text.find(c.why), std::string::npos) << text;
+    EXPECT_NE(text.find("Nothing was moved: move the head home (Go Home, F2) first."), std::string::npos) << text;
+  }
+
+  ASSERT_EQ(ORVDEVIC_GoHome(), TRUE);
+  iocards::sim::ClearRecords();
+  Output(StartAt("200"));
+  EXPECT_FALSE(iocards::sim::Blocks().empty()) << "from home the run goes";
+  EXPECT_EQ(progress_.back(), progressTotal_);
 }
 
 // In a pause the machine stands: Escape and the title bar's close ask before

@@ -22,6 +22,7 @@ namespace e2eapp {
 
 int StrictSink::Show(const faultbook::MessageRequest& r) {
   shown.push_back(r.code);
+  texts.push_back(r.text);
   if (expected.empty() || expected.front().code != r.code) {
     if (unexpected) unexpected("unexpected message " + std::to_string(r.code) + ": " + r.text);
     return r.defaultAnswer;

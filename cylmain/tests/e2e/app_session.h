@@ -44,6 +44,7 @@ class StrictSink : public faultbook::MessageSink {
   void Expect(DWORD code, int answer = IDOK) { expected.push_back({code, answer}); }
   std::deque<Expected> expected;
   std::vector<DWORD> shown;
+  std::vector<std::string> texts;  // of the boxes shown, in order
   std::function<void(const std::string&)> unexpected;
 };
 

@@ -6,17 +6,21 @@
 #     is gone again;
 #   - after start-up only the main window is mapped (no splash left over it),
 #     maximised on the screen also without a window manager;
+#   - the keyboard is the main window's after start-up, without a click;
 #   - a message box (Help, F1) is mapped above the main window, owned by it and
 #     titled with the application's title; once it is closed the keyboard is
 #     the main window's again;
 #   - one SIGTERM ends the program with exit code 0;
-#   - the engine's timed info text is painted before its wait ends.
+#   - the engine's timed info text is painted before its wait ends;
+#   - in the Output sheet a start position typed beyond the job's room and
+#     left by Tab shows the largest start the job allows.
 # The screenshots stay in the output folder for review.
-#   real_display_test.sh <program> <engine_info_probe> <output folder>
+#   real_display_test.sh <program> <engine_info_probe> <output_sheet_probe> <output folder>
 set -euo pipefail
 program="$1"
 probe="$2"
-out="$3"
+sheet_probe="$3"
+out="$4"
 mkdir -p "$out"
 rm -f "$out"/*.png
 work="$(mktemp -d)"
@@ -35,7 +39,7 @@ trap cleanup EXIT
 
 fail() {
   echo "real_display_test: $*" >&2
-  for f in "$work/out.txt" "$work/probe.txt"; do [ -f "$f" ] && tail -n 20 "$f" >&2; done
+  for f in "$work/out.txt" "$work/probe.txt" "$work/sheet.txt"; do [ -f "$f" ] && tail -n 20 "$f" >&2; done
   [ -f "$data/orv.log" ] && tail -n 30 "$data/orv.log" >&2
   exit 1
 }
@@ -108,8 +112,11 @@ splash_gone="$(first_line "DestroyWindow window=$splash_id")"
 [ "$splash_mapped" -lt "$splash_drawn" ] && [ "$splash_drawn" -lt "$main_mapped" ] ||
   fail "splash mapped at request line $splash_mapped, drawn at $splash_drawn, main window mapped at $main_mapped"
 
-# Help (F1) says there is no help viewer, in a box.
-xdotool windowfocus --sync "$main_id" key F1
+# The keyboard is the main window's after start-up without a click, also with
+# no window manager to give it: F1 there says there is no help viewer, in a box.
+focus_is_main() { [ "$(($(xdotool getwindowfocus 2>/dev/null || echo 0)))" -eq "$((main_id))" ]; }
+wait_for focus_is_main 30 || fail "after start-up the focus is on '$(xdotool getwindowfocus 2>&1)', not on the main window $main_id"
+xdotool key F1
 wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "no box mapped after F1"
 sleep 0.5
 shot message_box
@@ -124,7 +131,6 @@ xdotool windowfocus --sync "$box_id" key Return
 wait_for '[ "$(mapped | wc -l)" -eq 1 ]' 50 || fail "the box did not close on Enter"
 # The keyboard is the main window's again without a click (also with no
 # window manager to give it back): F1 there opens the next box.
-focus_is_main() { [ "$(($(xdotool getwindowfocus 2>/dev/null || echo 0)))" -eq "$((main_id))" ]; }
 wait_for focus_is_main 30 || fail "after the box the focus is on '$(xdotool getwindowfocus 2>&1)', not on the main window $main_id"
 xdotool key F1
 wait_for '[ "$(mapped | wc -l)" -ge 2 ]' 50 || fail "F1 after the box opened nothing"
@@ -161,4 +167,26 @@ awk -v d="$dark" 'BEGIN { exit !(d > 0.002) }' || fail "the info window holds no
 wait_for 'grep -q "wait ended" "$work/probe.txt"' 100 || fail "the probe's wait did not end"
 wait "$pid" || fail "the probe failed"
 pid=""
-echo "real_display_test: splash mapped and painted before the main window, main window alone after start-up, box above it, info text painted in the wait, SIGTERM exit 0"
+# The start position typed through the server into the Output sheet's field
+# and left by Tab: the field shows what the rule took.
+ORV_HOME="$data" "$sheet_probe" >"$work/sheet.txt" 2>&1 &
+pid=$!
+wait_for 'grep -q "^highest " "$work/sheet.txt"' 100 || fail "the Output sheet probe did not show its sheet"
+read -r _ field_x field_y <<<"$(grep -m 1 '^field ' "$work/sheet.txt")"
+highest="$(sed -n 's/^highest //p' "$work/sheet.txt")"
+sheet_id="$(mapped | awk '$2 == "\"Output\"" {print $1}' | head -n 1)"
+[ -n "$sheet_id" ] || fail "no Output sheet mapped: $(mapped)"
+xdotool mousemove --sync "$field_x" "$field_y" click 1
+xdotool key ctrl+a
+xdotool type --delay 20 99999
+last_shown() { sed -n 's/^shown //p' "$work/sheet.txt" | tail -n 1; }
+wait_for '[ "$(last_shown)" = 99999 ]' 50 || fail "the start position field shows '$(last_shown)' after typing 99999"
+xdotool key Tab
+wait_for '[ "$(last_shown)" = "$highest" ]' 50 || fail "after Tab the start position field shows '$(last_shown)', not the largest start $highest"
+sleep 0.3
+shot start_position_after_tab
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+
+echo "real_display_test: splash mapped and painted before the main window, main window alone after start-up, box above it, info text painted in the wait, SIGTERM exit 0, start position ruled on Tab"

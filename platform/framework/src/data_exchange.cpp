@@ -37,7 +37,9 @@ void DataExchange::Fail(int id, const QString& message) {
 void DataExchange::Text(int id, QString& value, int maxLength) {
   if (Skip(id)) return;
   if (!save_) {
-    if (auto* edit = items_.Item<QLineEdit>(id); edit && maxLength >= 0) edit->setMaxLength(maxLength);
+    // Only a one-line edit has a limit of its own; the check below holds for every control.
+    if (auto* edit = qobject_cast<QLineEdit*>(items_.GetDlgItem(id)); edit && maxLength >= 0)
+      edit->setMaxLength(maxLength);
     items_.SetDlgItemText(id, value);
     return;
   }
@@ -123,14 +125,15 @@ void DataExchange::Radio(std::initializer_list<int> ids, int& index) {
 
 void DataExchange::ComboIndex(int id, int& index) {
   if (Skip(id)) return;
-  if (auto* combo = items_.Item<QComboBox>(id)) {
+  // A combo box or a list: asked which of the two it is.
+  if (auto* combo = qobject_cast<QComboBox*>(items_.GetDlgItem(id))) {
     if (!save_)
       combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     else
       index = combo->currentIndex();
     return;
   }
-  if (auto* list = items_.Item<QListWidget>(id)) {
+  if (auto* list = qobject_cast<QListWidget*>(items_.GetDlgItem(id))) {
     if (!save_)
       list->setCurrentRow(index >= 0 && index < list->count() ? index : -1);
     else

@@ -6,14 +6,44 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QVariant>
 #include <QWidget>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <string>
 
 #include "control_properties.h"
+#include "faultbook/faultbook.h"
 #include "uires/resource_types.h"
 
 namespace framework {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcControls, "orv.controls")
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                    std::free);
+  return status == 0 && name ? name.get() : type.name();
+}
+
+}  // namespace
+
+void ReportWrongControlType(int id, const QWidget* widget, const std::type_info& wanted) {
+  const std::string built = TypeName(typeid(*widget));
+  const std::string asked = TypeName(wanted);
+  const QWidget* window = widget->window();
+  const QByteArray where = (window ? window->windowTitle() : QString()).toUtf8();
+  ORVERROR_WriteToLOGFile("Control %d of \"%s\" is a %s, not the %s the code asks for\n", id, where.constData(),
+                          built.c_str(), asked.c_str());
+  qCCritical(lcControls, "Control %d of \"%s\" is a %s, not the %s the code asks for", id, where.constData(),
+             built.c_str(), asked.c_str());
+}
 
 int ControlId(const QWidget* widget) {
   if (!widget) return uires::kNoId;

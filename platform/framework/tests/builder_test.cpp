@@ -1,5 +1,6 @@
 // The dialog builder's behaviour where Qt and the Windows dialog manager differ.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -351,6 +352,33 @@ TEST_F(BuilderTest, MultiLineEditsLeaveEnterToTheDialog) {
                      }),
             IDOK);
   EXPECT_EQ(dialog.GetDlgItemText(30), "25");
+}
+
+}  // namespace
+
+namespace {
+
+// Code asking for a control as a type the resources did not build never gets
+// its handlers connected: a failure of the test that builds it, not a null
+// the code passes over. Asking for the type that was built, or for an id the
+// dialog does not have, says nothing.
+const TemplateDialog* g_askedDialog = nullptr;
+
+TEST_F(BuilderTest, AskingForAControlOfAnotherTypeFailsTheTest) {
+  static constexpr ControlTemplate kControls[] = {
+      {30, ControlKind::Edit, uires::CS_MULTILINE | uires::CS_RIGHT, "", {5, 5, 60, 12}, nullptr},
+      {31, ControlKind::Edit, uires::CS_RIGHT, "", {5, 20, 60, 12}, nullptr},
+  };
+  static constexpr DialogTemplate kDialog = {904, "IDD_TEST_TYPES", "Types", uires::DS_POPUP, 80, 40, "Arial", 8,
+                                             kControls, std::size(kControls)};
+  TemplateDialog dialog(kDialog);
+  g_askedDialog = &dialog;
+  EXPECT_NONFATAL_FAILURE(EXPECT_EQ(g_askedDialog->Item<QLineEdit>(30), nullptr),
+                          "Control 30 of \"Types\" is a framework::DialogTextEdit, not the QLineEdit");
+  EXPECT_NE(dialog.Item<QPlainTextEdit>(30), nullptr);
+  EXPECT_NE(dialog.Item<QLineEdit>(31), nullptr);
+  EXPECT_EQ(dialog.Item<QLineEdit>(32), nullptr);
+  g_askedDialog = nullptr;
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST(UiresDialogsTest, EveryTemplateBuildsWithItsControlsFoundById) {
     EXPECT_EQ(window.ItemIds().size(), ids.size());
     // The dialog-init lists reached their combos.
     for (const uires::DialogInitEntry& entry : uires::DialogInit(dialog->id)) {
-      auto* combo = window.Item<QComboBox>(entry.controlId);
-      auto* list = window.Item<QListWidget>(entry.controlId);
+      auto* combo = qobject_cast<QComboBox*>(window.GetDlgItem(entry.controlId));
+      auto* list = qobject_cast<QListWidget*>(window.GetDlgItem(entry.controlId));
       ASSERT_TRUE(combo || list) << entry.controlId;
       const QString text = QString::fromUtf8(entry.text);
       EXPECT_TRUE(combo ? combo->findText(text) >= 0 : !list->findItems(text, Qt::MatchExactly).empty())

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <map>
+#include <typeinfo>
 #include <vector>
 
 #include "orv/export.h"
@@ -28,6 +29,10 @@ class ORV_EXPORT DialogItems {
   void AddItem(int id, QWidget* widget);
   // nullptr for an unknown id and for a control deleted since.
   QWidget* GetDlgItem(int id) const;
+  // The control as the type the code works with; nullptr for an unknown id.
+  // A control the resources built as another type is a fault of the code
+  // (its handlers would never run): it is logged and reported in the
+  // category "orv.controls", which the tests turn into a failure.
   template <typename T>
   T* Item(int id) const;
   // Ids in template order (plain labels not included).
@@ -54,9 +59,14 @@ class ORV_EXPORT DialogItems {
   std::vector<int> order_;
 };
 
+ORV_EXPORT void ReportWrongControlType(int id, const QWidget* widget, const std::type_info& wanted);
+
 template <typename T>
 T* DialogItems::Item(int id) const {
-  return dynamic_cast<T*>(GetDlgItem(id));
+  QWidget* widget = GetDlgItem(id);
+  T* typed = dynamic_cast<T*>(widget);
+  if (widget && !typed) ReportWrongControlType(id, widget, typeid(T));
+  return typed;
 }
 
 }  // namespace framework
