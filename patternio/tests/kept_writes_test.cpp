@@ -125,20 +125,27 @@ class FileSizeLimit {
   bool set_ = false;
 };
 
+// A new pattern of five rows with row 0 written and row 1 refused by the
+// disk; 0 when it cannot be had.
+HORV NewPatternLosingRow1(const std::string& path, const NewFormat& f) {
+  const HORV h = ORVFILE_CreateORVEx(path.c_str(), 5, f.pixels, 0, f.type);
+  CBuffer row(f.rowBytes + 16);
+  std::memcpy(row.GetData(), colourfix::PatternRow(0, f.rowBytes).data(), f.rowBytes);
+  if (!h || ORVFILE_WriteRow(h, 0, row, f.rowBytes) != 1) return 0;
+  FileSizeLimit limit(1);  // every file already passes it
+  std::memcpy(row.GetData(), colourfix::PatternRow(1, f.rowBytes).data(), f.rowBytes);
+  if (!limit.IsSet() || ORVFILE_WriteRow(h, 1, row, f.rowBytes) != 0) return 0;
+  return h;
+}
+
 // Beside the refusals: a row the disk did not take still removes the new
 // pattern, and the close says so.
 TEST_F(KeptWritesTest, ANewPatternMissingARowTheDiskRefusedIsRemovedAndTheCloseFails) {
   for (const NewFormat& f : kNewFormats) {
     SCOPED_TRACE(f.name);
     const std::string path = home_.File(f.name);
-    HORV h = ORVFILE_CreateORVEx(path.c_str(), 5, f.pixels, 0, f.type);
+    const HORV h = NewPatternLosingRow1(path, f);
     ASSERT_NE(h, 0u);
-    ASSERT_EQ(WriteRow(h, 0, Row(0, f.rowBytes)), 1);
-    {
-      FileSizeLimit limit(1);  // every file already passes it
-      ASSERT_TRUE(limit.IsSet());
-      EXPECT_EQ(WriteRow(h, 1, Row(1, f.rowBytes)), 0);
-    }
     // The rest as far as the format takes them (a separation file only in order).
     for (DWORD r = 2; r < 5; ++r) WriteRow(h, r, Row(r, f.rowBytes));
     ORVERROR_ClearError();
@@ -148,6 +155,26 @@ TEST_F(KeptWritesTest, ANewPatternMissingARowTheDiskRefusedIsRemovedAndTheCloseF
     EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_NE(Log().find("The new pattern " + path + " lacks rows"), std::string::npos);
+  }
+}
+
+// Beside it: the same lost row written again once the disk takes it leaves a
+// whole pattern, which is kept.
+TEST_F(KeptWritesTest, ALostRowWrittenAgainKeepsTheNewPattern) {
+  for (const NewFormat& f : kNewFormats) {
+    SCOPED_TRACE(f.name);
+    const std::string path = home_.File(f.name);
+    HORV h = NewPatternLosingRow1(path, f);
+    ASSERT_NE(h, 0u);
+    for (DWORD r = 1; r < 5; ++r) ASSERT_EQ(WriteRow(h, r, Row(r, f.rowBytes)), 1) << "row " << r;
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_TRUE(fs::exists(path));
+    h = Open(path, PARSET_SCANNER);
+    for (DWORD r = 0; r < 5; ++r) EXPECT_EQ(ReadRow(h, r), Row(r, f.rowBytes)) << "row " << r;
+    ORVFILE_DeleteHandle(h);
   }
 }
 
