@@ -50,6 +50,14 @@ class KeptWritesTest : public orvtest::EngraverHomeTest {
     return value;
   }
   static std::string Row(DWORD r, DWORD bytes) { return colourfix::PatternRow(r, bytes); }
+  // A raw grey file of its rows, without a block.
+  static pubfix::PubFile RawOfRows(DWORD rows, DWORD pixels) {
+    pubfix::PubFile raw;
+    raw.rows = rows;
+    raw.pixels = pixels;
+    for (DWORD r = 0; r < rows; ++r) raw.rowData.push_back(Row(r, pixels));
+    return raw;
+  }
   static int WriteRow(HORV h, DWORD r, const std::string& bytes) {
     CBuffer row(static_cast<DWORD>(bytes.size()) + 16);
     std::memcpy(row.GetData(), bytes.data(), bytes.size());
@@ -236,6 +244,52 @@ TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
     h = Open(path);
     ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.3, 1);
     EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    h = Open(path);
+    EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 3.3);
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// A write-back that has to add a record behind the file's end and runs out
+// of room fails and leaves no part of it: the file is as it was, and once
+// there is room the same write-back stores the edit.
+TEST_F(KeptWritesTest, AWriteBackThatCannotAppendLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+  } cases[] = {
+      {"noblock.pub",
+       [](const std::string& p) { pubfix::WriteTo(p, RawOfRows(4, 98)); }},
+      {"noengraver.d08",
+       [](const std::string& p) {
+         tagfix::TaggedFile tagged;
+         tagged.withEngraver = false;
+         tagged.rows = tagfix::RandomPicture(6, 20, 7, 3);
+         orvtest::WriteFile(p, tagfix::Build(tagged));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = home_.File(c.name);
+    c.write(path);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = Open(path);
+    ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.3, 1);
+    ASSERT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
+    {
+      // Room for a part of the record: the write stops inside it.
+      FileSizeLimit limit(before.size() + 100);
+      ASSERT_TRUE(limit.IsSet());
+      ORVERROR_ClearError();
+      EXPECT_EQ(ORVFILE_WriteHeader(h), 0);
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    }
+    const std::string after = orvtest::ReadFile(path);
+    EXPECT_TRUE(after == before) << before.size() << " bytes became " << after.size();
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_WriteHeader(h), 1);
+    EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+    ORVFILE_DeleteHandle(h);
     h = Open(path);
     EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 3.3);
     ORVFILE_DeleteHandle(h);

@@ -196,22 +196,26 @@ int CPubFile::WriteHeader() {
                               static_cast<unsigned long long>(rowsEnd));
       return 0;
     }
-    BYTE bytes[SPubHeader::kSize];
-    m_header.Encode(bytes);
-    Seek(0, CFile::begin);
-    Write(bytes, sizeof bytes);
-    if (PubHasPalette(m_header.Type())) {
-      BYTE palette[CColPalette::kBytes];
-      m_palette.Encode(palette);
-      Seek(Layout().palettePos, CFile::begin);
-      Write(palette, sizeof palette);
-    }
+    // From the end to the start: what goes behind the file's end is written
+    // first, and one that finds no room leaves the file as it was.
+    CFileLengthGuard guard(*this);
     if (m_header.dwParamPos != 0) {
       BYTE block[SPubParams::kSize];
       m_params.Encode(block);
       Seek(m_header.dwParamPos, CFile::begin);
       Write(block, sizeof block);
     }
+    if (PubHasPalette(m_header.Type())) {
+      BYTE palette[CColPalette::kBytes];
+      m_palette.Encode(palette);
+      Seek(Layout().palettePos, CFile::begin);
+      Write(palette, sizeof palette);
+    }
+    BYTE bytes[SPubHeader::kSize];
+    m_header.Encode(bytes);
+    Seek(0, CFile::begin);
+    Write(bytes, sizeof bytes);
+    guard.Keep();
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
     ORVERROR_WriteToLOGFile("CPubFile::WriteHeader() cannot write %s\n", m_strName.c_str());
