@@ -225,10 +225,7 @@ TEST_F(KeptWritesTest, ARawFileEndingBeforeItsRowsTakesRowsAndThenItsHeader) {
 // A block cut short keeps what survived through a close without edits; an
 // edit writes a whole block with it.
 TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
-  pubfix::PubFile raw;
-  raw.rows = 4;
-  raw.pixels = 6;
-  for (DWORD r = 0; r < raw.rows; ++r) raw.rowData.push_back(Row(r, raw.pixels));
+  pubfix::PubFile raw = RawOfRows(4, 6);
   raw.block = pubfix::DistinctBlock();
   const std::string whole = pubfix::Build(raw);
   const size_t blockAt = raw.AcceptedBlockPos();
@@ -247,6 +244,96 @@ TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
     h = Open(path);
     EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 3.3);
     ORVFILE_DeleteHandle(h);
+  }
+}
+
+// The fields of a cut block that survived read as the whole block reads
+// them, those behind the cut as a file without a block reads them, and an
+// edit of one field keeps every other as it was.
+TEST_F(KeptWritesTest, AnEditOfACutBlockKeepsTheFieldsThatSurvived) {
+  pubfix::PubFile raw = RawOfRows(4, 6);
+  const std::string bare = pubfix::Build(raw);
+  raw.block = pubfix::DistinctBlock();
+  const std::string whole = pubfix::Build(raw);
+  const size_t blockAt = raw.AcceptedBlockPos();
+  auto read = [this](const std::string& bytes) {
+    const std::string path = home_.File("values.pub");
+    orvtest::WriteFile(path, bytes);
+    HORV h = Open(path);
+    std::vector<double> values;
+    for (const pubfix::BlockField& f : pubfix::DistinctFields())
+      values.push_back(f.engraver < 0 ? 0.0 : Param(h, static_cast<KGVINDEX>(f.engraver)));
+    ORVFILE_DeleteHandle(h);
+    return values;
+  };
+  const std::vector<double> stored = read(whole), defaults = read(bare);
+  ASSERT_DOUBLE_EQ(stored[15], 4.4);  // the speed
+  ASSERT_NE(defaults[15], 4.4);
+  constexpr double kEdited = 55.25;  // a power no field holds
+  // Cut right behind the speed, inside the graph, and the whole block beside them.
+  for (size_t kept : {size_t{120}, size_t{352}, size_t{704}}) {
+    SCOPED_TRACE(kept);
+    const std::string path = home_.File("cut.pub");
+    orvtest::WriteFile(path, whole.substr(0, blockAt + kept));
+    HORV h = Open(path);
+    ORVFILE_SetParameter(h, KGV_ENG_LASER_POWER, kEdited, 1);
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    ORVFILE_DeleteHandle(h);
+    h = Open(path);
+    for (size_t i = 0; i < pubfix::DistinctFields().size(); ++i) {
+      const pubfix::BlockField& f = pubfix::DistinctFields()[i];
+      if (f.engraver < 0) continue;
+      const size_t size = f.kind == 'd' ? 8 : f.kind == 'w' ? 2 : 4;
+      const double expected =
+          f.engraver == KGV_ENG_LASER_POWER ? kEdited : f.offset + size <= kept ? stored[i] : defaults[i];
+      EXPECT_DOUBLE_EQ(Param(h, static_cast<KGVINDEX>(f.engraver)), expected) << "field at " << f.offset;
+    }
+    char name[64] = {};
+    ORVFILE_GetParameter(h, KGV_RASTER_FILENAME, name);
+    EXPECT_STREQ(name, kept >= 190 ? pubfix::DistinctRasterName() : "");
+    WORD graph = 0;
+    for (int i : {0, 80, 255}) {
+      ORVFILE_GetRastergraph(h, static_cast<WORD>(i), graph);
+      if (190 + 2 * size_t(i) + 2 <= kept) {
+        EXPECT_EQ(graph, pubfix::DistinctGraph(i)) << "graph entry " << i;
+      }
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// A resolution of 0 would make every width endless: such a file is refused
+// at its open, and says which resolution; one of 0.001 beside it opens.
+TEST_F(KeptWritesTest, ARawFileOfResolution0IsRefusedByName) {
+  const struct {
+    DWORD resX, resY;
+    const char* named;
+  } cases[] = {{0, 5000, "resolution 0 x 5000"}, {5000, 0, "resolution 5000 x 0"}, {1, 1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resX + c.resY);
+    const std::string path = home_.File("res.pub");
+    pubfix::PubFile raw;
+    raw.rows = 3;
+    raw.pixels = 5;
+    raw.resX = c.resX;
+    raw.resY = c.resY;
+    raw.rowData = {Row(0, 5), Row(1, 5), Row(2, 5)};
+    pubfix::WriteTo(path, raw);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    ORVERROR_ClearError();
+    const int opened = ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER);
+    if (c.named) {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_READ);
+      EXPECT_NE(Log().find(path + " has the " + c.named + " (thousandths of a pixel per mm)"), std::string::npos);
+    } else {
+      EXPECT_EQ(opened, 1);
+      EXPECT_DOUBLE_EQ(Param(h, KGV_RES_X), 0.001);
+      EXPECT_NEAR(Param(h, KGV_WIDTH), 3000.0, 1e-9);
+    }
+    ORVFILE_DeleteHandle(h);
+    EXPECT_TRUE(orvtest::ReadFile(path) == before);
   }
 }
 
