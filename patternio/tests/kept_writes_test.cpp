@@ -347,6 +347,14 @@ TEST_F(KeptWritesTest, AWriteBackThatCannotAppendLeavesTheFileAsItWas) {
   } cases[] = {
       {"noblock.pub",
        [](const std::string& p) { pubfix::WriteTo(p, RawOfRows(4, 98)); }},
+      {"noblocks.grt",
+       [](const std::string& p) {
+         colourfix::ColourFile grey;
+         grey.rows = 4;
+         grey.pixels = 12;
+         for (DWORD r = 0; r < grey.rows; ++r) grey.rowData.push_back(Row(r, grey.pixels));
+         colourfix::WriteTo(p, grey);
+       }},
       {"noengraver.d08",
        [](const std::string& p) {
          tagfix::TaggedFile tagged;
@@ -378,7 +386,7 @@ TEST_F(KeptWritesTest, AWriteBackThatCannotAppendLeavesTheFileAsItWas) {
     EXPECT_EQ(ORVERROR_GetLastError(), 0u);
     ORVFILE_DeleteHandle(h);
     h = Open(path);
-    EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 3.3);
+    EXPECT_NEAR(Param(h, KGV_ENG_SPEED), 3.3, 1e-6);  // a colour file keeps floats
     ORVFILE_DeleteHandle(h);
   }
 }
