@@ -297,6 +297,10 @@ int main(int argc, char** argv) {
     fs::remove(path);
     keep("layer_file", "slots.LYR", bytes ? std::string(1, 0) + *bytes : std::string());
     keep("layer_file", "declared.LYR", std::string(1, 0) + layerfix::DeclaredSizeTiff(1000000, 1000000, 256));
+    // Rows declared by the hundred thousand or millions of pixels wide over
+    // strips of a few bytes: once a read cache of a hundred megabytes.
+    keep("layer_file", "tall.LYR", std::string(1, 0) + layerfix::DeclaredSizeTiff(1000, 100000, 1000));
+    keep("layer_file", "wide.LYR", std::string(1, 0) + layerfix::DeclaredSizeTiff(25000000, 160, 1));
   }
 
   // Size words (pixels, destination) and a source.

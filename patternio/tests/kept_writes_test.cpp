@@ -50,6 +50,14 @@ class KeptWritesTest : public orvtest::EngraverHomeTest {
     return value;
   }
   static std::string Row(DWORD r, DWORD bytes) { return colourfix::PatternRow(r, bytes); }
+  // A raw grey file of its rows, without a block.
+  static pubfix::PubFile RawOfRows(DWORD rows, DWORD pixels) {
+    pubfix::PubFile raw;
+    raw.rows = rows;
+    raw.pixels = pixels;
+    for (DWORD r = 0; r < rows; ++r) raw.rowData.push_back(Row(r, pixels));
+    return raw;
+  }
   static int WriteRow(HORV h, DWORD r, const std::string& bytes) {
     CBuffer row(static_cast<DWORD>(bytes.size()) + 16);
     std::memcpy(row.GetData(), bytes.data(), bytes.size());
@@ -125,20 +133,27 @@ class FileSizeLimit {
   bool set_ = false;
 };
 
+// A new pattern of five rows with row 0 written and row 1 refused by the
+// disk; 0 when it cannot be had.
+HORV NewPatternLosingRow1(const std::string& path, const NewFormat& f) {
+  const HORV h = ORVFILE_CreateORVEx(path.c_str(), 5, f.pixels, 0, f.type);
+  CBuffer row(f.rowBytes + 16);
+  std::memcpy(row.GetData(), colourfix::PatternRow(0, f.rowBytes).data(), f.rowBytes);
+  if (!h || ORVFILE_WriteRow(h, 0, row, f.rowBytes) != 1) return 0;
+  FileSizeLimit limit(1);  // every file already passes it
+  std::memcpy(row.GetData(), colourfix::PatternRow(1, f.rowBytes).data(), f.rowBytes);
+  if (!limit.IsSet() || ORVFILE_WriteRow(h, 1, row, f.rowBytes) != 0) return 0;
+  return h;
+}
+
 // Beside the refusals: a row the disk did not take still removes the new
 // pattern, and the close says so.
 TEST_F(KeptWritesTest, ANewPatternMissingARowTheDiskRefusedIsRemovedAndTheCloseFails) {
   for (const NewFormat& f : kNewFormats) {
     SCOPED_TRACE(f.name);
     const std::string path = home_.File(f.name);
-    HORV h = ORVFILE_CreateORVEx(path.c_str(), 5, f.pixels, 0, f.type);
+    const HORV h = NewPatternLosingRow1(path, f);
     ASSERT_NE(h, 0u);
-    ASSERT_EQ(WriteRow(h, 0, Row(0, f.rowBytes)), 1);
-    {
-      FileSizeLimit limit(1);  // every file already passes it
-      ASSERT_TRUE(limit.IsSet());
-      EXPECT_EQ(WriteRow(h, 1, Row(1, f.rowBytes)), 0);
-    }
     // The rest as far as the format takes them (a separation file only in order).
     for (DWORD r = 2; r < 5; ++r) WriteRow(h, r, Row(r, f.rowBytes));
     ORVERROR_ClearError();
@@ -148,6 +163,26 @@ TEST_F(KeptWritesTest, ANewPatternMissingARowTheDiskRefusedIsRemovedAndTheCloseF
     EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_NE(Log().find("The new pattern " + path + " lacks rows"), std::string::npos);
+  }
+}
+
+// Beside it: the same lost row written again once the disk takes it leaves a
+// whole pattern, which is kept.
+TEST_F(KeptWritesTest, ALostRowWrittenAgainKeepsTheNewPattern) {
+  for (const NewFormat& f : kNewFormats) {
+    SCOPED_TRACE(f.name);
+    const std::string path = home_.File(f.name);
+    HORV h = NewPatternLosingRow1(path, f);
+    ASSERT_NE(h, 0u);
+    for (DWORD r = 1; r < 5; ++r) ASSERT_EQ(WriteRow(h, r, Row(r, f.rowBytes)), 1) << "row " << r;
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+    ORVFILE_DeleteHandle(h);
+    ASSERT_TRUE(fs::exists(path));
+    h = Open(path, PARSET_SCANNER);
+    for (DWORD r = 0; r < 5; ++r) EXPECT_EQ(ReadRow(h, r), Row(r, f.rowBytes)) << "row " << r;
+    ORVFILE_DeleteHandle(h);
   }
 }
 
@@ -190,10 +225,7 @@ TEST_F(KeptWritesTest, ARawFileEndingBeforeItsRowsTakesRowsAndThenItsHeader) {
 // A block cut short keeps what survived through a close without edits; an
 // edit writes a whole block with it.
 TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
-  pubfix::PubFile raw;
-  raw.rows = 4;
-  raw.pixels = 6;
-  for (DWORD r = 0; r < raw.rows; ++r) raw.rowData.push_back(Row(r, raw.pixels));
+  pubfix::PubFile raw = RawOfRows(4, 6);
   raw.block = pubfix::DistinctBlock();
   const std::string whole = pubfix::Build(raw);
   const size_t blockAt = raw.AcceptedBlockPos();
@@ -211,6 +243,150 @@ TEST_F(KeptWritesTest, ARawFileWithACutBlockIsNotOverwrittenByAPlainClose) {
     EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
     h = Open(path);
     EXPECT_DOUBLE_EQ(Param(h, KGV_ENG_SPEED), 3.3);
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// The fields of a cut block that survived read as the whole block reads
+// them, those behind the cut as a file without a block reads them, and an
+// edit of one field keeps every other as it was.
+TEST_F(KeptWritesTest, AnEditOfACutBlockKeepsTheFieldsThatSurvived) {
+  pubfix::PubFile raw = RawOfRows(4, 6);
+  const std::string bare = pubfix::Build(raw);
+  raw.block = pubfix::DistinctBlock();
+  const std::string whole = pubfix::Build(raw);
+  const size_t blockAt = raw.AcceptedBlockPos();
+  auto read = [this](const std::string& bytes) {
+    const std::string path = home_.File("values.pub");
+    orvtest::WriteFile(path, bytes);
+    HORV h = Open(path);
+    std::vector<double> values;
+    for (const pubfix::BlockField& f : pubfix::DistinctFields())
+      values.push_back(f.engraver < 0 ? 0.0 : Param(h, static_cast<KGVINDEX>(f.engraver)));
+    ORVFILE_DeleteHandle(h);
+    return values;
+  };
+  const std::vector<double> stored = read(whole), defaults = read(bare);
+  ASSERT_DOUBLE_EQ(stored[15], 4.4);  // the speed
+  ASSERT_NE(defaults[15], 4.4);
+  constexpr double kEdited = 55.25;  // a power no field holds
+  // Cut right behind the speed, inside the graph, and the whole block beside them.
+  for (size_t kept : {size_t{120}, size_t{352}, size_t{704}}) {
+    SCOPED_TRACE(kept);
+    const std::string path = home_.File("cut.pub");
+    orvtest::WriteFile(path, whole.substr(0, blockAt + kept));
+    HORV h = Open(path);
+    ORVFILE_SetParameter(h, KGV_ENG_LASER_POWER, kEdited, 1);
+    EXPECT_EQ(ORVFILE_CloseORVEx(h), 1);
+    ORVFILE_DeleteHandle(h);
+    h = Open(path);
+    for (size_t i = 0; i < pubfix::DistinctFields().size(); ++i) {
+      const pubfix::BlockField& f = pubfix::DistinctFields()[i];
+      if (f.engraver < 0) continue;
+      const size_t size = f.kind == 'd' ? 8 : f.kind == 'w' ? 2 : 4;
+      const double expected =
+          f.engraver == KGV_ENG_LASER_POWER ? kEdited : f.offset + size <= kept ? stored[i] : defaults[i];
+      EXPECT_DOUBLE_EQ(Param(h, static_cast<KGVINDEX>(f.engraver)), expected) << "field at " << f.offset;
+    }
+    char name[64] = {};
+    ORVFILE_GetParameter(h, KGV_RASTER_FILENAME, name);
+    EXPECT_STREQ(name, kept >= 190 ? pubfix::DistinctRasterName() : "");
+    WORD graph = 0;
+    for (int i : {0, 80, 255}) {
+      ORVFILE_GetRastergraph(h, static_cast<WORD>(i), graph);
+      if (190 + 2 * size_t(i) + 2 <= kept) {
+        EXPECT_EQ(graph, pubfix::DistinctGraph(i)) << "graph entry " << i;
+      }
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// A resolution of 0 would make every width endless: such a file is refused
+// at its open, and says which resolution; one of 0.001 beside it opens.
+TEST_F(KeptWritesTest, ARawFileOfResolution0IsRefusedByName) {
+  const struct {
+    DWORD resX, resY;
+    const char* named;
+  } cases[] = {{0, 5000, "resolution 0 x 5000"}, {5000, 0, "resolution 5000 x 0"}, {1, 1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.resX + c.resY);
+    const std::string path = home_.File("res.pub");
+    pubfix::PubFile raw;
+    raw.rows = 3;
+    raw.pixels = 5;
+    raw.resX = c.resX;
+    raw.resY = c.resY;
+    raw.rowData = {Row(0, 5), Row(1, 5), Row(2, 5)};
+    pubfix::WriteTo(path, raw);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = ORVFILE_GetHandle(path.c_str());
+    ORVERROR_ClearError();
+    const int opened = ORVFILE_OpenORVEx(h, 0, PARSET_ENGRAVER);
+    if (c.named) {
+      EXPECT_EQ(opened, 0);
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_READ);
+      EXPECT_NE(Log().find(path + " has the " + c.named + " (thousandths of a pixel per mm)"), std::string::npos);
+    } else {
+      EXPECT_EQ(opened, 1);
+      EXPECT_DOUBLE_EQ(Param(h, KGV_RES_X), 0.001);
+      EXPECT_NEAR(Param(h, KGV_WIDTH), 3000.0, 1e-9);
+    }
+    ORVFILE_DeleteHandle(h);
+    EXPECT_TRUE(orvtest::ReadFile(path) == before);
+  }
+}
+
+// A write-back that has to add a record behind the file's end and runs out
+// of room fails and leaves no part of it: the file is as it was, and once
+// there is room the same write-back stores the edit.
+TEST_F(KeptWritesTest, AWriteBackThatCannotAppendLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> write;
+  } cases[] = {
+      {"noblock.pub",
+       [](const std::string& p) { pubfix::WriteTo(p, RawOfRows(4, 98)); }},
+      {"noblocks.grt",
+       [](const std::string& p) {
+         colourfix::ColourFile grey;
+         grey.rows = 4;
+         grey.pixels = 12;
+         for (DWORD r = 0; r < grey.rows; ++r) grey.rowData.push_back(Row(r, grey.pixels));
+         colourfix::WriteTo(p, grey);
+       }},
+      {"noengraver.d08",
+       [](const std::string& p) {
+         tagfix::TaggedFile tagged;
+         tagged.withEngraver = false;
+         tagged.rows = tagfix::RandomPicture(6, 20, 7, 3);
+         orvtest::WriteFile(p, tagfix::Build(tagged));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = home_.File(c.name);
+    c.write(path);
+    const std::string before = orvtest::ReadFile(path);
+    HORV h = Open(path);
+    ORVFILE_SetParameter(h, KGV_ENG_SPEED, 3.3, 1);
+    ASSERT_EQ(ORVFILE_KGVToHeader(h, PARSET_ENGRAVER), 1);
+    {
+      // Room for a part of the record: the write stops inside it.
+      FileSizeLimit limit(before.size() + 100);
+      ASSERT_TRUE(limit.IsSet());
+      ORVERROR_ClearError();
+      EXPECT_EQ(ORVFILE_WriteHeader(h), 0);
+      EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+    }
+    const std::string after = orvtest::ReadFile(path);
+    EXPECT_TRUE(after == before) << before.size() << " bytes became " << after.size();
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_WriteHeader(h), 1);
+    EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+    ORVFILE_DeleteHandle(h);
+    h = Open(path);
+    EXPECT_NEAR(Param(h, KGV_ENG_SPEED), 3.3, 1e-6);  // a colour file keeps floats
     ORVFILE_DeleteHandle(h);
   }
 }

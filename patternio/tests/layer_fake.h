@@ -21,6 +21,7 @@ class FakeLayer final : public ILayerFile {
     DWORD rows = 0, pixels = 0;
     std::array<Record, 3> records{InitialRecord(), InitialRecord(), InitialRecord()};
     int set = 1;
+    int64_t rowsHeld = -1;  // what the stored bytes can give; -1: every row
   };
 
   static BYTE Pixel(int screen, DWORD row, DWORD x) { return static_cast<BYTE>(screen * 50 + row * 3 + x); }
@@ -81,6 +82,12 @@ class FakeLayer final : public ILayerFile {
   void LayerSelectScreen(int screen) override {
     ++calls["LayerSelectScreen"];
     if (Has(screen)) current = screen;
+  }
+  int LayerGetRowsHeld(int screen, DWORD* rows) override {
+    if (!Has(screen)) return 0;
+    const Screen& s = screens[screen - 1];
+    *rows = s.rowsHeld < 0 ? s.rows : static_cast<DWORD>(s.rowsHeld);
+    return 1;
   }
 
   // Rows of one length unless a row is made longer.

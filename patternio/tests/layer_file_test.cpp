@@ -145,6 +145,30 @@ TEST_F(LayerTest, ACacheIsMadeOnlyForAFileOfAtLeastAsManyRowsAsSlots) {
   EXPECT_TRUE(File(h).GetRing().IsOn());
 }
 
+// A ring cut to the rows the file's bytes hold still serves every row right,
+// and one the bytes allow is as long as asked.
+TEST_F(LayerTest, TheRingIsNoLongerThanTheRowsTheFileHolds) {
+  layer_.screens[0].rows = 300;
+  for (const auto& [held, slots] : {std::pair<int64_t, DWORD>{40, 40}, {300, 200}}) {
+    SCOPED_TRACE(held);
+    layer_.screens[0].rowsHeld = held;
+    HORV h = Open();
+    ASSERT_EQ(ORVFILE_EnableReadCache(h, 200, 1), 0u);
+    const CLayerRowRing& ring = File(h).GetRing();
+    EXPECT_EQ(ring.Slots(), slots);
+    EXPECT_LE(ring.ReservedBytes(), (slots + 1) * (20 + 150 + CBuffer::kSlack));
+    CBuffer buffer(64);
+    for (int repeat = 0; repeat < 2; ++repeat)
+      for (DWORD row = 0; row < 300; ++row)
+        for (DWORD asked : {row, row >= 45 && row % 5 == 0 ? row - 45 : row}) {
+          DWORD length = 0;
+          ASSERT_EQ(ORVFILE_ReadRowEx(h, asked, buffer, length, ROW_RAW), 1) << "row " << asked;
+          ASSERT_EQ(length, 20u);
+          for (DWORD x = 0; x < length; ++x) ASSERT_EQ(buffer.GetData()[x], FakeLayer::Pixel(1, asked, x)) << asked;
+        }
+  }
+}
+
 // A record claiming 30000 pixels per millimetre round an 800 mm drum asked
 // for 29 MB a slot in a file of rows 20 bytes wide.
 TEST_F(LayerTest, SlotsAreAsWideAsTheFilesRowsWhateverTheRecordClaims) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "api/handle_table.h"
 #include "compbridge/compbridge.h"
+#include "layer/lyr_file.h"
 #include "engraver_home.h"
 #include "faultbook/faultbook.h"
 #include "image_fixture.h"
@@ -16,6 +18,7 @@
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
+#include "run_program.h"
 #include "rigswitch/rigswitch.h"
 #include "test_home.h"
 
@@ -218,6 +221,88 @@ TEST_F(LayerTiffTest, APageDeclaringMorePixelsThanAPictureMayHoldIsRefusedAtTheO
       EXPECT_NE(Log().find("screen 1 declares " + std::to_string(c.height) + " rows of " + std::to_string(c.width) +
                            " pixels, more than a picture may hold"),
                 std::string::npos);
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// A small file that declares many rows or wide ones holds no more than its
+// strips' bytes: its read cache reserves little, however many slots are
+// asked, and a row read decodes no strip its bytes cannot fill.
+TEST_F(LayerTiffTest, TheReadCacheOfASmallFileReservesNoMoreThanItsStripsHold) {
+  const struct {
+    const char* name;
+    uint32_t width, height, rowsPerStrip;
+    DWORD slots;
+    const char* refused;
+  } cases[] = {
+      {"tall.lyr", 1000, 100000, 1000, 60000, "strip 0 holds 16 bytes, too few for its 1000000"},
+      {"tall.lyr", 1000, 100000, 1000, 100, "strip 0 holds 16 bytes, too few for its 1000000"},
+      {"wide.lyr", 25000000, 160, 1, 3, "strip 0 holds 16 bytes, too few for its 25000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.slots));
+    const std::string path = home_.File(c.name);
+    orvtest::WriteFile(path, layerfix::DeclaredSizeTiff(c.width, c.height, c.rowsPerStrip));
+    ASSERT_LT(orvtest::ReadFile(path).size(), 11000u);
+    HORV h = Open(path, 1);
+    ORVERROR_ClearError();
+    EXPECT_EQ(ORVFILE_EnableReadCache(h, c.slots, 1), 0u);
+    EXPECT_EQ(ORVERROR_GetLastError(), 0u);
+    const CLayerRowRing& ring = static_cast<CLyrFile*>(patternio::LookupFile(h))->GetRing();
+    EXPECT_EQ(ring.Slots(), 0u);
+    EXPECT_EQ(ring.ReservedBytes(), 0u);
+    EXPECT_NE(Log().find("EnableReadCache(" + std::to_string(c.slots) + ", 1) " + path + ": screen 1 declares " +
+                         std::to_string(c.height) + " rows, its stored bytes hold 0 at most: 0 slots"),
+              std::string::npos);
+    CBuffer row(64);
+    DWORD length = 0;
+    EXPECT_EQ(ORVFILE_ReadRowEx(h, 0, row, length, ROW_RAW), 0);
+    EXPECT_NE(Log().find(c.refused), std::string::npos);
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
+// Beside them, whole files of the test's writer and of other programs, plain
+// and coded: every slot asked is made, each as wide as a row, and the rows
+// read as the plain file holds them.
+TEST_F(LayerTiffTest, TheReadCacheOfAWholeFileHasEverySlotAsked) {
+  std::vector<std::string> paths;
+  const std::pair<const char*, int> own[] = {{"plain.lyr", 1}, {"lzw.lyr", 5}, {"zip.lyr", 8}, {"packed.lyr", 32773}};
+  for (const auto& [name, compression] : own) {
+    paths.push_back(home_.File(name));
+    layerfix::WriteLayer(paths.back(), {Page{"a", 20, 400, {}, compression == 8 ? 400u : 7u, compression}});
+  }
+  const std::string pgm = home_.File("g.pgm"), magick = home_.File("magick.lyr"), copied = home_.File("tiffcp.lyr");
+  ASSERT_TRUE(orvtest::RunProgram({"convert", "-size", "20x400", "gradient:black-white", "-depth", "8", pgm}))
+      << "ImageMagick is missing: scripts/setup installs it";
+  ASSERT_TRUE(orvtest::RunProgram({"convert", pgm, "-compress", "Zip", "-depth", "8", "-type", "Grayscale",
+                                   "tiff:" + magick}));
+  ASSERT_TRUE(orvtest::RunProgram({"tiffcp", "-c", "packbits", "-r", "3", magick, copied}));
+  paths.push_back(magick);
+  paths.push_back(copied);
+  std::vector<std::string> magickRows;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    HORV h = Open(path, 1);
+    ASSERT_EQ(ORVFILE_EnableReadCache(h, 400, 1), 0u);
+    const CLayerRowRing& ring = static_cast<CLyrFile*>(patternio::LookupFile(h))->GetRing();
+    EXPECT_EQ(ring.Slots(), 400u);
+    EXPECT_LE(ring.ReservedBytes(), 401u * (20 + 150 + CBuffer::kSlack));
+    const bool ours = path != magick && path != copied;
+    CBuffer row(64);
+    DWORD length = 0;
+    for (DWORD r = 0; r < 400; ++r) {
+      ASSERT_EQ(ORVFILE_ReadRowEx(h, r, row, length, ROW_RAW), 1) << "row " << r;
+      ASSERT_EQ(length, 20u);
+      const std::string bytes(reinterpret_cast<const char*>(row.GetData()), length);
+      if (ours) {
+        for (uint32_t x = 0; x < 20; ++x) ASSERT_EQ(row.GetData()[x], layerfix::PixelOf(0, r, x)) << r << ", " << x;
+      } else if (path == magick) {
+        magickRows.push_back(bytes);
+      } else {
+        ASSERT_EQ(bytes, magickRows[r]) << "row " << r;
+      }
     }
     ORVFILE_DeleteHandle(h);
   }

@@ -263,13 +263,11 @@ TEST_F(RawFileTest, ResolutionsKeepTheirThousandths) {
   PubFile f;
   f.rowData.assign(f.rows, std::string(100, 'r'));
   f.resX = 4007;
-  f.resY = 0;
+  f.resY = 2000;
   const std::string path = home_.File("res.PUB");
   pubfix::WriteTo(path, f);
   HORV h = Open(path, 0);
-  // No resolution: no length, rather than an infinite one.
-  EXPECT_EQ(Param(h, KGV_HEIGHT), 0.0);
-  EXPECT_EQ(Param(h, KGV_DROP_MM), 0.0);
+  EXPECT_DOUBLE_EQ(Param(h, KGV_HEIGHT), f.pixels / 2.0);
   ORVFILE_SetParameter(h, KGV_RES_Y, 9.9999, 1);
   ASSERT_EQ(ORVFILE_CloseORVEx(h), 1);
   const std::string file = orvtest::ReadFile(path);

@@ -380,6 +380,33 @@ TEST_F(SepFileTest, FileWithoutOverviewGetsOneBehindItsRows) {
   EXPECT_EQ(ReadBack(Name()), fx.rows);
 }
 
+// Beside it: an overview that finds room for a part of itself only leaves
+// the file as it was, header included, and goes behind the rows once there
+// is room.
+TEST_F(SepFileTest, AnOverviewThatCannotBeAppendedLeavesTheFileAsItWas) {
+  SepFixture fx;
+  fx.flags = 0;
+  fx.rows = Picture(4, 16, false);
+  fx.lData = 256 + 8;
+  const std::string before = fx.Build();
+  orvtest::WriteFile(Name(), before);
+  CSepTarnFile f(Name().c_str());
+  ASSERT_EQ(f.OpenORV(0), 1);
+  ASSERT_EQ(f.ReadHeader(PARSET_ENGRAVER), 1);
+  ASSERT_EQ(f.ReadRowlenInfo(), 1);
+  {
+    orvtest::FileSizeLimit limit(before.size() + 100);
+    ORVERROR_ClearError();
+    EXPECT_EQ(f.WriteHeader(), 0);
+    EXPECT_EQ(ORVERROR_GetLastError(), ERR_FILE_WRITE);
+  }
+  EXPECT_TRUE(orvtest::ReadFile(Name()) == before);
+  ASSERT_EQ(f.WriteHeader(), 1);
+  f.CloseORV();
+  EXPECT_EQ(orvtest::ReadFile(Name()).size(), before.size() + 22500);
+  EXPECT_EQ(ReadBack(Name()), fx.rows);
+}
+
 // ---- Overview -----------------------------------------------------------------------
 
 TEST_F(SepFileTest, OverviewOfASmallPicture) {

@@ -8,6 +8,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_overview.h"
@@ -328,6 +329,30 @@ int CColTarnFile::WriteHeader() {
   const bool withSep = IsGrey(GetFiletype()) && m_header.IsFullLayout() && m_header.HasSepBlock() && m_header.dwSepPos != 0;
   if (withSep && !SepHeaderReadable(m_sep, GetFiletype(), m_strName, kSource)) return 0;
   try {
+    // The blocks lie behind the rows, where the file may end: they are
+    // written first, the later one first, and one that finds no room leaves
+    // the file as it was.
+    CFileLengthGuard guard(*this);
+    if (IsGrey(GetFiletype()) && m_header.IsFullLayout()) {
+      struct Block {
+        DWORD position;
+        BYTE bytes[kBlockBytes];
+      } blocks[2];
+      int count = 0;
+      if (m_header.HasRasterBlock() && m_header.dwRasterPos != 0) {
+        blocks[count].position = m_header.dwRasterPos;
+        m_raster.Encode(blocks[count++].bytes);
+      }
+      if (m_header.HasSepBlock() && m_header.dwSepPos != 0) {
+        blocks[count].position = m_header.dwSepPos;
+        m_sep.ToBytes(blocks[count++].bytes);
+      }
+      if (count == 2 && blocks[0].position < blocks[1].position) std::swap(blocks[0], blocks[1]);
+      for (int i = 0; i < count; ++i) {
+        Seek(blocks[i].position, CFile::begin);
+        Write(blocks[i].bytes, kBlockBytes);
+      }
+    }
     BYTE bytes[SColHeader::kSize];
     m_header.Encode(bytes);
     Seek(0, CFile::begin);
@@ -343,19 +368,7 @@ int CColTarnFile::WriteHeader() {
       Write(palette, CColPalette::kBytes);
     }
     WriteZeros(layout.infoPos, SColLayout::kInfoBytes);
-    if (IsGrey(GetFiletype()) && m_header.IsFullLayout()) {
-      BYTE block[kBlockBytes];
-      if (m_header.HasRasterBlock() && m_header.dwRasterPos != 0) {
-        m_raster.Encode(block);
-        Seek(m_header.dwRasterPos, CFile::begin);
-        Write(block, kBlockBytes);
-      }
-      if (m_header.HasSepBlock() && m_header.dwSepPos != 0) {
-        m_sep.ToBytes(block);
-        Seek(m_header.dwSepPos, CFile::begin);
-        Write(block, kBlockBytes);
-      }
-    }
+    guard.Keep();
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
     return 0;

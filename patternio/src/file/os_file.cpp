@@ -172,3 +172,12 @@ void CFile::Flush() {
   if (!IsOpen()) return;
   if (::fsync(m_hFile) != 0 && errno != EINVAL) throw CFileException(CFileException::generic, errno);
 }
+
+CFileLengthGuard::~CFileLengthGuard() {
+  if (m_bKeep || !m_file.IsOpen()) return;
+  try {
+    if (m_file.GetLength() > m_length) m_file.SetLength(m_length);
+  } catch (const CFileException&) {
+    // The failed write is reported by its caller; nothing more can be done here.
+  }
+}

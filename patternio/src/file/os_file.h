@@ -62,3 +62,20 @@ class ORV_EXPORT CFile {
   int m_hFile = -1;
   std::string m_strFileName;
 };
+
+// Cuts a file back to the length it had when the guard was made, unless the
+// writes it guards were kept: an append that fails leaves no part of itself.
+class ORV_EXPORT CFileLengthGuard {
+ public:
+  // Throws as GetLength does.
+  explicit CFileLengthGuard(CFile& file) : m_file(file), m_length(file.GetLength()) {}
+  ~CFileLengthGuard();
+  CFileLengthGuard(const CFileLengthGuard&) = delete;
+  CFileLengthGuard& operator=(const CFileLengthGuard&) = delete;
+  void Keep() { m_bKeep = true; }
+
+ private:
+  CFile& m_file;
+  uint64_t m_length;
+  bool m_bKeep = false;
+};

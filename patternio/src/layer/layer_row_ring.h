@@ -29,6 +29,12 @@ class CLayerRowRing {
   DWORD Slots() const { return static_cast<DWORD>(m_slots.size()); }
   // The bytes a slot was made with (0 without a ring).
   DWORD SlotBytes() const { return m_slotBytes; }
+  // The bytes the slots hold on to, look-back slot and buffer slack included.
+  uint64_t ReservedBytes() const {
+    uint64_t bytes = m_lookBack.buffer ? m_lookBack.buffer->GetCapacity() : 0;
+    for (const Slot& slot : m_slots) bytes += slot.buffer ? slot.buffer->GetCapacity() : 0;
+    return bytes;
+  }
   DWORD RepeatCount() const { return m_repeat; }
 
   // The row of a pattern of R rows: from its slot, or read into the next one.

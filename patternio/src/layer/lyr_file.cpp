@@ -542,8 +542,19 @@ DWORD CLyrFile::EnableReadCache(DWORD slots, int option) {
     return 1;
   }
   const DWORD rows = m_header.U32(H::kRows);
-  const DWORD n = rows < slots ? 0 : slots;
+  DWORD n = rows < slots ? 0 : slots;
   if (n == 0) return 0;
+  // A file gives no more rows than its stored bytes can hold, whatever it
+  // declares: the ring is no longer than that, so a small file costs little.
+  DWORD held = 0;
+  if (!m_pLayer->LayerGetRowsHeld(CurrentScreen(), &held)) held = 0;
+  if (held < n) {
+    ORVERROR_WriteToLOGFile("CLyrFile::EnableReadCache(%u, %d) %s: screen %d declares %u rows, its stored bytes hold "
+                            "%u at most: %u slots\n",
+                            slots, option, m_strName.c_str(), CurrentScreen(), rows, held, held);
+    n = held;
+    if (n == 0) return 0;
+  }
   // A slot holds one row as the file has it. Room for the rows around the
   // drum from the record's circumference and resolution is not taken: a
   // record may claim any, a file's rows are as long as its page is wide. A

@@ -121,6 +121,13 @@ int CPubFile::ReadHeader(PARAMETERSET) {
                               h.Type());
       return 0;
     }
+    if (h.dwPubResX == 0 || h.dwPubResY == 0) {
+      // Every width and height would be endless.
+      ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+      ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s has the resolution %u x %u (thousandths of a pixel per mm)\n",
+                              m_strName.c_str(), h.dwPubResX, h.dwPubResY);
+      return 0;
+    }
     const SPubLayout layout = PubLayoutFor(h.Type(), h.dwPubRows, h.dwPubPixels);
     if (layout.end > kMaxPosition) {
       ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
@@ -155,12 +162,18 @@ int CPubFile::ReadHeader(PARAMETERSET) {
     if (h.dwParamPos != 0) {
       BYTE block[SPubParams::kSize];
       Seek(h.dwParamPos, CFile::begin);
-      if (Read(block, sizeof block) < sizeof block) {
-        ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s ends inside its parameter block: dropped\n",
+      const UINT got = Read(block, sizeof block);
+      if (got == 0) {
+        ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s ends where its parameter block begins: dropped\n",
                                 m_strName.c_str());
         h.dwParamPos = 0;
       } else {
-        params.Decode(block);
+        // What survived is shown and kept; the fields behind the cut take their defaults.
+        if (got < sizeof block)
+          ORVERROR_WriteToLOGFile("CPubFile::ReadHeader() %s ends inside its parameter block after %u of %u bytes: "
+                                  "the fields behind take their defaults\n",
+                                  m_strName.c_str(), got, SPubParams::kSize);
+        params.Decode(block, got);
       }
     }
     m_header = h;
@@ -196,22 +209,26 @@ int CPubFile::WriteHeader() {
                               static_cast<unsigned long long>(rowsEnd));
       return 0;
     }
-    BYTE bytes[SPubHeader::kSize];
-    m_header.Encode(bytes);
-    Seek(0, CFile::begin);
-    Write(bytes, sizeof bytes);
-    if (PubHasPalette(m_header.Type())) {
-      BYTE palette[CColPalette::kBytes];
-      m_palette.Encode(palette);
-      Seek(Layout().palettePos, CFile::begin);
-      Write(palette, sizeof palette);
-    }
+    // From the end to the start: what goes behind the file's end is written
+    // first, and one that finds no room leaves the file as it was.
+    CFileLengthGuard guard(*this);
     if (m_header.dwParamPos != 0) {
       BYTE block[SPubParams::kSize];
       m_params.Encode(block);
       Seek(m_header.dwParamPos, CFile::begin);
       Write(block, sizeof block);
     }
+    if (PubHasPalette(m_header.Type())) {
+      BYTE palette[CColPalette::kBytes];
+      m_palette.Encode(palette);
+      Seek(Layout().palettePos, CFile::begin);
+      Write(palette, sizeof palette);
+    }
+    BYTE bytes[SPubHeader::kSize];
+    m_header.Encode(bytes);
+    Seek(0, CFile::begin);
+    Write(bytes, sizeof bytes);
+    guard.Keep();
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
     ORVERROR_WriteToLOGFile("CPubFile::WriteHeader() cannot write %s\n", m_strName.c_str());

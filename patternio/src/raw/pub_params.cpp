@@ -1,5 +1,6 @@
 #include "raw/pub_params.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -64,8 +65,11 @@ int IndexOf(const Field<T>& field, PubColumn column) {
 
 }  // namespace
 
-void SPubParams::Decode(const BYTE* b) {
-  std::memcpy(abKept, b, kSize);
+void SPubParams::Decode(const BYTE* b, DWORD length) {
+  dwReadBytes = std::min(length, kSize);
+  std::memset(abKept, 0, kSize);
+  std::memcpy(abKept, b, dwReadBytes);
+  b = abKept;
   for (const auto& f : kDoubles) {
     const double v = orv::ReadLEDouble(b + f.offset);
     this->*f.member = std::isfinite(v) ? v : 0.0;
@@ -78,6 +82,8 @@ void SPubParams::Decode(const BYTE* b) {
   orv::CopyText(szRasterName, std::string_view(name, orv::FieldLength(name, kRasterNameBytes)));
   for (int i = 0; i < kGraphEntries; ++i) awGraph[i] = orv::ReadLE16(b + kGraphOffset + 2 * i);
 }
+
+bool SPubParams::Holds(size_t offset, size_t size) const { return offset + size <= dwReadBytes; }
 
 void SPubParams::Encode(BYTE* b) const {
   std::memcpy(b, abKept, kSize);
@@ -97,16 +103,19 @@ void SPubParams::Encode(BYTE* b) const {
 void PubParamsToKGV(const SPubParams& block, CKGVParameter& kgv, PubColumn column) {
   auto each = [&](const auto& fields) {
     for (const auto& f : fields)
-      if (const int index = IndexOf(f, column); index != kNone) kgv.SetParameter(index, block.*f.member, kValid);
+      if (const int index = IndexOf(f, column); index != kNone && block.Holds(f.offset, sizeof(block.*f.member)))
+        kgv.SetParameter(index, block.*f.member, kValid);
   };
   each(kDoubles);
   each(kInts);
   each(kDwords);
   each(kWords);
-  const std::string name(block.szRasterName, orv::FieldLength(block.szRasterName, SPubParams::kRasterNameBytes));
-  kgv.SetParameter(KGV_RASTER_FILENAME, name.c_str(), kValid);
+  if (block.Holds(kNameOffset, SPubParams::kRasterNameBytes)) {
+    const std::string name(block.szRasterName, orv::FieldLength(block.szRasterName, SPubParams::kRasterNameBytes));
+    kgv.SetParameter(KGV_RASTER_FILENAME, name.c_str(), kValid);
+  }
   for (int i = 0; i < SPubParams::kGraphEntries; ++i)
-    kgv.SetRastergraph(static_cast<WORD>(i), block.awGraph[i], kValid);
+    if (block.Holds(kGraphOffset + 2 * size_t(i), 2)) kgv.SetRastergraph(static_cast<WORD>(i), block.awGraph[i], kValid);
 }
 
 void KGVToPubParams(const CKGVParameter& kgv, SPubParams& block, PubColumn column) {
@@ -121,4 +130,5 @@ void KGVToPubParams(const CKGVParameter& kgv, SPubParams& block, PubColumn colum
   std::memset(block.szRasterName, 0, sizeof block.szRasterName);
   orv::CopyText(block.szRasterName, kgv.GetText(KGV_RASTER_FILENAME));
   for (int i = 0; i < SPubParams::kGraphEntries; ++i) kgv.GetRastergraph(static_cast<WORD>(i), block.awGraph[i]);
+  block.dwReadBytes = SPubParams::kSize;
 }

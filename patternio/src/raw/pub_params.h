@@ -48,11 +48,15 @@ struct ORV_EXPORT SPubParams {
   // The block as read: its reserved bytes (and those behind an unchanged
   // raster name) are written back as they came; 0 for a block never read.
   BYTE abKept[kSize] = {};
+  // The bytes of it the file held: a field behind them was not read and
+  // keeps the value its parameter has without a block.
+  DWORD dwReadBytes = kSize;
 
   // Numbers that are no finite double read as 0; the name is kept within its
-  // field.
-  void Decode(const BYTE* bytes);
+  // field. A block cut short gives the fields it holds whole.
+  void Decode(const BYTE* bytes, DWORD length = kSize);
   void Encode(BYTE* bytes) const;
+  bool Holds(size_t offset, size_t size) const;
 };
 
 enum class PubColumn { Engraver, Plotter };
@@ -61,5 +65,5 @@ enum class PubColumn { Engraver, Plotter };
 // the raster fields and the raster graph belong to both columns.
 ORV_EXPORT void PubParamsToKGV(const SPubParams& block, CKGVParameter& kgv, PubColumn column);
 // Every field of the column from its parameter, through the getter of the
-// field's type.
+// field's type; the block is whole from then on.
 ORV_EXPORT void KGVToPubParams(const CKGVParameter& kgv, SPubParams& block, PubColumn column);

@@ -220,14 +220,18 @@ int CSepTarnFile::WriteHeader() {
     return 0;
   }
   try {
-    BYTE bytes[Ssepheader::kSize];
-    m_header.ToBytes(bytes);
-    Seek(0, CFile::begin);
-    Write(bytes, sizeof bytes);
+    // The overview may go behind the file's end: it is written first, and
+    // one that finds no room leaves the file as it was.
+    CFileLengthGuard guard(*this);
     if (withOverview) {
       Seek(m_header.dwOverviewPos, CFile::begin);
       Write(m_pOverview->GetData(), kOverviewBytes);
     }
+    BYTE bytes[Ssepheader::kSize];
+    m_header.ToBytes(bytes);
+    Seek(0, CFile::begin);
+    Write(bytes, sizeof bytes);
+    guard.Keep();
   } catch (const CFileException&) {
     ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
     ORVERROR_WriteToLOGFile("Fehler in WriteHeader()\n");

@@ -81,15 +81,18 @@ bool CTagBaseHeader::WriteTag(CFile& file, ByteOrder order, bool readOnly, DWORD
   try {
     std::vector<BYTE> bytes = Encode(order);
     uint64_t at = position ? position : m_dwPosition;
-    if (at == 0) {
+    const bool append = at == 0;
+    if (append) {
       at = file.GetLength();
       if (at + tagged::kHeaderSize + dwLength > 0xFFFFFFFFull) return false;
       // An appended record fills the whole length its header gives.
       bytes.resize(std::max<size_t>(bytes.size(), tagged::kHeaderSize + dwLength), 0);
-      m_dwPosition = static_cast<DWORD>(at);
     }
+    CFileLengthGuard guard(file);
     file.Seek(static_cast<int64_t>(at), CFile::begin);
     file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    guard.Keep();
+    if (append) m_dwPosition = static_cast<DWORD>(at);
     return true;
   } catch (const CFileException&) {
     return false;

@@ -331,6 +331,42 @@ bool CFileVesk::WriteRecord(CTagBaseHeader& record) {
   return false;
 }
 
+bool CFileVesk::AppendRecordsMadeOnDemand() {
+  const bool exposer = IsExposerGroup(m_nMachineGroup);
+  struct Appended {
+    CTagBaseHeader* record;
+    DWORD* position;
+    DWORD before;
+  };
+  std::vector<Appended> appended;
+  for (auto& info : m_ScreenInfoList) {
+    if (info->pPlotter && info->pPlotter->m_dwPosition == 0)
+      appended.push_back({info->pPlotter.get(), &info->dwPlotterPos, info->dwPlotterPos});
+    if (info->pEngraver && info->pEngraver->m_dwPosition == 0) {
+      DWORD* position = exposer ? &info->dwExposerPos : &info->dwEngraverPos;
+      appended.push_back({info->pEngraver.get(), position, *position});
+    }
+  }
+  if (appended.empty()) return true;
+  try {
+    CFileLengthGuard guard(*this);
+    for (const Appended& a : appended) {
+      if (!WriteRecord(*a.record)) {
+        // Records appended before it go too; their infos point where they did.
+        for (const Appended& undo : appended) undo.record->m_dwPosition = 0, *undo.position = undo.before;
+        return false;
+      }
+      *a.position = a.record->m_dwPosition;
+    }
+    guard.Keep();
+  } catch (const CFileException&) {
+    ORVERROR_SetLastDebugError(ERR_FILE_WRITE, 0, kSource, __LINE__);
+    ORVERROR_WriteToLOGFile("CFileVesk::WriteHeader() cannot write %s\n", m_strName.c_str());
+    return false;
+  }
+  return true;
+}
+
 int CFileVesk::WriteHeader() {
   if (!m_bOpen) return 0;
   // Records that were never read would be written as made up.
@@ -341,6 +377,7 @@ int CFileVesk::WriteHeader() {
     return 0;
   }
   if (m_bReadOnly) return 1;
+  if (!AppendRecordsMadeOnDemand()) return 0;
   try {
     Seek(0, CFile::begin);
     Write(m_abPreamble.data(), kPreambleSize);
@@ -350,20 +387,11 @@ int CFileVesk::WriteHeader() {
     return 0;
   }
   const int kind = MachineKindOf(m_nMachineGroup);
-  const bool exposer = IsExposerGroup(m_nMachineGroup);
   bool ok = true;
   for (auto& info : m_ScreenInfoList) {
     if (kind >= 0) info->wMachineKind = static_cast<WORD>(kind);
-    if (info->pPlotter) {
-      const bool appended = info->pPlotter->m_dwPosition == 0;
-      ok = WriteRecord(*info->pPlotter) && ok;
-      if (appended) info->dwPlotterPos = info->pPlotter->m_dwPosition;
-    }
-    if (info->pEngraver) {
-      const bool appended = info->pEngraver->m_dwPosition == 0;
-      ok = WriteRecord(*info->pEngraver) && ok;
-      if (appended) (exposer ? info->dwExposerPos : info->dwEngraverPos) = info->pEngraver->m_dwPosition;
-    }
+    if (info->pPlotter) ok = WriteRecord(*info->pPlotter) && ok;
+    if (info->pEngraver) ok = WriteRecord(*info->pEngraver) && ok;
     ok = WriteRecord(*info) && ok;
   }
   for (auto& overlay : m_OverlayList) ok = WriteRecord(*overlay) && ok;

@@ -93,6 +93,10 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   void CopyPlotterToKGV(const CTagPlotterParameterV101& p);
   void CopyKGVToPlotter(CTagPlotterParameterV101& p) const;
   bool WriteRecord(CTagBaseHeader& record);
+  // Writes the records made on demand behind the file's end and points their
+  // screen infos at them; when one finds no room, none is kept and the file
+  // is as it was.
+  bool AppendRecordsMadeOnDemand();
 
  public:
   // Members, in the order of the file object.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "faultbook/faultbook.h"
 #include "ifd_entry.h"
@@ -71,6 +72,27 @@ TIFF* OpenTiff(const std::string& path, const char* mode, TiffLayerFile* self, s
   return tif;
 }
 
+// The most bytes stored bytes decode to, for the codings whose bound is
+// known: none gives itself, PackBits 128 from a run byte and a value, LZW at
+// most 4096 from a code of at least 9 bits, deflate 1032 from a byte.
+std::optional<uint64_t> MostDecodedBytes(uint16_t compression, uint64_t stored) {
+  stored = std::min<uint64_t>(stored, uint64_t{1} << 40);
+  switch (compression) {
+    case COMPRESSION_NONE: return stored;
+    case COMPRESSION_PACKBITS: return stored * 64;
+    case COMPRESSION_LZW: return stored * 8 / 9 * 4096 + 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return stored * 1032 + 258;
+    default: return std::nullopt;
+  }
+}
+
+// The bytes a cache may count on: a coding of no known bound counts as LZW,
+// and a cache counting on it is smaller than it might be, never wrong.
+uint64_t CountedDecodedBytes(uint16_t compression, uint64_t stored) {
+  return MostDecodedBytes(compression, stored).value_or(MostDecodedBytes(COMPRESSION_LZW, stored).value());
+}
+
 std::string WriteFailure(const char* what, int error) {
   if (error == ENOSPC || error == EDQUOT) return std::string("the disk is full: ") + what;
   return std::string(what) + ": " + std::strerror(error);
@@ -113,6 +135,7 @@ bool TiffLayerFile::ScanPage(Page& page, std::string& why) {
   TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  page.compression = compression;
   page.rowsPerStrip = page.height;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &page.rowsPerStrip);
   if (page.rowsPerStrip == 0 || page.rowsPerStrip > page.height) page.rowsPerStrip = page.height;
@@ -142,7 +165,28 @@ bool TiffLayerFile::ScanPage(Page& page, std::string& why) {
     for (DWORD set = 0; set < kLayerRecordSets; ++set) MakeInitialLayerRecord(page.records.data() + set * kLayerRecordBytes);
   }
   page.dirOffset = TIFFCurrentDirOffset(tif);
+  page.rowsHeld = RowsHeld(page);
   return true;
+}
+
+uint32_t TiffLayerFile::RowsHeld(const Page& page) const {
+  const uint64_t fileBytes = FileBytes();
+  // Strips may share their bytes: together they hold no more than the file.
+  uint64_t stored = 0;
+  const uint32_t strips = TIFFNumberOfStrips(m_tif);
+  for (uint32_t strip = 0; strip < strips && stored < fileBytes; ++strip) stored += StoredBytes(strip, fileBytes);
+  stored = std::min(stored, fileBytes);
+  return static_cast<uint32_t>(std::min<uint64_t>(page.height, CountedDecodedBytes(page.compression, stored) / page.width));
+}
+
+uint64_t TiffLayerFile::StoredBytes(uint32_t strip, uint64_t fileBytes) const {
+  const uint64_t at = TIFFGetStrileOffset(m_tif, strip), count = TIFFGetStrileByteCount(m_tif, strip);
+  return at < fileBytes ? std::min(count, fileBytes - at) : 0;
+}
+
+uint64_t TiffLayerFile::FileBytes() const {
+  struct stat st {};
+  return ::fstat(TIFFFileno(m_tif), &st) == 0 && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 bool TiffLayerFile::OpenFile(const std::string& path, bool readOnly) {
@@ -251,6 +295,15 @@ void TiffLayerFile::LayerSelectScreen(int screen) {
   m_current = screen;
 }
 
+int TiffLayerFile::LayerGetRowsHeld(int screen, DWORD* rows) {
+  const Page* page = PageOf(screen);
+  if (!rows) return 0;
+  *rows = 0;
+  if (!page) return Fail("LayerGetRowsHeld", "no screen " + std::to_string(screen));
+  *rows = page->rowsHeld;
+  return 1;
+}
+
 // ---- Rows -------------------------------------------------------------------------
 
 bool TiffLayerFile::ReadPageRow(int screen, uint32_t row, BYTE* out, std::string& why) {
@@ -263,6 +316,13 @@ bool TiffLayerFile::ReadPageRow(int screen, uint32_t row, BYTE* out, std::string
       return why = "its page cannot be read", false;
     const uint64_t rows = std::min<uint64_t>(page.rowsPerStrip, uint64_t{page.height} - uint64_t{strip} * page.rowsPerStrip);
     const uint64_t want = rows * page.width;
+    // Its decoding buffer is as large as the strip claims to be: not made
+    // for bytes that cannot fill it.
+    const uint64_t stored = StoredBytes(strip, FileBytes());
+    if (const auto most = MostDecodedBytes(page.compression, stored); most && *most < want)
+      return why = "strip " + std::to_string(strip) + " holds " + std::to_string(stored) + " bytes, too few for its " +
+                   std::to_string(want),
+             false;
     try {
       m_stripBytes.resize(static_cast<size_t>(uint64_t{page.rowsPerStrip} * page.width));
     } catch (const std::bad_alloc&) {

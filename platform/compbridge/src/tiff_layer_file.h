@@ -32,6 +32,7 @@ class TiffLayerFile final : public ILayerFile {
   void LayerSetParameterSet(int screen, int set) override;
   int LayerGetCurrentScreen() override;
   void LayerSelectScreen(int screen) override;
+  int LayerGetRowsHeld(int screen, DWORD* rows) override;
 
   // The libraries' message of the last failure (for the log line).
   void NoteLibraryMessage(const char* module, const char* format, va_list args);
@@ -40,6 +41,8 @@ class TiffLayerFile final : public ILayerFile {
   struct Page {
     std::string name;
     uint32_t width = 0, height = 0, rowsPerStrip = 0;
+    uint16_t compression = 1;
+    uint32_t rowsHeld = 0;
     uint64_t dirOffset = 0;
     bool hasRecords = false;
     std::array<BYTE, kLayerRecordBytes * kLayerRecordSets> records{};
@@ -51,6 +54,11 @@ class TiffLayerFile final : public ILayerFile {
   bool OpenFile(const std::string& path, bool readOnly);
   void CloseFile();
   bool ScanPage(Page& page, std::string& why);
+  // The rows the page's strips can give, from their byte counts.
+  uint32_t RowsHeld(const Page& page) const;
+  // The bytes of a strip of the current page that lie in the file.
+  uint64_t StoredBytes(uint32_t strip, uint64_t fileBytes) const;
+  uint64_t FileBytes() const;
   Page* PageOf(int screen);
   bool ReadPageRow(int screen, uint32_t row, BYTE* out, std::string& why);
   void MakeOverview(int screen, BYTE* overview);

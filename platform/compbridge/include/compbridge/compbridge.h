@@ -51,6 +51,9 @@ class ILayerFile {
   virtual void LayerSetParameterSet(int screen, int set) = 0;
   virtual int LayerGetCurrentScreen() = 0;
   virtual void LayerSelectScreen(int screen) = 0;
+  // The most rows the screen's stored bytes can give, whatever the page
+  // declares: a page whose strips are a few bytes holds a few rows at most.
+  virtual int LayerGetRowsHeld(int screen, DWORD* rows) = 0;
 
  protected:
   ~ILayerFile() = default;
