@@ -24,12 +24,11 @@ extern "C" HGLOBAL RLEtoDIB(HGLOBAL dib) {
     return nullptr;
   }
   CopyTable(out.Table(), src.Table(), src.Colours());
-  // A stream cut short (fewer bytes than the header counts, or no end of the
-  // image) is no picture: its missing rows would read as colour 0.
-  const bool cut = src.H().sizeImage > src.BitsBytes();
-  if (cut || orv::ExpandBmpRuns(src.Bits(), src.BitsBytes(), h.bitCount == 4, static_cast<uint32_t>(h.width),
-                                static_cast<uint32_t>(h.height), out.Bits(),
-                                static_cast<ptrdiff_t>(out.Stride())) != orv::BmpRuns::Complete) {
+  // A stream cut before its last row is no picture: the missing rows would
+  // read as colour 0.
+  if (orv::ExpandBmpRuns(src.Bits(), src.BitsBytes(), h.bitCount == 4, static_cast<uint32_t>(h.width),
+                         static_cast<uint32_t>(h.height), out.Bits(),
+                         static_cast<ptrdiff_t>(out.Stride())) != orv::BmpRuns::Complete) {
     Fail(kNoDib);
     return nullptr;
   }

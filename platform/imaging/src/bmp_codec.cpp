@@ -117,19 +117,16 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   // Divided, not multiplied: a huge width times a huge height wraps round.
   if (runs) {
     if (topDown) return Damaged("bmp: run-length rows are bottom-up only");
-    const uint32_t runBytes = U32(data + 34);
-    if (runBytes > size - offset)
-      return Damaged("bmp: the runs are cut off (" + std::to_string(size - offset) + " of " +
-                     std::to_string(runBytes) + " bytes)");
     const uint64_t believed = kRunPixelsFree + (size - offset) * kRunPixelsPerByte;
     if (height > believed / static_cast<uint32_t>(width)) return Damaged("bmp: the runs are too short for the image size");
   } else if (height > (size - offset) / fileStride) {
     return Damaged("bmp: the pixels are cut off");
   }
   // Writers that leave the file size 0 are common; one larger than the file
-  // tells of a cut file.
+  // tells of a cut file. Runs tell a cut by their rows, whatever the sizes
+  // in the headers say.
   const uint32_t declared = U32(data + 2);
-  if (declared > size)
+  if (!runs && declared > size)
     return Damaged("bmp: the file is cut off (" + std::to_string(size) + " of " + std::to_string(declared) +
                    " bytes)");
   if (infoOnly) {
