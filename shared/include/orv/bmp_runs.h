@@ -78,4 +78,16 @@ inline BmpRuns ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, 
   return y >= height ? BmpRuns::Complete : BmpRuns::NoEnd;
 }
 
+// A run of two bytes codes at most 255 pixels; deltas and an early end of the
+// image code more, but no more than this many per byte of runs are believed
+// (beyond a first MiB), so that a few bytes cannot claim gigabytes.
+constexpr uint64_t kRunPixelsPerByte = 1024;
+constexpr uint64_t kRunPixelsFree = uint64_t{1} << 20;
+
+// Divided, not multiplied: a huge width times a huge height wraps round.
+inline bool RunsCanFill(size_t length, uint32_t width, uint32_t height) {
+  const uint64_t believed = kRunPixelsFree + uint64_t{length} * kRunPixelsPerByte;
+  return width == 0 || height <= believed / width;
+}
+
 }  // namespace orv
