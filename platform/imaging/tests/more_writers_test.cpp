@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,9 @@
 #include "run_program.h"
 #include "test_home.h"
 #include "writer_pictures.h"
+
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 namespace {
 
@@ -269,6 +273,81 @@ TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
     ASSERT_TRUE(want.has_value());
     if (std::string(m.form) == "cmyk") want = InksToRgb(*want);
     Compare(File(m.name), *want, m.tolerance);
+  }
+}
+
+// The transform of a JPEG's Adobe marker: 2 where the inks are coded as
+// YCCK (luminance and chroma of the inverted inks, and black); -1 without one.
+int AdobeTransform(const std::string& jpeg) {
+  const size_t at = jpeg.find("Adobe");
+  return at == std::string::npos || at + 11 >= jpeg.size() ? -1 : static_cast<uint8_t>(jpeg[at + 11]);
+}
+
+// Inks of smooth gradients, which JPEG keeps within a few levels.
+Bytes GradientInks() {
+  Bytes inks;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x)
+      inks.insert(inks.end(), {static_cast<uint8_t>(x * 255 / (kWidth - 1)), static_cast<uint8_t>(y * 255 / (kHeight - 1)),
+                               static_cast<uint8_t>((x + y) * 255 / (kWidth + kHeight - 2)),
+                               static_cast<uint8_t>(32 + (x + 2 * y) * 2)});
+  return inks;
+}
+
+// A YCCK JPEG written with libjpeg's own API, the inks stored inverted as
+// Adobe's writers store them; no chroma subsampling.
+bool WriteYcck(const std::string& path, const Bytes& inks) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  for (int c = 0; c < 4; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes row(size_t{kWidth} * 4);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(255 - inks[y * row.size() + i]);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(file) == 0;
+}
+
+// ImageMagick writes its CMYK JPEGs as YCCK: they read as ImageMagick
+// decodes their inks; and one written with libjpeg from known inks reads as
+// those inks within the levels the coding loses.
+TEST_F(MoreWritersTest, YcckJpegsReadAsTheirInks) {
+  Write("colour.ppm", imagingtest::SourcePpm());
+  const std::string magick = File("magick-ycck.jpg"), written = File("libjpeg-ycck.jpg");
+  ASSERT_TRUE(Run({"convert", File("colour.ppm"), "-colorspace", "CMYK", "-quality", "95", magick}))
+      << "ImageMagick is missing: scripts/setup installs it";
+  const Bytes inks = GradientInks();
+  ASSERT_TRUE(WriteYcck(written, inks));
+  for (const std::string& path : {magick, written}) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(AdobeTransform(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())), 2)
+        << path << " is no YCCK";
+  }
+  const std::optional<Bytes> magickInks = Output({"convert", magick, "-depth", "8", "cmyk:-"});
+  ASSERT_TRUE(magickInks.has_value());
+  {
+    SCOPED_TRACE("ImageMagick");
+    Compare(magick, InksToRgb(*magickInks));
+  }
+  {
+    SCOPED_TRACE("libjpeg");
+    Compare(written, InksToRgb(inks), 2);
   }
 }
 
