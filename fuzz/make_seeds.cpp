@@ -164,6 +164,11 @@ std::vector<std::pair<std::string, std::string>> BitmapFiles() {
                                                 "\x04\x02\x00\x00\x08\x03\x00\x01", 22)));
   files.emplace_back("rle4", rle(4, std::string("\x05\x12\x00\x03\x34\x50\x00\x00\x00\x02\x03\x00"
                                                 "\x02\x67\x00\x00\x08\xDE\x00\x01", 20)));
+  // A fuzzing find: the same runs under a height of 33,554,436 rows, which the
+  // early end of the image leaves empty.
+  std::string tall = files.back().second;
+  tall[22 + 3] = 2;
+  files.emplace_back("rle4-tall", tall);
   return files;
 }
 

@@ -11,6 +11,13 @@ extern "C" HGLOBAL RLEtoDIB(HGLOBAL dib) {
     Fail("RLEtoDIB: Es liegt keine RLE-Bitmap vor!");
     return nullptr;
   }
+  // A few bytes of runs may claim a huge image that an early end of it
+  // leaves empty: such a size is not believed, rather than expanded.
+  const auto width = static_cast<uint32_t>(src.H().width), height = static_cast<uint32_t>(src.H().height);
+  if (!orv::RunsCanFill(src.BitsBytes(), width, height)) {
+    Fail(kNoDib);
+    return nullptr;
+  }
   Header h;
   h.width = src.H().width;
   h.height = src.H().height;
@@ -24,12 +31,10 @@ extern "C" HGLOBAL RLEtoDIB(HGLOBAL dib) {
     return nullptr;
   }
   CopyTable(out.Table(), src.Table(), src.Colours());
-  // A stream cut short (fewer bytes than the header counts, or no end of the
-  // image) is no picture: its missing rows would read as colour 0.
-  const bool cut = src.H().sizeImage > src.BitsBytes();
-  if (cut || orv::ExpandBmpRuns(src.Bits(), src.BitsBytes(), h.bitCount == 4, static_cast<uint32_t>(h.width),
-                                static_cast<uint32_t>(h.height), out.Bits(),
-                                static_cast<ptrdiff_t>(out.Stride())) != orv::BmpRuns::Complete) {
+  // A stream cut before its last row is no picture: the missing rows would
+  // read as colour 0.
+  if (orv::ExpandBmpRuns(src.Bits(), src.BitsBytes(), h.bitCount == 4, width, height, out.Bits(),
+                         static_cast<ptrdiff_t>(out.Stride())) != orv::BmpRuns::Complete) {
     Fail(kNoDib);
     return nullptr;
   }

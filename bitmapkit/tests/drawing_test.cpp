@@ -143,6 +143,38 @@ TEST_F(DrawingTest, RunLengthDibsDrawAsTheirPlainRows) {
   }
 }
 
+// A few bytes of runs that claim a huge image, an early end of it leaving the
+// rest empty (a fuzzing find: 138 bytes of file for 8 x 33,554,436 pixels),
+// are refused before anything is expanded; the same runs draw at the height
+// they fill, and at a size just within what runs of their length are believed.
+TEST_F(DrawingTest, RunLengthSizesTheRunsCannotFillAreRefused) {
+  const Bytes runs = {5, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 2, 3, 0, 2, 0x67, 0, 0, 8, 0xDE, 0, 1};
+  const std::vector<uint32_t> table(16, 0x808080);
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    bool drawn;
+  } cases[] = {
+      {"the runs' own height", 8, 4, true},
+      {"8 x 33,554,436", 8, 33554436, false},
+      // A MiB of pixels and 1024 for each of the 20 bytes of runs: 1044 rows of 1024.
+      {"as many pixels as believed", 1024, 1044, true},
+      {"a row more", 1024, 1045, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.shown.clear();
+    Dib rle(bktest::PackDib({c.width, c.height, 4, BI_RLE4, 16}, table, runs));
+    EXPECT_EQ(static_cast<bool>(Dib(RLEtoDIB(rle.Get()))), c.drawn);
+    EXPECT_EQ(DrawDIB(dc_, rle.Get(), nullptr, 0, 0), c.drawn ? 1 : 0);
+    EXPECT_EQ(StretchDIB(dc_, rle.Get(), nullptr, 0, 0, 24, 16), c.drawn ? 1 : 0);
+    HBITMAP bitmap = DIBtoDDB(rle.Get(), nullptr);
+    EXPECT_EQ(bitmap != nullptr, c.drawn);
+    if (bitmap) winsys::DeleteObject(bitmap);
+    EXPECT_EQ(sink_.Texts(), std::vector<std::string>(c.drawn ? 0 : 4, "RLEtoDIB: Keine DIB vorhanden!"));
+  }
+}
+
 TEST_F(DrawingTest, TheContextsPaletteComesBack) {
   const PALETTEENTRY one[1] = {{1, 2, 3, 0}};
   HPALETTE mine = winsys::CreatePalette(0x300, one, 1);

@@ -108,6 +108,8 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
       {"data ends without end of image", 8, {2, 7, 0, 0, 4, 8}, false},
       {"absolute run cut", 8, {2, 7, 0, 0, 0, 3, 8}, false},
       {"complete with its end of image", 8, {2, 7, 0, 0, 4, 8, 0, 1}, true},
+      {"complete with the last row's end of line", 8, {2, 7, 0, 0, 4, 8, 0, 0}, true},
+      {"last row's end of line cut", 8, {2, 7, 0, 0, 4, 8, 0}, false},
       {"delta to the very end", 8, {0, 2, 4, 2, 0, 1}, true},
   };
   std::vector<uint32_t> table(16, 0x808080);
@@ -121,9 +123,13 @@ TEST_F(MalformedTest, RunsThatLeaveTheImageAreRefused) {
       EXPECT_EQ(sink_.Texts(), std::vector<std::string>{"RLEtoDIB: Keine DIB vorhanden!"}) << c.name;
     }
   }
-  // Written where the runs say, the rest index 0.
-  Dib rle(PackDib({4, 2, 8, BI_RLE8, 16}, table, {2, 7, 0, 0, 4, 8, 0, 1}));
+  // Written where the runs say, the rest index 0; an image size in the
+  // header larger than the runs take does not make them a cut stream.
+  Bytes oversized = PackDib({4, 2, 8, BI_RLE8, 16}, table, {2, 7, 0, 0, 4, 8, 0, 1});
+  orv::WriteLE32(oversized.data() + 20, 64);
+  Dib rle(oversized);
   Dib flat(RLEtoDIB(rle.Get()));
+  ASSERT_TRUE(flat);
   const Bytes out = flat.Content();
   EXPECT_EQ(Bytes(out.begin() + 40 + 64, out.end()), (Bytes{7, 7, 0, 0, 8, 8, 8, 8}));
 }

@@ -47,7 +47,7 @@ int LoadBmp(const ImageFile& file, Image& image, bool infoOnly) {
 
 int Decode(const std::string& path, Image& image, bool infoOnly, int* format) {
   Initialise();
-  SetDetail("");
+  ClearDetail();
   ImageFile file;
   if (int r = file.Open(path, O_RDONLY); r != kSuccess) return r;
   switch (Sniff(file)) {

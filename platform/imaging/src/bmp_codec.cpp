@@ -15,11 +15,6 @@ uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8);
 constexpr size_t kFileHeader = 14;
 constexpr uint32_t kInfoHeader = 40, kCoreHeader = 12;
 constexpr uint32_t kRle8 = 1, kRle4 = 2, kBitFields = 3;
-// A run of two bytes codes at most 255 pixels; deltas and an early end of the
-// image code more, but no more than this many per byte of runs is believed
-// (beyond a first MiB), so that a few bytes cannot claim gigabytes.
-constexpr uint64_t kRunPixelsPerByte = 1024;
-constexpr uint64_t kRunPixelsFree = uint64_t{1} << 20;
 
 // One colour of a 16- or 32-bit pixel: its bits by their mask, widened to 8
 // by repeating them (5 bits abcde give abcdeabc), narrowed by their top 8.
@@ -117,19 +112,16 @@ int DecodeBmp(const uint8_t* data, size_t size, Image& image, bool infoOnly) {
   // Divided, not multiplied: a huge width times a huge height wraps round.
   if (runs) {
     if (topDown) return Damaged("bmp: run-length rows are bottom-up only");
-    const uint32_t runBytes = U32(data + 34);
-    if (runBytes > size - offset)
-      return Damaged("bmp: the runs are cut off (" + std::to_string(size - offset) + " of " +
-                     std::to_string(runBytes) + " bytes)");
-    const uint64_t believed = kRunPixelsFree + (size - offset) * kRunPixelsPerByte;
-    if (height > believed / static_cast<uint32_t>(width)) return Damaged("bmp: the runs are too short for the image size");
+    if (!orv::RunsCanFill(size - offset, static_cast<uint32_t>(width), height))
+      return Damaged("bmp: the runs are too short for the image size");
   } else if (height > (size - offset) / fileStride) {
     return Damaged("bmp: the pixels are cut off");
   }
   // Writers that leave the file size 0 are common; one larger than the file
-  // tells of a cut file.
+  // tells of a cut file. Runs tell a cut by their rows, whatever the sizes
+  // in the headers say.
   const uint32_t declared = U32(data + 2);
-  if (declared > size)
+  if (!runs && declared > size)
     return Damaged("bmp: the file is cut off (" + std::to_string(size) + " of " + std::to_string(declared) +
                    " bytes)");
   if (infoOnly) {

@@ -41,8 +41,12 @@ int LoadJpeg(ImageFile& file, Image& image, bool infoOnly);
 
 // The decoder's message for the next ErrorText of kErrDamaged.
 void SetDetail(const std::string& text);
+// No message of an earlier failure: a new decode or write begins.
+void ClearDetail();
 // kErrDamaged with the message.
 int Damaged(const std::string& text);
+// kErrUnsupported naming what of the format is not supported.
+int Unsupported(const std::string& what);
 
 // Stride and buffer of width x height at bpp, checked in 64 bits.
 int AllocatePixels(Image& image, uint32_t width, uint32_t height, int bpp);

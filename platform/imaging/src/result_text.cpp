@@ -6,13 +6,24 @@ namespace imaging {
 
 namespace {
 thread_local std::string t_detail;
-}
+thread_local std::string t_unsupported;
+}  // namespace
 
 void SetDetail(const std::string& text) { t_detail = text; }
+
+void ClearDetail() {
+  t_detail.clear();
+  t_unsupported.clear();
+}
 
 int Damaged(const std::string& text) {
   SetDetail(text);
   return kErrDamaged;
+}
+
+int Unsupported(const std::string& what) {
+  t_unsupported = what;
+  return kErrUnsupported;
 }
 
 std::string ErrorText(int result) {
@@ -20,7 +31,9 @@ std::string ErrorText(int result) {
     case kSuccess: return "no error";
     case kCancelled: return "the operation was cancelled";
     case kErrNotFound: return "the image file was not found";
-    case kErrUnsupported: return "the image file's format is not supported";
+    case kErrUnsupported:
+      return std::string("the image file's format is not supported") + (t_unsupported.empty() ? "" : ": ") +
+             t_unsupported;
     case kErrDamaged: return "the image file is damaged: " + (t_detail.empty() ? std::string("no detail") : t_detail);
     case kErrTooLarge: return "the image is too large to load";
     case kErrNoMemory: return "not enough memory for the image";

@@ -88,7 +88,7 @@ int FormatOf(uint16_t compression) {
 
 int Open(ImageFile& file, const std::string& path, const char* mode, TiffFile& out) {
   Initialise();
-  SetDetail("");
+  ClearDetail();
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return kErrNoMemory;
   TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &out.messages);
@@ -140,6 +140,26 @@ bool WithExtraSamples(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t
   if (photometric == PHOTOMETRIC_RGB) return bps == 8 && (spp == 4 || (spp == 3 && planar == PLANARCONFIG_SEPARATE));
   return (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && (bps == 8 || bps == 16) &&
          spp >= 2 && spp <= 4;
+}
+
+// 16-bit RGB and CMYK, either with alpha, in either layout: read to 8 bits
+// here (the RGBA reader takes no more than 32 bits a pixel), alpha dropped
+// as from 8-bit RGBA.
+bool DeepColour(uint16_t spp, uint16_t bps, uint16_t photometric, uint16_t inkSet) {
+  if (bps != 16) return false;
+  if (photometric == PHOTOMETRIC_RGB) return spp == 3 || spp == 4;
+  return photometric == PHOTOMETRIC_SEPARATED && inkSet == INKSET_CMYK && (spp == 4 || spp == 5);
+}
+
+// Samples of another kind than unsigned integers would read as if they were.
+const char* SampleKind(uint16_t sampleFormat) {
+  switch (sampleFormat) {
+    case SAMPLEFORMAT_UINT: case SAMPLEFORMAT_VOID: return nullptr;
+    case SAMPLEFORMAT_INT: return "signed integer";
+    case SAMPLEFORMAT_IEEEFP: return "floating-point";
+    case SAMPLEFORMAT_COMPLEXINT: case SAMPLEFORMAT_COMPLEXIEEEFP: return "complex";
+  }
+  return "unknown";
 }
 
 // The most decoded bytes one stored byte gives under a compression.
@@ -230,32 +250,63 @@ int ReadNative(TIFF* tif, Image& image, uint16_t plane = 0) {
   return kSuccess;
 }
 
-// The colour samples of each pixel (the image's bits per pixel), the rest
-// dropped.
-int ReadDroppingExtras(TIFF* tif, uint16_t spp, uint16_t bps, uint16_t planar, Image& image) {
-  const size_t sample = bps / 8, kept = static_cast<size_t>(image.bpp) / 8;
+// The first `colours` samples of every pixel as stored (bps / 8 bytes, 16
+// bits in the host's order), in either layout, each handed to
+// keep(y, x, sample, bytes) in order of the samples; the rest dropped.
+template <typename Keep>
+int ReadColourSamples(TIFF* tif, uint16_t spp, uint16_t bps, uint16_t planar, const Image& image, size_t colours,
+                      Keep keep) {
+  const size_t sample = bps / 8;
+  Image stored;
   if (planar == PLANARCONFIG_SEPARATE) {
-    Image plane;
-    if (int r = AllocatePixels(plane, image.width, image.height, bps); r != kSuccess) return r;
-    for (size_t c = 0; c < kept / sample; ++c) {
-      if (int r = ReadNative(tif, plane, static_cast<uint16_t>(c)); r != kSuccess) return r;
+    if (int r = AllocatePixels(stored, image.width, image.height, bps); r != kSuccess) return r;
+    for (size_t c = 0; c < colours; ++c) {
+      if (int r = ReadNative(tif, stored, static_cast<uint16_t>(c)); r != kSuccess) return r;
       for (uint32_t y = 0; y < image.height; ++y) {
-        const uint8_t* in = plane.pixels.data() + y * plane.stride;
-        uint8_t* out = image.pixels.data() + y * image.stride + c * sample;
-        for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + x * kept, in + x * sample, sample);
+        const uint8_t* in = stored.pixels.data() + y * stored.stride;
+        for (uint32_t x = 0; x < image.width; ++x) keep(y, x, c, in + x * sample);
       }
     }
     return kSuccess;
   }
-  Image stored;
   if (int r = AllocatePixels(stored, image.width, image.height, spp * bps); r != kSuccess) return r;
   if (int r = ReadNative(tif, stored); r != kSuccess) return r;
   for (uint32_t y = 0; y < image.height; ++y) {
     const uint8_t* in = stored.pixels.data() + y * stored.stride;
-    uint8_t* out = image.pixels.data() + y * image.stride;
-    for (uint32_t x = 0; x < image.width; ++x) std::memcpy(out + x * kept, in + x * spp * sample, kept);
+    for (uint32_t x = 0; x < image.width; ++x)
+      for (size_t c = 0; c < colours; ++c) keep(y, x, c, in + (size_t{x} * spp + c) * sample);
   }
   return kSuccess;
+}
+
+// The colour samples of each pixel (the image's bits per pixel) as stored.
+int ReadDroppingExtras(TIFF* tif, uint16_t spp, uint16_t bps, uint16_t planar, Image& image) {
+  const size_t sample = bps / 8, colours = static_cast<size_t>(image.bpp) / bps;
+  return ReadColourSamples(tif, spp, bps, planar, image, colours,
+                           [&](uint32_t y, uint32_t x, size_t c, const uint8_t* bytes) {
+                             std::memcpy(image.pixels.data() + y * image.stride + (x * colours + c) * sample, bytes,
+                                         sample);
+                           });
+}
+
+// 16-bit colour to 24-bit RGB by the top byte of each sample, as 16-bit PNG
+// and grey are read; inks as the RGBA reader turns 8-bit CMYK: each colour
+// (255 - ink) x (255 - black) / 255.
+int ReadDeepColour(TIFF* tif, uint16_t spp, uint16_t planar, bool inks, Image& image) {
+  return ReadColourSamples(tif, spp, 16, planar, image, inks ? 4 : 3,
+                           [&](uint32_t y, uint32_t x, size_t c, const uint8_t* bytes) {
+                             uint16_t value = 0;
+                             std::memcpy(&value, bytes, 2);
+                             const auto top = static_cast<uint8_t>(value >> 8);
+                             uint8_t* rgb = image.pixels.data() + y * image.stride + 3 * size_t{x};
+                             if (!inks) {
+                               rgb[c] = top;
+                             } else if (c < 3) {
+                               rgb[c] = static_cast<uint8_t>(255 - top);
+                             } else {  // black comes after the three inks of its pixel
+                               for (int i = 0; i < 3; ++i) rgb[i] = static_cast<uint8_t>(rgb[i] * (255u - top) / 255);
+                             }
+                           });
 }
 
 bool RgbaReaderTakes(TIFF* tif) {
@@ -308,6 +359,7 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   if (int r = Open(file, path, "rm", tif); r != kSuccess) return r;
   uint32_t width = 0, height = 0;
   uint16_t spp = 1, bps = 1, photometric = PHOTOMETRIC_MINISWHITE, planar = PLANARCONFIG_CONTIG, compression = 1;
+  uint16_t sampleFormat = SAMPLEFORMAT_UINT, inkSet = INKSET_CMYK;
   TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
@@ -315,13 +367,18 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_INKSET, &inkSet);
   if (format) *format = FormatOf(compression);
+  if (const char* kind = SampleKind(sampleFormat)) return Unsupported(std::string("tiff: ") + kind + " samples");
   const bool native = NativeLayout(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
   const bool extras = !native && WithExtraSamples(spp, bps, photometric, planar) && compression != COMPRESSION_OJPEG;
-  if (!native && !extras && uint64_t{spp} * bps > 32) return kErrUnsupported;
+  const bool deep = !native && !extras && DeepColour(spp, bps, photometric, inkSet) && compression != COMPRESSION_OJPEG;
+  const bool rgba = !native && !extras && !deep;
+  if (rgba && uint64_t{spp} * bps > 32) return kErrUnsupported;
   // A layout that the RGBA reader cannot take either (4-bit RGB, say) is
   // not supported; it is no damage.
-  if (!native && !extras && !RgbaReaderTakes(tif.get())) return kErrUnsupported;
+  if (rgba && !RgbaReaderTakes(tif.get())) return kErrUnsupported;
   const bool greyExtras = extras && photometric != PHOTOMETRIC_RGB;
   const int bpp = native ? spp * bps : greyExtras ? bps : 24;
   image.xdpi = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
@@ -355,6 +412,7 @@ int LoadTiff(ImageFile& file, const std::string& path, Image& image, bool infoOn
   tif.messages.decoding = true;
   const int result = native   ? ReadNative(tif.get(), image)
                      : extras ? ReadDroppingExtras(tif.get(), spp, bps, planar, image)
+                     : deep   ? ReadDeepColour(tif.get(), spp, planar, photometric == PHOTOMETRIC_SEPARATED, image)
                               : ReadAsRgb(tif.get(), image);
   if (result == kSuccess && !tif.messages.warning.empty()) return Damaged(tif.messages.warning);
   // libtiff hands 16-bit samples over in the host's order; the image keeps
@@ -431,7 +489,7 @@ InPlace WriteInPlace(winsys::ReplacementCopy& copy, uint16_t tag, const uint8_t*
 
 int WriteTag(const std::string& path, uint16_t tag, const uint8_t* data, uint32_t count) {
   Initialise();
-  SetDetail("");
+  ClearDetail();
   {
     // A name that is no regular file is refused before the copy reads it.
     ImageFile file;

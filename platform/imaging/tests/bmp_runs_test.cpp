@@ -78,8 +78,8 @@ TEST(BmpRunsTest, RunLengthFilesDecodeTopDown) {
     EXPECT_EQ(image.height, static_cast<uint32_t>(c.height));
     EXPECT_EQ(image.pixels, c.rows);
     EXPECT_EQ(image.palette.size(), (size_t{3} << c.bits));
-    // Cut anywhere, the file is damaged: no rows left as colour 0.
-    for (size_t keep : {file.size() / 2, file.size() * 3 / 4, file.size() - 7, file.size() - 2}) {
+    // Cut before the last row's end, the file is damaged: no rows left as colour 0.
+    for (size_t keep : {file.size() / 2, file.size() * 3 / 4, file.size() - 7, file.size() - 3}) {
       imaging::Bitmap::Image cut;
       EXPECT_EQ(imaging::DecodeBmp(file.data(), keep, cut, false), imaging::kErrDamaged) << keep << " bytes";
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,9 @@
 #include "run_program.h"
 #include "test_home.h"
 #include "writer_pictures.h"
+
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 namespace {
 
@@ -272,6 +276,81 @@ TEST_F(MoreWritersTest, GraphicsMagickPicturesReadAsItReadsThem) {
   }
 }
 
+// The transform of a JPEG's Adobe marker: 2 where the inks are coded as
+// YCCK (luminance and chroma of the inverted inks, and black); -1 without one.
+int AdobeTransform(const std::string& jpeg) {
+  const size_t at = jpeg.find("Adobe");
+  return at == std::string::npos || at + 11 >= jpeg.size() ? -1 : static_cast<uint8_t>(jpeg[at + 11]);
+}
+
+// Inks of smooth gradients, which JPEG keeps within a few levels.
+Bytes GradientInks() {
+  Bytes inks;
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x)
+      inks.insert(inks.end(), {static_cast<uint8_t>(x * 255 / (kWidth - 1)), static_cast<uint8_t>(y * 255 / (kHeight - 1)),
+                               static_cast<uint8_t>((x + y) * 255 / (kWidth + kHeight - 2)),
+                               static_cast<uint8_t>(32 + (x + 2 * y) * 2)});
+  return inks;
+}
+
+// A YCCK JPEG written with libjpeg's own API, the inks stored inverted as
+// Adobe's writers store them; no chroma subsampling.
+bool WriteYcck(const std::string& path, const Bytes& inks) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr errors{};
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, file);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_colorspace(&cinfo, JCS_YCCK);
+  for (int c = 0; c < 4; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  jpeg_set_quality(&cinfo, 100, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes row(size_t{kWidth} * 4);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(255 - inks[y * row.size() + i]);
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(file) == 0;
+}
+
+// ImageMagick writes its CMYK JPEGs as YCCK: they read as ImageMagick
+// decodes their inks; and one written with libjpeg from known inks reads as
+// those inks within the levels the coding loses.
+TEST_F(MoreWritersTest, YcckJpegsReadAsTheirInks) {
+  Write("colour.ppm", imagingtest::SourcePpm());
+  const std::string magick = File("magick-ycck.jpg"), written = File("libjpeg-ycck.jpg");
+  ASSERT_TRUE(Run({"convert", File("colour.ppm"), "-colorspace", "CMYK", "-quality", "95", magick}))
+      << "ImageMagick is missing: scripts/setup installs it";
+  const Bytes inks = GradientInks();
+  ASSERT_TRUE(WriteYcck(written, inks));
+  for (const std::string& path : {magick, written}) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(AdobeTransform(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())), 2)
+        << path << " is no YCCK";
+  }
+  const std::optional<Bytes> magickInks = Output({"convert", magick, "-depth", "8", "cmyk:-"});
+  ASSERT_TRUE(magickInks.has_value());
+  {
+    SCOPED_TRACE("ImageMagick");
+    Compare(magick, InksToRgb(*magickInks));
+  }
+  {
+    SCOPED_TRACE("libjpeg");
+    Compare(written, InksToRgb(inks), 2);
+  }
+}
+
 // Pictures stored in separate planes, alpha 0 and 128 among them, keep
 // their stored colour as their contiguous twins do: Pillow's pictures made
 // planar (and tiled) by tiffcp, and GraphicsMagick's own planar ones.
@@ -408,32 +487,81 @@ TEST_F(MoreWritersTest, ColourMapsReadAsLibtiffReadsThem) {
   }
 }
 
-// Run-length BMPs that other programs wrote, cut where a transfer or a full
-// disk leaves them, are damaged; the whole file loads.
-TEST_F(MoreWritersTest, CutRunLengthFilesAreDamaged) {
+// Run-length BMPs that ImageMagick and GraphicsMagick wrote are whole when
+// their runs end every row, whatever the header's sizes say: with an image
+// size larger than the runs take, and without the mark of the image's end
+// behind the last row's end of line; their writers read both as the file
+// itself. Cut anywhere before the last row's end, the file is damaged.
+TEST_F(MoreWritersTest, RunLengthFilesAreWholeByTheirRows) {
   Write("colour.ppm", imagingtest::SourcePpm());
-  ASSERT_TRUE(Run({"convert", File("colour.ppm"), "-colors", "100", "-compress", "RLE", "BMP3:" + File("rle8.bmp")}));
-  std::ifstream in(File("rle8.bmp"), std::ios::binary);
-  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(whole[30], 1) << "ImageMagick wrote no RLE8";
-  imaging::Bitmap bitmap;
-  ASSERT_EQ(bitmap.Load(File("rle8.bmp")), imaging::kSuccess);
-  // With the runs' size cleared only the file's size tells the cut; with
-  // both cleared only the runs do.
-  std::string fileSized = whole, unsized = whole;
-  for (size_t at : {34, 35, 36, 37}) fileSized[at] = unsized[at] = 0;
-  for (size_t at : {2, 3, 4, 5}) unsized[at] = 0;
-  for (const auto& [form, text] : {std::pair{whole, "the runs are cut off"}, std::pair{fileSized, "the file is cut off"},
-                                   std::pair{unsized, "the runs end before"}})
-    for (size_t keep : {whole.size() / 2, whole.size() * 3 / 4, whole.size() - 7}) {
-      SCOPED_TRACE(std::to_string(keep) + " bytes of " + std::to_string(whole.size()));
-      Write("cut.bmp", form.substr(0, keep));
-      EXPECT_EQ(bitmap.Load(File("cut.bmp")), imaging::kErrDamaged);
-      EXPECT_NE(imaging::ErrorText(imaging::kErrDamaged).find(text), std::string::npos)
-          << imaging::ErrorText(imaging::kErrDamaged);
+  struct Writer {
+    const char* name;
+    std::vector<std::string> tool;  // then its arguments, then the output
+  } writers[] = {{"rle-im.bmp", {"convert"}}, {"rle-gm.bmp", {"gm", "convert"}}};
+  const auto put32 = [](std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  const auto u32 = [](const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.name);
+    std::vector<std::string> make = w.tool;
+    make.insert(make.end(),
+                {File("colour.ppm"), "-colors", "100", "-compress", "RLE", std::string("BMP3:") + File(w.name)});
+    ASSERT_TRUE(Run(make)) << make[0] << " is missing: scripts/setup installs it";
+    std::ifstream in(File(w.name), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(written.size(), 58u);
+    ASSERT_EQ(u32(written, 30), 1u) << "no RLE8 written";
+    ASSERT_EQ(written.substr(written.size() - 4), std::string("\0\0\0\1", 4)) << "the rows and the image not ended";
+    const uint32_t offset = u32(written, 10);
+    std::string oversized = written, unended = written.substr(0, written.size() - 2);
+    put32(oversized, 34, 2 * static_cast<uint32_t>(written.size() - offset));
+    put32(unended, 2, static_cast<uint32_t>(unended.size()));
+    put32(unended, 34, static_cast<uint32_t>(unended.size() - offset));
+    std::vector<std::string> decode = w.tool;
+    decode.insert(decode.end(), {File(w.name), "-depth", "8", "rgb:-"});
+    const std::optional<Bytes> want = Output(decode);
+    ASSERT_TRUE(want.has_value());
+    struct Variant {
+      const char* name;
+      std::string bytes;
+      size_t lastRowEnded;  // bytes up to the last row's end of line
+    } variants[] = {{"as written", written, written.size() - 2},
+                    {"image size twice the runs'", oversized, written.size() - 2},
+                    {"no end-of-image mark", unended, unended.size()}};
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(v.name);
+      Write("variant.bmp", v.bytes);
+      decode[decode.size() - 4] = File("variant.bmp");
+      EXPECT_EQ(Output(decode), want) << "the writer reads the variant otherwise";
+      Compare(File("variant.bmp"), *want);
     }
-  Write("unsized.bmp", unsized);
-  EXPECT_EQ(bitmap.Load(File("unsized.bmp")), imaging::kSuccess);
+    for (const Variant& v : variants) {
+      SCOPED_TRACE(v.name);
+      const auto* data = reinterpret_cast<const uint8_t*>(v.bytes.data());
+      imaging::Bitmap::Image whole;
+      ASSERT_EQ(imaging::DecodeBmp(data, v.bytes.size(), whole, false), imaging::kSuccess);
+      for (size_t keep = 0; keep < v.bytes.size(); ++keep) {
+        imaging::Bitmap::Image cut;
+        const int result = imaging::DecodeBmp(data, keep, cut, false);
+        if (keep >= v.lastRowEnded) {
+          ASSERT_EQ(result, imaging::kSuccess) << keep << " bytes: " << imaging::ErrorText(result);
+          ASSERT_EQ(cut.pixels, whole.pixels) << keep << " bytes";
+          continue;
+        }
+        ASSERT_EQ(result, imaging::kErrDamaged) << keep << " bytes";
+        ASSERT_TRUE(cut.pixels.empty()) << keep << " bytes";
+        if (keep >= offset) {
+          ASSERT_NE(imaging::ErrorText(result).find("the runs end before the end of the image"), std::string::npos)
+              << keep << " bytes: " << imaging::ErrorText(result);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

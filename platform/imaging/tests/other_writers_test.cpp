@@ -77,8 +77,6 @@ struct Made {
   // the library, as libpng and libtiff do, takes the top byte; the two may
   // differ by one.
   int tolerance = 0;
-  // Loads with this result by design, instead of the picture.
-  int refused = imaging::kSuccess;
 };
 
 std::vector<Made> Set() {
@@ -101,8 +99,7 @@ std::vector<Made> Set() {
       {"deflate-predictor.tif", {{"tiffcp", "-c", "zip:2", "@rgb.tif", "@deflate-predictor.tif"}}},
       {"grey4.tif", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "4", "@grey4.tif"}}},
       {"grey16.tif", {{"convert", "@src.ppm", "-colorspace", "gray", "-depth", "16", "@grey16.tif"}}, 1},
-      // More than 32 bits a pixel is no format of the library.
-      {"rgb16.tif", {{"convert", "@src.ppm", "-depth", "16", "@rgb16.tif"}}, 0, imaging::kErrUnsupported},
+      {"rgb16.tif", {{"convert", "@src.ppm", "-depth", "16", "@rgb16.tif"}}, 1},
       {"rgba.tif", {{"convert", "@src.ppm", "-alpha", "on", "@rgba.tif"}}},
       {"big-endian.tif", {{"tiffcp", "-B", "@rgb.tif", "@big-endian.tif"}}},
       {"big-endian-bw.tif", {{"tiffcp", "-B", "-c", "g4", "@bw.tif", "@big-endian-bw.tif"}}},
@@ -157,10 +154,6 @@ void OtherWritersTest::Check(const Made& m) {
   ASSERT_EQ(want->size(), size_t{kWidth} * kHeight * 3);
   imaging::Bitmap bitmap;
   const int result = bitmap.Load(path);
-  if (m.refused != imaging::kSuccess) {
-    EXPECT_EQ(result, m.refused) << imaging::ErrorText(result);
-    return;
-  }
   ASSERT_EQ(result, imaging::kSuccess) << imaging::ErrorText(result);
   ASSERT_EQ(bitmap.Width(), kWidth);
   ASSERT_EQ(bitmap.Height(), kHeight);

@@ -15,11 +15,12 @@ namespace orv {
 // first (RLE4); escape 0 ends the line, 1 the image, 2 is a delta right and
 // up; an absolute run copies its pixels, padded to 16 bits. A run may reach
 // into the row's padding of the file (writers fill it so for odd widths):
-// what lies past the width is dropped.
+// what lies past the width is dropped. The stream is whole when it ends the
+// image or every row; the header's sizes of the runs do not decide it.
 enum class BmpRuns {
-  Complete,     // up to the end of the image
+  Complete,     // to the end of the image, or the data ends after the last row's end of line
   LeavesImage,  // a run or delta past the padded row, the last row or the data
-  NoEnd,        // the data ends before the end of the image: a cut file
+  NoEnd,        // the data ends before the last row is ended: a cut file
 };
 inline BmpRuns ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, uint32_t width, uint32_t height,
                           uint8_t* rows, ptrdiff_t stride) {
@@ -73,8 +74,20 @@ inline BmpRuns ExpandBmpRuns(const uint8_t* runs, size_t length, bool fourBits, 
       }
     }
   }
-  // The rows not reached would read as colour 0 and pass for pixels.
-  return BmpRuns::NoEnd;
+  // Rows not reached would read as colour 0 and pass for pixels.
+  return y >= height ? BmpRuns::Complete : BmpRuns::NoEnd;
+}
+
+// A run of two bytes codes at most 255 pixels; deltas and an early end of the
+// image code more, but no more than this many per byte of runs are believed
+// (beyond a first MiB), so that a few bytes cannot claim gigabytes.
+constexpr uint64_t kRunPixelsPerByte = 1024;
+constexpr uint64_t kRunPixelsFree = uint64_t{1} << 20;
+
+// Divided, not multiplied: a huge width times a huge height wraps round.
+inline bool RunsCanFill(size_t length, uint32_t width, uint32_t height) {
+  const uint64_t believed = kRunPixelsFree + uint64_t{length} * kRunPixelsPerByte;
+  return width == 0 || height <= believed / width;
 }
 
 }  // namespace orv

@@ -51,7 +51,8 @@ ORV_EXPORT bool IsTiffFormat(int format);
 ORV_EXPORT void Initialise();
 
 // English text of a result; a damaged file's text carries the decoder's
-// message of the last failure on this thread.
+// message of the last failure on this thread, an unsupported one's what of
+// its format is not supported where the decoder names it.
 ORV_EXPORT std::string ErrorText(int result);
 
 struct FileInfo {
