@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,10 @@
 #include "cylmain/app/data_folder_lock.h"
 #include "cylmain/app/engr_app.h"
 #include "cylmain/app/session_end.h"
+#include "cylmain/app/startup_sweep.h"
 #include "faultbook/faultbook.h"
 #include "framework/qt_sinks.h"
-#include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
-#include "winsys/file_update.h"
-#include "winsys/print.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -41,19 +40,6 @@ bool OnlyProgramOnTheDataFolder(const CDataFolderLock& lock) {
   return false;
 }
 
-// What saves cut off by a crash left beside the files of the data folder,
-// its protocols and the default pattern folder. A picture elsewhere is
-// tidied at its next save.
-void RemoveLeftTemporaries() {
-  char patterns[261] = {};
-  HDWSETUP_GetDefaultPath(patterns, sizeof patterns);
-  std::vector<std::string> removed;
-  for (const std::string& folder : {winsys::DataFolder(), winsys::ProtocolFolder(), std::string(patterns)})
-    if (!folder.empty()) winsys::RemoveLeftTemporaries(folder, std::string(), &removed);
-  for (const std::string& path : removed)
-    ORVERROR_WriteToLOGFile("cylmain: removed %s, left by a save that was cut off\n", path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +51,7 @@ int main(int argc, char** argv) {
 
   const CDataFolderLock lock(winsys::DataFolder());
   if (!OnlyProgramOnTheDataFolder(lock)) return 1;
-  RemoveLeftTemporaries();
+  RemoveStartupLeftovers();
 
   CEngrApp app;
   // The window closes as the close command does, so the shutdown runs in
