@@ -11,6 +11,7 @@
 
 #include "cylmain/app/close_on_signal.h"
 #include "cylmain/app/data_folder_lock.h"
+#include "cylmain/app/display_check.h"
 #include "cylmain/app/engr_app.h"
 #include "cylmain/app/session_end.h"
 #include "cylmain/app/startup_sweep.h"
@@ -43,6 +44,10 @@ bool OnlyProgramOnTheDataFolder(const CDataFolderLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+    std::fprintf(stderr, "cylmain: %s", missing.c_str());
+    return 2;
+  }
   CCloseOnSignal::HoldSignals();
   QApplication qt(argc, argv);
   const std::unique_ptr<framework::QtSinks> sinks = framework::InstallQtSinks();
