@@ -107,6 +107,25 @@ TEST_F(StartupTest, ADamagedSetupFileIsToldWithTheEmulationItTurnedOn) {
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), 800.0);
 }
 
+// A value of 119 that is neither 0 nor 1 runs the machine in emulation: the
+// start says so, with the value, once the main window is up.
+TEST_F(StartupTest, AnEmulationTheSetupFileDoesNotPlainlyAskForIsTold) {
+  HDWSETUP_InitDefaultList();
+  std::string text = orvtest::ReadFile(rigsetup::SetupFilePath());
+  ASSERT_NE(text.find("\n119=1\n"), std::string::npos);
+  text.replace(text.find("\n119=1\n") + 1, 5, "119=2");
+  orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+  rigsetup::Reset();
+  bool windowUp = false;
+  messages_.onShow = [&](const faultbook::MessageRequest&) { windowUp = Frame() && Frame()->isVisible(); };
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  const std::string& notice = messages_.texts[0];
+  EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("holds '2'"), std::string::npos) << notice;
+  EXPECT_TRUE(windowUp);
+}
+
 TEST_F(StartupTest, MenuHasNoViewPopupAndNoRepeatPositionItem) {
   ASSERT_TRUE(Start());
   QStringList titles;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -90,6 +91,7 @@ class FileLock {
 bool IniFile::Load(const std::string& path) {
   path_ = path;
   sections_.clear();
+  repeated_.clear();
   auto text = ReadWholeFile(path);
   if (!text) {
     struct stat st {};
@@ -158,6 +160,9 @@ bool IniFile::Load(const std::string& path) {
       // Named again: the later value wins, in the first one's place.
       entries[at->second].value.assign(value);
       entries[at->second].text.clear();
+      const std::string name = "[" + sections_[current].name + "] " + entries[at->second].key;
+      if (repeated_.size() < 100 && std::find(repeated_.begin(), repeated_.end(), name) == repeated_.end())
+        repeated_.push_back(name);
     }
   }
   return true;
