@@ -22,20 +22,26 @@
 
 namespace {
 
-// False when another program runs on the data folder (it has been said).
+// False when another program runs on the data folder, or none of the locks
+// that would tell could be taken (it has been said).
 bool OnlyProgramOnTheDataFolder(const CDataFolderLock& lock) {
   const std::string folder = winsys::DataFolder();
+  std::string text;
   switch (lock.GetState()) {
-    case CDataFolderLock::State::kHeld: return true;
-    case CDataFolderLock::State::kFailed:
-      // Nothing to tell another program by; this one runs as it always did.
-      ORVERROR_WriteToLOGFile("cylmain: %s; a second program on %s would not be refused \n", lock.Error().c_str(),
-                              folder.c_str());
+    case CDataFolderLock::State::kHeld:
+      // The other lock tells every start on this machine or folder all the same.
+      if (!lock.Error().empty()) ORVERROR_WriteToLOGFile("cylmain: %s; the other lock holds\n", lock.Error().c_str());
       return true;
-    case CDataFolderLock::State::kTaken: break;
+    case CDataFolderLock::State::kFailed:
+      text = "The program cannot make sure that no other one runs on the data folder " + folder + ": " +
+             lock.Error() + ". This start ends without touching the machine.";
+      ORVERROR_WriteToLOGFile("cylmain: %s\n", text.c_str());
+      break;
+    case CDataFolderLock::State::kTaken:
+      text = "The program is already running on the data folder " + folder +
+             ". This second start ends without touching the machine.";
+      break;
   }
-  const std::string text = "The program is already running on the data folder " + folder +
-                           ". This second start ends without touching the machine.";
   std::fprintf(stderr, "cylmain: %s\n", text.c_str());
   faultbook::ShowText(faultbook::MessageKind::Error, text, "", MB_OK);
   return false;
