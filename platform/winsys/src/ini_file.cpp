@@ -13,6 +13,7 @@
 #include "orv/number_text.h"
 #include "orv/text.h"
 #include "winsys/file_update.h"
+#include "winsys/operator_alerts.h"
 #include "winsys/winsys.h"
 
 namespace winsys {
@@ -63,9 +64,14 @@ class FileLock {
   explicit FileLock(const std::string& path) {
     fd_ = OpenRegularFile(path, O_RDWR | O_CREAT);
     if (fd_ < 0) {
-      error_ = "cannot open the lock file '" + path + "': " + OpenFailureText(errno);
+      const std::string why = OpenFailureText(errno);
+      error_ = "cannot open the lock file '" + path + "': " + why;
+      // Nothing is saved while it lasts: the operator is told, not only the log.
+      RaiseAlert(AlertKey(path), "The lock file " + path + " cannot be opened (" + why +
+                                     "): settings are not saved until it can be.");
       return;
     }
+    ClearAlert(AlertKey(path));
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       error_ = "cannot lock '" + path + "': " + std::strerror(errno);
@@ -78,6 +84,7 @@ class FileLock {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   FileLock(const FileLock&) = delete;
+  static std::string AlertKey(const std::string& path) { return "lock file " + path; }
   FileLock& operator=(const FileLock&) = delete;
   bool Held() const { return fd_ >= 0; }
   const std::string& Error() const { return error_; }
