@@ -135,12 +135,14 @@ bool Store(const char* section, const std::string& key, const std::string& value
     std::lock_guard lock(g_mutex);
     // A new file starts as a whole one: a file that exists lacks no entry
     // of the list unless it was damaged.
-    const bool saved = File().Update(
-        [&](winsys::IniFile& file) {
-          if (SetupFileMissing()) FillDefaults(file, nullptr);
-          return file.Set(section, key, value);
-        },
-        &error);
+    const bool saved = !IsDanglingLink(rigsetup::SetupFilePath()) &&
+                       File().Update(
+                           [&](winsys::IniFile& file) {
+                             if (SetupFileMissing()) FillDefaults(file, nullptr);
+                             return file.Set(section, key, value);
+                           },
+                           &error);
+    if (!saved && error.empty()) error = "it is a link to a file that is not there";
     if (saved) {
       g_unsaved.erase(UnsavedKey(section, key));
       return true;

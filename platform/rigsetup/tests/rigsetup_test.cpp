@@ -263,6 +263,9 @@ TEST_F(RigsetupTest, AnEmulationTheFileDoesNotPlainlyAskForIsToldWithWhy) {
   const std::string notice = rigsetup::TakeStartupNotice();
   for (const char* part : {"cannot be read (it is a link to a file that is not there)", "runs in emulation"})
     EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
+  // A value set meanwhile holds in memory only.
+  EXPECT_FALSE(HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 700.5));
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 700.5);
   EXPECT_TRUE(std::filesystem::is_symlink(path));
   EXPECT_FALSE(std::filesystem::exists(share + "/setup.ini")) << "a file was made behind the link";
 }
