@@ -67,7 +67,8 @@ ended=$!
 wait "$ended"
 mkdir -p "$data/protocols"
 left=("$data/VeldmarkOrv.ini.tmp.$ended.0" "$data/setup.ini.tmp.$ended.3" "$data/protocols/.print.tmp.$ended.Ab12Cd")
-kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd")
+kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd" "$data/holiday.tmp.2024.jpg" "$data/notes.tmp.12345.txt"
+  "$data/report.tmp.77777.pdf" "$data/protocols/job.tmp.88888.pdf")
 for file in "${left[@]}" "${kept[@]}"; do echo cut >"$file"; done
 
 if [ "$mode" = no-lock ]; then
