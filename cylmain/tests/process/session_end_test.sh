@@ -41,7 +41,8 @@ pid=""
 second=""
 # The lock of this machine for the data folder, named by its device and inode.
 machine_lock="$([ -d /run/lock ] && echo /run/lock || echo /tmp)/cylmain-$(stat -c '%d-%i' "$data").lock"
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -KILL "$second" 2>/dev/null; rm -rf "$data"; [ "$mode" = no-lock ] && rmdir "$machine_lock"' EXIT
+# A program killed here leaves the machine's lock file as a crash does: removed with the rest.
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -KILL "$second" 2>/dev/null; rm -rf "$data" "$machine_lock"' EXIT
 # Each start has a runtime folder of its own.
 mkdir "$data/run1" "$data/run2"
 port="$data/no-such-line"
