@@ -5,58 +5,55 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cylmain/app/close_on_signal.h"
 #include "cylmain/app/data_folder_lock.h"
+#include "cylmain/app/display_check.h"
 #include "cylmain/app/engr_app.h"
 #include "cylmain/app/session_end.h"
+#include "cylmain/app/startup_sweep.h"
 #include "faultbook/faultbook.h"
 #include "framework/qt_sinks.h"
-#include "rigsetup/rigsetup.h"
 #include "uires/resource_ids.h"
-#include "winsys/file_update.h"
-#include "winsys/print.h"
 #include "winsys/winsys.h"
 
 namespace {
 
-// False when another program runs on the data folder (it has been said).
+// False when another program runs on the data folder, or none of the locks
+// that would tell could be taken (it has been said).
 bool OnlyProgramOnTheDataFolder(const CDataFolderLock& lock) {
   const std::string folder = winsys::DataFolder();
+  std::string text;
   switch (lock.GetState()) {
-    case CDataFolderLock::State::kHeld: return true;
-    case CDataFolderLock::State::kFailed:
-      // Nothing to tell another program by; this one runs as it always did.
-      ORVERROR_WriteToLOGFile("cylmain: %s; a second program on %s would not be refused \n", lock.Error().c_str(),
-                              folder.c_str());
+    case CDataFolderLock::State::kHeld:
+      // The other lock tells every start on this machine or folder all the same.
+      if (!lock.Error().empty()) ORVERROR_WriteToLOGFile("cylmain: %s; the other lock holds\n", lock.Error().c_str());
       return true;
-    case CDataFolderLock::State::kTaken: break;
+    case CDataFolderLock::State::kFailed:
+      text = "The program cannot make sure that no other one runs on the data folder " + folder + ": " +
+             lock.Error() + ". This start ends without touching the machine.";
+      ORVERROR_WriteToLOGFile("cylmain: %s\n", text.c_str());
+      break;
+    case CDataFolderLock::State::kTaken:
+      text = "The program is already running on the data folder " + folder +
+             ". This second start ends without touching the machine.";
+      break;
   }
-  const std::string text = "The program is already running on the data folder " + folder +
-                           ". This second start ends without touching the machine.";
   std::fprintf(stderr, "cylmain: %s\n", text.c_str());
   faultbook::ShowText(faultbook::MessageKind::Error, text, "", MB_OK);
   return false;
 }
 
-// What saves cut off by a crash left beside the files of the data folder,
-// its protocols and the default pattern folder. A picture elsewhere is
-// tidied at its next save.
-void RemoveLeftTemporaries() {
-  char patterns[261] = {};
-  HDWSETUP_GetDefaultPath(patterns, sizeof patterns);
-  std::vector<std::string> removed;
-  for (const std::string& folder : {winsys::DataFolder(), winsys::ProtocolFolder(), std::string(patterns)})
-    if (!folder.empty()) winsys::RemoveLeftTemporaries(folder, std::string(), &removed);
-  for (const std::string& path : removed)
-    ORVERROR_WriteToLOGFile("cylmain: removed %s, left by a save that was cut off\n", path.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+    std::fprintf(stderr, "cylmain: %s", missing.c_str());
+    return 2;
+  }
   CCloseOnSignal::HoldSignals();
   QApplication qt(argc, argv);
   const std::unique_ptr<framework::QtSinks> sinks = framework::InstallQtSinks();
@@ -65,7 +62,7 @@ int main(int argc, char** argv) {
 
   const CDataFolderLock lock(winsys::DataFolder());
   if (!OnlyProgramOnTheDataFolder(lock)) return 1;
-  RemoveLeftTemporaries();
+  RemoveStartupLeftovers();
 
   CEngrApp app;
   // The window closes as the close command does, so the shutdown runs in

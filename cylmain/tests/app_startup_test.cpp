@@ -2,15 +2,22 @@
 // steps, both failures, the command line, the power-recovery distance, the
 // window's show state and position.
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <QAction>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTest>
 
 #include "app_fixture.h"
 #include "cylmain/app/command_line_info.h"
 #include "cylmain/output/callback_context.h"
+#include "cylmain/frame/alert_line.h"
 #include "cylmain/frame/mdi_splitter.h"
 #include "cylmain/views/screen_view.h"
 #include "framework/dialog_items.h"
@@ -105,6 +112,58 @@ TEST_F(StartupTest, ADamagedSetupFileIsToldWithTheEmulationItTurnedOn) {
   EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
   EXPECT_TRUE(windowUp);
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), 800.0);
+}
+
+// A value of 119 that is neither 0 nor 1 runs the machine in emulation: the
+// start says so, with the value, once the main window is up.
+TEST_F(StartupTest, AnEmulationTheSetupFileDoesNotPlainlyAskForIsTold) {
+  HDWSETUP_InitDefaultList();
+  std::string text = orvtest::ReadFile(rigsetup::SetupFilePath());
+  ASSERT_NE(text.find("\n119=1\n"), std::string::npos);
+  text.replace(text.find("\n119=1\n") + 1, 5, "119=2");
+  orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+  rigsetup::Reset();
+  bool windowUp = false;
+  messages_.onShow = [&](const faultbook::MessageRequest&) { windowUp = Frame() && Frame()->isVisible(); };
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  const std::string& notice = messages_.texts[0];
+  EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
+  EXPECT_NE(notice.find("holds '2'"), std::string::npos) << notice;
+  EXPECT_TRUE(windowUp);
+}
+
+// A lock file that cannot be opened keeps every save from the disk: the
+// status bar says so, on real time, for as long as it lasts.
+TEST_F(StartupTest, ALockFileThatCannotBeOpenedIsInTheStatusBarWhileItLasts) {
+  winsys::SetVirtualTime(false);
+  ASSERT_TRUE(Start());
+  CAlertLine* line = Frame()->AlertLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_FALSE(line->isVisible()) << line->text().toStdString();
+  const struct Case {
+    const char* what;
+    std::string lock;
+    std::function<bool()> save;
+  } cases[] = {
+      {"the profile's", home_.File("VeldmarkOrv.ini.lock"),
+       [] { return winsys::WriteProfileString("Settings", "Probe", "1"); }},
+      {"the setup file's", rigsetup::SetupFilePath() + ".lock", [] { return HDWSETUP_SetSetupValue(71, 700.5) != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(c.lock);
+    ASSERT_EQ(::mkfifo(c.lock.c_str(), 0644), 0);
+    EXPECT_FALSE(c.save());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return line->isVisible() && line->text().contains(QString::fromStdString(c.lock)); },
+                                10000))
+        << line->text().toStdString();
+    EXPECT_EQ(line->text().count(QString::fromStdString(c.lock)), 1) << "told once";
+    EXPECT_NE(LogAt(c.lock), std::string::npos) << "the log keeps it";
+    std::filesystem::remove(c.lock);
+    EXPECT_TRUE(c.save());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !line->isVisible(); }, 10000)) << line->text().toStdString();
+  }
 }
 
 TEST_F(StartupTest, MenuHasNoViewPopupAndNoRepeatPositionItem) {

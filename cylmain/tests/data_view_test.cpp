@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 
+#include <QAction>
 #include <QApplication>
 #include <QAbstractButton>
 #include <QComboBox>
@@ -618,6 +624,53 @@ class DataViewAppTest : public apptest::StartupTest {
     return app_->Document()->GetNextDataTrans(index, record);
   }
 };
+
+// A pattern that is no longer a file at the operator's Save is named once,
+// with its path once; the file beside it is saved. The cases add to one job,
+// so each case looks for the boxes that name its own file.
+TEST_F(DataViewAppTest, ASaveNamesAPatternThatIsNoLongerAFileOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> replace;
+    DWORD code;
+  } const cases[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, ERR_FILE_OPEN},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, ERR_FILE_OPEN},
+      {"a dangling link",
+       [](const std::string& path) { ASSERT_EQ(::symlink((path + ".gone").c_str(), path.c_str()), 0); },
+       ERR_FILE_MISSING},
+  };
+  ASSERT_TRUE(Start());
+  QAction* save = Frame()->Actions().Action(ID_FILE_SAVE_SCREEN);
+  ASSERT_NE(save, nullptr);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string gone = "A" + std::to_string(round) + ".GRT", kept = "B" + std::to_string(round++) + ".GRT";
+    AddPatterns({gone.c_str(), kept.c_str()});
+    const int count = app_->Document()->GetFileCount();
+    JobFile(count - 2)->GetParameterObject(306)->SetValue(2.5);
+    JobFile(count - 1)->GetParameterObject(306)->SetValue(1.5);
+    app_->Document()->MarkDataModified();
+    const std::string path = home_.File(gone);
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    c.replace(path);
+    messages_.codes.clear();
+    messages_.texts.clear();
+    save->trigger();
+    QApplication::processEvents();
+    std::vector<DWORD> naming;
+    for (size_t i = 0; i < messages_.texts.size(); ++i) {
+      const std::string& text = messages_.texts[i];
+      const size_t first = text.find(path);
+      if (first == std::string::npos) continue;
+      naming.push_back(messages_.codes[i]);
+      EXPECT_EQ(text.find(path, first + 1), std::string::npos) << "the path twice: " << text;
+    }
+    EXPECT_EQ(naming, std::vector<DWORD>{c.code}) << "the boxes naming " << path;
+    EXPECT_NEAR(jobtest::JobTest::ReadBack(home_.File(kept), KGV_ENG_BEGIN), 1.5, 1e-6) << "the file beside it is saved";
+  }
+}
 
 TEST_F(DataViewAppTest, AClampedEntrySaysSoInTheStatusBar) {
   ASSERT_TRUE(Start());

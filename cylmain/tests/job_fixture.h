@@ -97,6 +97,7 @@ class JobTest : public ::testing::Test {
     if (doc_->GetNextDataTrans(i, record)) doc_->SetCurrentFile(&record);
   }
 
+ public:
   // A parameter as another program reads it from the file.
   static double ReadBack(const std::string& path, KGVINDEX index) {
     HORV h = ORVFILE_GetHandle(path.c_str());
@@ -106,6 +107,7 @@ class JobTest : public ::testing::Test {
     return value;
   }
 
+ protected:
   orvtest::TempHome home_;
   ScriptedSink sink_;
   ScriptedDialogs dialogs_;

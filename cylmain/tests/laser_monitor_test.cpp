@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -20,6 +23,7 @@
 #include "laser_controller_sim.h"
 #include "rigsetup/rigsetup.h"
 #include "test_home.h"
+#include "winsys/operator_alerts.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -53,6 +57,13 @@ class LaserMonitorTest : public orvtest::HomeTest {
       (void)Block().CurrentPacket();
       return Block().Packets().size() >= n;
     });
+  }
+
+  // An alert in force holds the text.
+  static bool Said(const std::string& text) {
+    for (const std::string& alert : winsys::Alerts())
+      if (alert.find(text) != std::string::npos) return true;
+    return false;
   }
 
   std::vector<std::string> LogLines() {
@@ -233,6 +244,30 @@ TEST_F(LaserMonitorTest, AHungUpLineIsToldAndOpenedAgainWithAPauseBetweenTries) 
   const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
   EXPECT_EQ(Count(log, "Laser monitor: the line hung up or failed"), 1u) << log;
   EXPECT_EQ(Count(log, "Laser monitor: the line is open again"), 1u) << log;
+}
+
+// A line that hung up is told on screen for as long as it stays away.
+TEST_F(LaserMonitorTest, AHungUpLineIsToldWhileItStaysAway) {
+  auto line = std::make_shared<ClockedLine>();
+  line->Send(1, 2);
+  Start(OnClockedLine(line));
+  ASSERT_TRUE(WaitForPackets(2));
+  EXPECT_TRUE(winsys::Alerts().empty());
+  {
+    std::lock_guard lock(line->mutex);
+    line->gone = true;
+    line->failingOpens = std::numeric_limits<int>::max();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return Said("The laser line hung up"); }));
+  EXPECT_EQ(winsys::Alerts().size(), 1u) << "told once";
+  {
+    std::lock_guard lock(line->mutex);
+    line->failingOpens = 0;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return winsys::Alerts().empty(); })) << "still told with the line open again";
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  const std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
+  EXPECT_EQ(Count(log, "Laser monitor: the line hung up or failed"), 1u) << "the log keeps it";
 }
 
 // The same on a real line: the adapter comes back, the monitor opens the
@@ -534,6 +569,39 @@ TEST_F(LaserMonitorTest, AnUnwritableLogIsOneLogLineAndTheMonitorGoesOn) {
   const size_t first = log.find("Laser monitor: cannot open " + path);
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_EQ(log.find("Laser monitor:", first + 1), std::string::npos) << log;
+}
+
+// What stands in the way of the day's log is told on screen while it lasts;
+// once the log can be written again, the alert is gone.
+TEST_F(LaserMonitorTest, AnUnwritableLogIsToldWhileItLasts) {
+  const std::string path = lasers::DataLogPath(std::time(nullptr));
+  struct Case {
+    const char* what;
+    std::function<int(const std::string&)> make;
+  } const cases[] = {
+      {"a folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0755); }},
+      {"a FIFO", [](const std::string& at) { return ::mkfifo(at.c_str(), 0644); }},
+      {"a link", [&](const std::string& at) { return ::symlink((path + ".gone/x").c_str(), at.c_str()); }},
+  };
+  LaserMonitorOptions options;
+  options.logPeriod = std::chrono::milliseconds(0);
+  // The folder before the first write; the others put in place of the log the monitor wrote.
+  ASSERT_EQ(cases[0].make(path), 0);
+  Start(options);
+  sim_.StartEcho(100000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != &cases[0]) {
+      ASSERT_EQ(c.make(path + ".new"), 0);
+      ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Said("The laser data log cannot be written") && Said(path); }));
+    EXPECT_EQ(winsys::Alerts().size(), 1u) << "told once";
+    std::filesystem::remove(path);
+    EXPECT_TRUE(WaitUntil([&] { return winsys::Alerts().empty(); })) << "still told with the log written again";
+  }
+  EXPECT_EQ(app_.LaserMonitorThread().Stop(), 0);
+  EXPECT_NE(orvtest::ReadFile(ORVERROR_GetLogFilePath()).find("Laser monitor: cannot open " + path), std::string::npos);
 }
 
 }  // namespace

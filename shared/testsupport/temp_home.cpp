@@ -10,6 +10,7 @@
 #include "rigsetup/rigsetup.h"
 #include "rigstatus/rigstatus.h"
 #include "winsys/print.h"
+#include "winsys/operator_alerts.h"
 #include "winsys/winsys.h"
 
 namespace orvtest {
@@ -26,6 +27,7 @@ NoPrinter g_noPrinter;
 void ResetAll() {
   winsys::ResetDataFolder();
   winsys::ResetProfile();
+  winsys::ResetAlerts();
   winsys::SetRegistryKey("");
   winsys::SetMessagePump(nullptr);
   rigsetup::Reset();

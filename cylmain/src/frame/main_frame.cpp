@@ -17,6 +17,7 @@
 #include "cylmain/app/engr_app.h"
 #include "cylmain/app/session_end.h"
 #include "cylmain/calibration/exposing_head_tools.h"
+#include "cylmain/frame/alert_line.h"
 #include "cylmain/frame/tool_bar_ex.h"
 #include "cylmain/job/engr_doc.h"
 #include "cylmain/views/graph_view.h"
@@ -96,6 +97,8 @@ BOOL CMainFrame::LoadFrame(int resourceId) {
   // No caps, num and scroll lock indicators: the window system gives no
   // portable way to read those states, and a fixed text would claim them.
   setStatusBar(statusBar_);
+  alertLine_ = new CAlertLine(statusBar_);
+  statusBar_->addWidget(alertLine_, 1);
 
   SetTimer(TIMER_SYSTEM_STATUS, kSystemStatusPeriodMs);
   return TRUE;

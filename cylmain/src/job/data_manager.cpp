@@ -131,11 +131,13 @@ BOOL CDataManager::SaveAllHeaders(BOOL bAsk) {
 }
 
 // Every file is tried, so that one failure leaves no other file closed. A
-// file gone from disk is left open: closed, it could not be reopened.
+// file gone from disk, or no longer a file, is left open: closed, it could
+// not be reopened (the save has named it).
 BOOL CDataManager::TempCloseAll(std::vector<std::string>* failed) {
   BOOL all = TRUE;
   for (auto& file : m_List) {
-    if (file->GetFileState() == CDataTrans::FileState::Missing) continue;
+    const CDataTrans::FileState state = file->GetFileState();
+    if (state == CDataTrans::FileState::Missing || state == CDataTrans::FileState::NotAFile) continue;
     if (ORVFILE_TempClose(file->GetHandle())) continue;
     all = FALSE;
     NoteFailed(failed, file->GetPatternPath());

@@ -14,6 +14,7 @@
 #include "cylmain/lasers/status_stream.h"
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
+#include "winsys/operator_alerts.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -81,8 +82,11 @@ Round ReadRound(ILaserPort& port, lasers::StatusStream& stream, uint64_t* droppe
 
 int ReadSetting(const char* key, int defaultValue) { return winsys::GetProfileInt("Settings", key, defaultValue); }
 
+constexpr const char* kDataLogAlert = "laser data log";
+constexpr const char* kLineAlert = "laser line";
+
 // Appends what arrived since the last call; one log line for a log that
-// cannot be written, not one per period.
+// cannot be written, not one per period, and an alert while it cannot.
 class DataLogWriter {
  public:
   // An earlier run of the monitor logged what the array holds already.
@@ -98,9 +102,14 @@ class DataLogWriter {
     std::vector<SDataPacket> fresh = block_.PacketsFrom(next_, &next_);
     if (fresh.empty()) return;
     std::string error;
-    if (lasers::AppendDataLogByDay(fresh, &error)) return;
+    if (lasers::AppendDataLogByDay(fresh, &error)) {
+      winsys::ClearAlert(kDataLogAlert);
+      reported_ = false;
+      return;
+    }
     if (!reported_) ORVERROR_WriteToLOGFile("Laser monitor: %s\n", error.c_str());
     reported_ = true;
+    winsys::RaiseAlert(kDataLogAlert, "The laser data log cannot be written: " + error + ".");
   }
 
  private:
@@ -258,7 +267,10 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
       if (block.WaitForStop(std::chrono::milliseconds(kReopenPauseMs))) break;
       ++tries;
       port = open(&error);
-      if (port) ORVERROR_WriteToLOGFile("Laser monitor: the line is open again, at try %d\n", tries);
+      if (port) {
+        ORVERROR_WriteToLOGFile("Laser monitor: the line is open again, at try %d\n", tries);
+        winsys::ClearAlert(kLineAlert);
+      }
       continue;
     }
     Round round = ReadRound(*port, stream, &dropped);
@@ -280,6 +292,9 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
       // Reported once per loss; the tries after it are quiet.
       ORVERROR_WriteToLOGFile("Laser monitor: the line hung up or failed; it is opened again every %u s\n",
                               kReopenPauseMs / 1000);
+      winsys::RaiseAlert(kLineAlert, "The laser line" + (path.empty() ? std::string() : " " + path) +
+                                         " hung up; the laser values are not read until it is open again (tried every " +
+                                         std::to_string(kReopenPauseMs / 1000) + " s).");
       port.reset();
       stream.Clear();
       tries = 0;
@@ -301,6 +316,8 @@ int LaserMonitorProc(CEngrApp* app, const LaserMonitorOptions& options) {
 
   port.reset();
   log.Flush(dropped);
+  // A line that is not read any more is no failure to show.
+  winsys::ClearAlert(kLineAlert);
   block.m_Done.Signal();
   return 0;
 }

@@ -13,12 +13,16 @@
 #                                            (the splash is up then): the start-up
 #                                            ends, then the shutdown, with exit 0
 #   session_end_test.sh --second-start <program>
-#                                            a second start on the same data folder
-#                                            says the program runs there and ends
-#                                            without a start-up of its own
+#                                            a second start on the same data folder,
+#                                            with another runtime folder (another
+#                                            user, a service), says the program runs
+#                                            there and ends without a start-up of its own
 #   session_end_test.sh --second-start-lock-folder <program>
 #                                            the same with a folder named cylmain.lock
 #                                            in the data folder
+#   session_end_test.sh --no-lock <program>  a start that can take neither lock (a
+#                                            FIFO in the data folder's place, a folder
+#                                            in the machine's) says so and ends
 set -euo pipefail
 run_script=0
 mode=plain
@@ -29,12 +33,18 @@ case "${1:-}" in
   --early) mode=early; shift ;;
   --second-start) mode=second-start; shift ;;
   --second-start-lock-folder) mode=second-start; lock_folder=1; shift ;;
+  --no-lock) mode=no-lock; shift ;;
 esac
 command="$1"
 data="$(mktemp -d)"
 pid=""
 second=""
-trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -KILL "$second" 2>/dev/null; rm -rf "$data"' EXIT
+# The lock of this machine for the data folder, named by its device and inode.
+machine_lock="$([ -d /run/lock ] && echo /run/lock || echo /tmp)/cylmain-$(stat -c '%d-%i' "$data").lock"
+# A program killed here leaves the machine's lock file as a crash does: removed with the rest.
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; [ -n "$second" ] && kill -KILL "$second" 2>/dev/null; rm -rf "$data" "$machine_lock"' EXIT
+# Each start has a runtime folder of its own.
+mkdir "$data/run1" "$data/run2"
 port="$data/no-such-line"
 printf '[Settings]\nLaserPort=%s\n' "$port" >"$data/VeldmarkOrv.ini"
 log="$data/orv.log"
@@ -58,12 +68,31 @@ ended=$!
 wait "$ended"
 mkdir -p "$data/protocols"
 left=("$data/VeldmarkOrv.ini.tmp.$ended.0" "$data/setup.ini.tmp.$ended.3" "$data/protocols/.print.tmp.$ended.Ab12Cd")
-kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd")
+kept=("$data/notes.ini.tmp.old" "$data/P.TIF.Ab12Cd" "$data/holiday.tmp.2024.jpg" "$data/notes.tmp.12345.txt"
+  "$data/report.tmp.77777.pdf" "$data/protocols/job.tmp.88888.pdf")
 for file in "${left[@]}" "${kept[@]}"; do echo cut >"$file"; done
+
+if [ "$mode" = no-lock ]; then
+  mkfifo "$data/cylmain.lock"
+  mkdir "$machine_lock"
+  ORV_HOME="$data" XDG_RUNTIME_DIR="$data/run1" QT_QPA_PLATFORM=offscreen "$command" >"$out" 2>&1 &
+  pid=$!
+  wait_for 'grep -q "cannot make sure that no other one runs" "$out"' 100 || fail "the start did not say it cannot take a lock"
+  grep -qF "$data/cylmain.lock" "$out" && grep -qF "$machine_lock" "$out" || fail "the start did not name both locks"
+  # Its box waits for an answer; the session end closes it.
+  kill -TERM "$pid"
+  wait_exit "$pid" || fail "still running 10 s after SIGTERM"
+  pid=""
+  [ "$status" -eq 1 ] || fail "exit code $status, not 1"
+  ! grep -q "CEngrApp --- InitInstance" "$log" 2>/dev/null || fail "it ran its start-up"
+  [ -p "$data/cylmain.lock" ] && [ -d "$machine_lock" ] || fail "what stood under the locks' names went"
+  echo "session_end_test ($mode): a start without a lock said so and ended"
+  exit 0
+fi
 
 arguments=()
 [ "$mode" = power-recovery ] && arguments=(powerrecovery)
-ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" "${arguments[@]}" >"$out" 2>&1 &
+ORV_HOME="$data" XDG_RUNTIME_DIR="$data/run1" QT_QPA_PLATFORM=offscreen "$command" "${arguments[@]}" >"$out" 2>&1 &
 pid=$!
 
 if [ "$mode" = early ]; then
@@ -94,7 +123,7 @@ fi
 
 if [ "$mode" = second-start ]; then
   second_out="$data/second.txt"
-  ORV_HOME="$data" QT_QPA_PLATFORM=offscreen "$command" >"$second_out" 2>&1 &
+  ORV_HOME="$data" XDG_RUNTIME_DIR="$data/run2" QT_QPA_PLATFORM=offscreen "$command" >"$second_out" 2>&1 &
   second=$!
   wait_for 'grep -q "already running" "$second_out"' 100 || { cat "$second_out" >&2; fail "the second start did not say the program runs"; }
   grep -qF "$data" "$second_out" || fail "the second start did not name the data folder"
@@ -117,6 +146,7 @@ for line in "CCloseOnSignal: end of session asked for" "INFO 3019: shutting down
   grep -qF "$line" "$log" || fail "no \"$line\" in the log"
 done
 grep -qx 'RecoverFromPowerFailure=0' "$data/VeldmarkOrv.ini" || fail "RecoverFromPowerFailure is not 0 after the exit"
+[ ! -e "$machine_lock" ] || fail "the lock file $machine_lock is left after the exit"
 if [ "$mode" = power-recovery ]; then
   ! grep -q "RecoverFromPowerFailureDistance" "$data/VeldmarkOrv.ini" || fail "a distance was stored from a cancelled question"
 fi

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -113,6 +114,13 @@ void FillDefaults(winsys::IniFile& file, std::vector<std::string>* filled) {
   }
 }
 
+// A link whose file is not there (a share not mounted): the machine's file
+// may be behind it, so nothing is written in its place.
+bool IsDanglingLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool SetupFileMissing() {
   struct stat st {};
   return ::stat(rigsetup::SetupFilePath().c_str(), &st) != 0 && errno == ENOENT;
@@ -127,12 +135,14 @@ bool Store(const char* section, const std::string& key, const std::string& value
     std::lock_guard lock(g_mutex);
     // A new file starts as a whole one: a file that exists lacks no entry
     // of the list unless it was damaged.
-    const bool saved = File().Update(
-        [&](winsys::IniFile& file) {
-          if (SetupFileMissing()) FillDefaults(file, nullptr);
-          return file.Set(section, key, value);
-        },
-        &error);
+    const bool saved = !IsDanglingLink(rigsetup::SetupFilePath()) &&
+                       File().Update(
+                           [&](winsys::IniFile& file) {
+                             if (SetupFileMissing()) FillDefaults(file, nullptr);
+                             return file.Set(section, key, value);
+                           },
+                           &error);
+    if (!saved && error.empty()) error = "it is a link to a file that is not there";
     if (saved) {
       g_unsaved.erase(UnsavedKey(section, key));
       return true;
@@ -297,8 +307,29 @@ std::string WhyUnreadable(const std::string& path) {
   if (winsys::ReadWholeFile(path)) return std::string();
   const int error = errno;
   struct stat st {};
+  if (IsDanglingLink(path)) return "it is a link to a file that is not there";
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
   return S_ISREG(st.st_mode) ? std::strerror(error) : "it is no regular file";
+}
+
+// Why the emulation holds when the setup file does not plainly say 119=1,
+// "" when it does (or the emulation is off). `readable` is false when the
+// file could not be taken as written, which the notice says already.
+std::string WhyEmulation(const std::optional<std::string>& text, const std::vector<std::string>& repeated,
+                         bool readable) {
+  if (std::trunc(HDWSETUP_GetSetupValue(SETUP_EMULATION)) == 0.0) return std::string();
+  const std::string entry = EntryText(SETUP_EMULATION);
+  if (!readable && !text) return "the shipped value of " + entry + " holds";
+  if (!text) return "the setup file has no " + entry + "; the shipped value holds";
+  const std::string number = NumberPart(*text);
+  const std::string key = "[" + std::string(kValues) + "] " + std::to_string(SETUP_EMULATION);
+  if (std::find_if(repeated.begin(), repeated.end(), [&](const std::string& r) { return orv::EqualsNoCase(r, key); }) !=
+      repeated.end())
+    return entry + " is given more than once; the last, '" + number + "', holds";
+  const std::optional<double> value = orv::ParseNumber<double>(number);
+  if (!value) return entry + " holds '" + number + "', which is no number; the shipped value holds";
+  if (*value == 1.0) return std::string();
+  return entry + " holds '" + number + "', which is neither 0 nor 1, and counts as emulation";
 }
 
 }  // namespace
@@ -384,8 +415,12 @@ void HDWSETUP_InitDefaultList() {
   std::vector<std::string> shipped;  // entries of a damaged file filled from the list
   std::unique_lock lock(g_mutex);
   const std::string path = rigsetup::SetupFilePath();
+  struct stat st {};
+  const bool firstStart = ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+  const bool danglingLink = IsDanglingLink(path);
   const bool saved = File().Update(
       [&](winsys::IniFile& file) {
+        if (danglingLink) return false;
         // A file that exists is a machine's: every entry of the list was
         // written into it at its first start, and the values set since.
         const std::optional<std::string> bytes = winsys::ReadWholeFile(path);
@@ -406,8 +441,13 @@ void HDWSETUP_InitDefaultList() {
         return !keptAs.empty();
       },
       &error);
+  const std::vector<std::string> repeated = File().Repeated();
+  const std::string* emulationEntry = File().Get(kValues, std::to_string(SETUP_EMULATION));
+  const std::optional<std::string> emulationText =
+      emulationEntry ? std::optional<std::string>(*emulationEntry) : std::nullopt;
   lock.unlock();
   std::string notice;
+  const std::string why = damage.empty() && !saved ? WhyUnreadable(path) : std::string();
   if (!damage.empty()) {
     std::string list;
     for (const std::string& entry : shipped) list += "\n" + entry;
@@ -417,7 +457,7 @@ void HDWSETUP_InitDefaultList() {
                             path.c_str(), damage.c_str(), kept.c_str(), list.c_str());
     notice = "The setup file " + path + " cannot be read as it was written (" + damage + "). " + kept +
              "\nThese values now come from the shipped list:" + list;
-  } else if (const std::string why = saved ? std::string() : WhyUnreadable(path); !why.empty()) {
+  } else if (!why.empty()) {
     // Nothing is written over it: it may be the machine's file, out of reach for now.
     notice = "The setup file " + path + " cannot be read (" + why + "). Every value is the shipped one until it can be.";
     ORVERROR_WriteToLOGFile("rigsetup: %s\n", notice.c_str());
@@ -432,9 +472,21 @@ void HDWSETUP_InitDefaultList() {
     ORVERROR_WriteToLOGFile("rigsetup: %s\n", part.c_str());
     notice += (notice.empty() ? "" : "\n\n") + part;
   }
-  if (notice.empty()) return;
-  if (HDWSETUP_GetSetupValue(SETUP_EMULATION) != 0.0)
-    notice += "\n\nThe machine now runs in emulation: an engraving drives nothing. Check the setup values.";
+  if (!repeated.empty()) {
+    std::string part = "The setup file " + path + " names entries more than once; the last value of each holds:";
+    for (const std::string& name : repeated) part += "\n" + name;
+    ORVERROR_WriteToLOGFile("rigsetup: %s\n", part.c_str());
+    notice += (notice.empty() ? "" : "\n\n") + part;
+  }
+  const std::string emulation = firstStart ? std::string() : WhyEmulation(emulationText, repeated, damage.empty() && why.empty());
+  if (notice.empty() && emulation.empty()) return;
+  if (std::trunc(HDWSETUP_GetSetupValue(SETUP_EMULATION)) != 0.0) {
+    const std::string sentence = "The machine now runs in emulation: an engraving drives nothing" +
+                                 (emulation.empty() ? std::string() : " (" + emulation + ")") +
+                                 ". Check the setup values (119=0 is the machine, 119=1 emulation).";
+    if (!emulation.empty()) ORVERROR_WriteToLOGFile("rigsetup: %s\n", sentence.c_str());
+    notice += (notice.empty() ? "" : "\n\n") + sentence;
+  }
   std::lock_guard noticeLock(g_mutex);
   g_startupNotice = notice;
 }

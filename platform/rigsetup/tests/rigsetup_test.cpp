@@ -210,6 +210,66 @@ TEST_F(RigsetupTest, ASetupFileThatCannotBeReadIsToldWithTheEmulationItTurnsOn) 
   EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
 }
 
+// Every start that ends in emulation while the file does not plainly say
+// 119=1 says so and why; a plain 0 or 1 says nothing.
+TEST_F(RigsetupTest, AnEmulationTheFileDoesNotPlainlyAskForIsToldWithWhy) {
+  HDWSETUP_InitDefaultList();
+  const std::string whole = orvtest::ReadFile(rigsetup::SetupFilePath());
+  const struct Case {
+    const char* line;  // replaces "119=1"
+    double emulation;
+    std::vector<std::string> told;  // empty: nothing to tell
+  } cases[] = {
+      {"119=1", 1, {}},
+      {"119 = 1 ; emulation", 1, {}},
+      {"119=0", 0, {}},
+      {"119=2", 2, {"runs in emulation", "Setup 119: emulation holds '2'", "neither 0 nor 1"}},
+      {"119=-1", -1, {"runs in emulation", "holds '-1'"}},
+      {"119=1.5", 1.5, {"runs in emulation", "holds '1.5'"}},
+      {"119=0\n119=1", 1, {"runs in emulation", "more than once; the last, '1', holds", "[Values] 119"}},
+      {"119=1\n119=0", 0, {"more than once", "[Values] 119"}},
+      {"119=1\n8=3", 1, {"more than once", "[Values] 8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string text = whole;
+    text.replace(text.find("\n119=1\n") + 1, 5, c.line);
+    orvtest::WriteFile(rigsetup::SetupFilePath(), text);
+    rigsetup::Reset();
+    HDWSETUP_InitDefaultList();
+    EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), c.emulation);
+    const std::string notice = rigsetup::TakeStartupNotice();
+    EXPECT_EQ(notice.empty(), c.told.empty()) << notice;
+    for (const std::string& part : c.told) EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
+    if (c.emulation == 0) {
+      EXPECT_EQ(notice.find("emulation:"), std::string::npos) << notice;
+    }
+    if (!c.told.empty()) {
+      EXPECT_NE(orvtest::ReadFile(home_.File("orv.log")).find(c.told.back()), std::string::npos) << "not logged";
+    }
+    EXPECT_EQ(orvtest::ReadFile(rigsetup::SetupFilePath()), text) << "left as written";
+  }
+
+  // A link to a file that is not there (a share not mounted) is no first
+  // start: nothing is written in its place, and the shipped emulation is told.
+  const std::string path = rigsetup::SetupFilePath();
+  std::filesystem::remove(path);
+  const std::string share = home_.Path() + "/share";
+  std::filesystem::create_directory(share);
+  std::filesystem::create_symlink(share + "/setup.ini", path);
+  rigsetup::Reset();
+  HDWSETUP_InitDefaultList();
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_EMULATION), 1.0);
+  const std::string notice = rigsetup::TakeStartupNotice();
+  for (const char* part : {"cannot be read (it is a link to a file that is not there)", "runs in emulation"})
+    EXPECT_NE(notice.find(part), std::string::npos) << part << "\n" << notice;
+  // A value set meanwhile holds in memory only.
+  EXPECT_FALSE(HDWSETUP_SetSetupValue(SETUP_CURRENT_REPEAT_MM, 700.5));
+  EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_CURRENT_REPEAT_MM), 700.5);
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(std::filesystem::exists(share + "/setup.ini")) << "a file was made behind the link";
+}
+
 std::vector<std::string> DamagedCopies(const std::string& folder) {
   std::vector<std::string> copies;
   for (const auto& entry : std::filesystem::directory_iterator(folder))

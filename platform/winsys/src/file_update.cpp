@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace winsys {
 
@@ -46,6 +48,48 @@ bool CopyBytes(int from, int to) {
   }
 }
 
+// The largest process id the kernel hands out (PID_MAX_LIMIT).
+constexpr long long kLargestProcessId = 4194304;
+
+// The digits of a process id as std::to_string writes them: no sign, no
+// leading zero, within the kernel's range.
+bool IsProcessId(std::string_view digits) {
+  if (digits.empty() || digits.size() > 7 || digits[0] == '0') return false;
+  long long pid = 0;
+  for (char c : digits) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid <= kLargestProcessId;
+}
+
+// What follows the process id: the serial number of a whole-file write, or
+// the six letters and digits mkostemp puts in place of XXXXXX.
+bool IsTemporaryEnd(std::string_view end) {
+  const bool digits = !end.empty() && end.size() <= 10 &&
+                      std::all_of(end.begin(), end.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  const bool letters = end.size() == 6 &&
+                       std::all_of(end.begin(), end.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  return digits || letters;
+}
+
+// The file a temporary name of the program's own writes was made for:
+// <file>.tmp.<process id>.<end>; nullopt for any other name.
+std::optional<std::string> TemporaryStem(const std::string& name) {
+  const size_t mark = name.rfind(".tmp.");
+  if (mark == std::string::npos || mark == 0) return std::nullopt;
+  const size_t dot = name.find('.', mark + 5);
+  if (dot == std::string::npos) return std::nullopt;
+  const std::string_view all(name);
+  if (!IsProcessId(all.substr(mark + 5, dot - mark - 5)) || !IsTemporaryEnd(all.substr(dot + 1))) return std::nullopt;
+  return name.substr(0, mark);
+}
+
+bool IsOwnWriteBeside(int folder, const std::string& stem) {
+  struct stat st {};
+  return stem == kPrintJobStem || (::fstatat(folder, stem.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode));
+}
+
 }  // namespace
 
 int OpenRegularFile(const std::string& path, int flags, unsigned mode) {
@@ -75,24 +119,12 @@ std::string OpenFailureText(int error) {
 std::string TemporaryPrefix(const std::string& file) { return file + ".tmp." + std::to_string(::getpid()) + "."; }
 
 bool IsLeftTemporary(const std::string& name, const std::string& file) {
-  size_t mark = file.size();
-  if (file.empty()) {
-    mark = name.rfind(".tmp.");
-    if (mark == std::string::npos || mark == 0) return false;
-  } else if (name.size() <= mark || name.compare(0, mark, file) != 0) {
-    return false;
-  }
-  if (name.compare(mark, 5, ".tmp.") != 0) return false;
-  size_t at = mark + 5;
-  const size_t digits = at;
-  long long pid = 0;
-  while (at < name.size() && at - digits < 10 && std::isdigit(static_cast<unsigned char>(name[at])))
-    pid = pid * 10 + (name[at++] - '0');
-  if (at == digits || at + 1 >= name.size() || name[at] != '.') return false;
-  for (++at; at < name.size(); ++at)
-    if (!std::isalnum(static_cast<unsigned char>(name[at]))) return false;
+  const std::optional<std::string> stem = TemporaryStem(name);
+  if (!stem || (!file.empty() && *stem != file)) return false;
+  const size_t at = stem->size() + 5;
+  const long long pid = std::atoll(name.c_str() + at);
   // A save still going on in a process that runs, this one too, keeps its file.
-  return pid <= 0 || pid > INT_MAX || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 int RemoveLeftTemporaries(const std::string& folder, const std::string& file, std::vector<std::string>* removedNames) {
@@ -107,6 +139,9 @@ int RemoveLeftTemporaries(const std::string& folder, const std::string& file, st
     struct stat st {};
     // Only a file: never a folder, nor what a link points to.
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    // A sweep of the whole folder takes only what stands beside the file it
+    // was made for: a user's name of the same form has no such file.
+    if (file.empty() && !IsOwnWriteBeside(::dirfd(dir.get()), *TemporaryStem(name))) continue;
     if (::unlinkat(::dirfd(dir.get()), name.c_str(), 0) != 0) continue;
     ++removed;
     if (removedNames) removedNames->push_back(folder + "/" + name);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "orv/number_text.h"
 #include "orv/text.h"
 #include "winsys/file_update.h"
+#include "winsys/operator_alerts.h"
 #include "winsys/winsys.h"
 
 namespace winsys {
@@ -62,9 +64,14 @@ class FileLock {
   explicit FileLock(const std::string& path) {
     fd_ = OpenRegularFile(path, O_RDWR | O_CREAT);
     if (fd_ < 0) {
-      error_ = "cannot open the lock file '" + path + "': " + OpenFailureText(errno);
+      const std::string why = OpenFailureText(errno);
+      error_ = "cannot open the lock file '" + path + "': " + why;
+      // Nothing is saved while it lasts: the operator is told, not only the log.
+      RaiseAlert(AlertKey(path), "The lock file " + path + " cannot be opened (" + why +
+                                     "): settings are not saved until it can be.");
       return;
     }
+    ClearAlert(AlertKey(path));
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno == EINTR) continue;
       error_ = "cannot lock '" + path + "': " + std::strerror(errno);
@@ -77,6 +84,7 @@ class FileLock {
     if (fd_ >= 0) ::close(fd_);  // closing releases the lock
   }
   FileLock(const FileLock&) = delete;
+  static std::string AlertKey(const std::string& path) { return "lock file " + path; }
   FileLock& operator=(const FileLock&) = delete;
   bool Held() const { return fd_ >= 0; }
   const std::string& Error() const { return error_; }
@@ -90,6 +98,7 @@ class FileLock {
 bool IniFile::Load(const std::string& path) {
   path_ = path;
   sections_.clear();
+  repeated_.clear();
   auto text = ReadWholeFile(path);
   if (!text) {
     struct stat st {};
@@ -158,6 +167,9 @@ bool IniFile::Load(const std::string& path) {
       // Named again: the later value wins, in the first one's place.
       entries[at->second].value.assign(value);
       entries[at->second].text.clear();
+      const std::string name = "[" + sections_[current].name + "] " + entries[at->second].key;
+      if (repeated_.size() < 100 && std::find(repeated_.begin(), repeated_.end(), name) == repeated_.end())
+        repeated_.push_back(name);
     }
   }
   return true;

@@ -141,7 +141,7 @@ std::unique_ptr<PrintJob> PrintJob::Open(std::string* error) {
 
   auto impl = std::make_unique<Impl>();
   impl->stamp = LocalTimeText("%Y%m%d-%H%M%S");
-  std::string temp = TemporaryPrefix(folder + "/.print") + "XXXXXX";
+  std::string temp = TemporaryPrefix(folder + "/" + kPrintJobStem) + "XXXXXX";
   impl->fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (impl->fd < 0) return fail(Reason("cannot create a file in", folder, errno));
   impl->tempPath = temp;

@@ -115,6 +115,9 @@ TEST_F(LeftTemporariesTest, TheNextSaveOfAFileRemovesWhatACutOffSaveOfItLeft) {
 TEST_F(LeftTemporariesTest, ASweepRemovesOnlyTheProgramsOwnWhoseProcessHasEnded) {
   const std::string ended = std::to_string(EndedProcess()), self = std::to_string(::getpid());
   MakeUsersFiles();
+  // The files the temporaries were made for stand beside them.
+  for (const char* file : {"VeldmarkOrv.ini", "setup.ini", "P.TIF", "holiday", "notes", "report"})
+    orvtest::WriteFile(File(file), "the file");
   const std::set<std::string> removed = {"VeldmarkOrv.ini.tmp." + ended + ".0", "setup.ini.tmp." + ended + ".17",
                                          "P.TIF.tmp." + ended + ".aB3xYz", ".print.tmp." + ended + ".Qw12er"};
   const std::set<std::string> kept = {
@@ -123,13 +126,20 @@ TEST_F(LeftTemporariesTest, ASweepRemovesOnlyTheProgramsOwnWhoseProcessHasEnded)
       "P.TIF.tmp." + ended + ".",            // no letters after the process
       "P.TIF.tmp." + ended + ".a-b",         // not the letters of a temporary name
       "P.TIF.tmp." + ended + "x.ab",         // no process id
+      "P.TIF.tmp." + ended + ".aB3xY",       // five letters: no mkostemp name
+      "P.TIF.tmp." + ended + ".1a",          // neither a serial number nor six letters
+      "P.TIF.tmp.0" + ended + ".0",          // no process id as a writer writes it
+      "P.TIF.tmp.99999999.0",                // beyond every process id
+      "Q.TIF.tmp." + ended + ".aB3xYz",      // beside no file Q.TIF
       ".tmp." + ended + ".ab",               // of no file
+      // A user's names: the same words, but no end a writer makes.
+      "holiday.tmp.2024.jpg", "notes.tmp.12345.txt", "report.tmp.77777.pdf",
   };
   for (const std::string& name : removed) orvtest::WriteFile(File(name), "cut off");
   for (const std::string& name : kept) orvtest::WriteFile(File(name), "kept");
   // Only files go, never a folder or what a link points to.
-  std::filesystem::create_directory(File("folder.tmp." + ended + ".ab"));
-  std::filesystem::create_symlink(File("a.ini.backup"), File("link.tmp." + ended + ".ab"));
+  std::filesystem::create_directory(File("folder.tmp." + ended + ".aB3xYz"));
+  std::filesystem::create_symlink(File("a.ini.backup"), File("link.tmp." + ended + ".aB3xYz"));
   const std::set<std::string> before = Names(folder_);
 
   EXPECT_EQ(winsys::RemoveLeftTemporaries(folder_), static_cast<int>(removed.size()));

@@ -14,6 +14,7 @@
 #include "winsys/gdi.h"
 
 class CEngrDoc;
+class CAlertLine;
 class CToolBarEx;
 class QStatusBar;
 
@@ -56,6 +57,8 @@ class ORV_EXPORT CMainFrame : public CShadedFrame {
 
   CToolBarEx* ToolBarEx() const { return toolBar_; }
   QStatusBar* StatusBarWindow() const { return statusBar_; }
+  // The failures in force, in the status bar.
+  CAlertLine* AlertLine() const { return alertLine_; }
   bool StatusMessageShown() const { return m_bStatusMessageShown != 0; }
   // Lets the status timer show message 4914 again.
   void ClearStatusMessageShown() { m_bStatusMessageShown = 0; }
@@ -85,4 +88,5 @@ class ORV_EXPORT CMainFrame : public CShadedFrame {
   const SSystemStatusCalls* statusCalls_ = &EngineStatusCalls();
   CToolBarEx* toolBar_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
+  CAlertLine* alertLine_ = nullptr;
 };

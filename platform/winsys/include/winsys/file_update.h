@@ -22,13 +22,17 @@ ORV_EXPORT int OpenRegularFile(const std::string& path, int flags, unsigned mode
 ORV_EXPORT std::string OpenFailureText(int error);
 
 // Temporary files of the program's own writes are named
-// <file>.tmp.<process id>.<letters and digits>; a crash may leave one.
+// <file>.tmp.<process id>.<end>, the end being a whole-file write's serial
+// number or six letters and digits of mkostemp; a crash may leave one.
 ORV_EXPORT std::string TemporaryPrefix(const std::string& file);
+// The print job's PDF is made under the protocol folder's <kPrintJobStem>.
+inline constexpr const char* kPrintJobStem = ".print";
 // True for such a name (of any file, or of `file` when given) whose process
 // no longer runs.
 ORV_EXPORT bool IsLeftTemporary(const std::string& name, const std::string& file = std::string());
 // Removes, in the folder, the regular files IsLeftTemporary names (of `file`
-// only when given); the number removed, their paths into *removed when given.
+// only when given; without one, only those beside the regular file they were
+// made for); the number removed, their paths into *removed when given.
 // It logs nothing: a save calls it under its own locks.
 ORV_EXPORT int RemoveLeftTemporaries(const std::string& folder, const std::string& file = std::string(),
                                      std::vector<std::string>* removed = nullptr);

@@ -54,13 +54,19 @@ class ORV_EXPORT IniFile {
   const std::string* Get(std::string_view section, std::string_view key) const;
   // The keys of a section in file order, as they stand in the file.
   std::vector<std::string> Keys(std::string_view section) const;
+  // Keys the loaded file names more than once in a section, as "[Section] key"
+  // (the last value holds); at most 100.
+  const std::vector<std::string>& Repeated() const { return repeated_; }
   // Sets the value in memory; false when a name or the value cannot be stored
   // (empty name, line breaks, '=' or brackets in a name, blanks around a
   // name).
   bool Set(std::string_view section, std::string_view key, std::string_view value);
   bool Save(std::string* error = nullptr) const;
   // Forgets every section; the path stays.
-  void Clear() { sections_.clear(); }
+  void Clear() {
+    sections_.clear();
+    repeated_.clear();
+  }
   // Changes shared with other processes that write the same file: under an
   // advisory lock (<path>.lock) the file is read again, edit applies this
   // process's changes to what is on disk, and the result replaces the file.
@@ -90,6 +96,7 @@ class ORV_EXPORT IniFile {
   Section& FindOrAdd(std::string_view name);
   std::string path_;
   std::vector<Section> sections_;
+  std::vector<std::string> repeated_;
 };
 
 // ---- Profile store ------------------------------------------------------
