@@ -146,8 +146,8 @@ TEST(RowTranslateTest, APreparedTableFollowsEveryChangeOfItsTable) {
       const size_t pixels = bits == 16 ? in.size() / 2 : in.size();
       std::vector<BYTE> expected(pixels), row(pixels);
       tagged::TranslateRow(in.data(), expected.data(), pixels, bits, table.data(), false, orv::VectorPath::Scalar);
-      prepared.Use(table.data(), bits);
-      tagged::TranslateRow(in.data(), row.data(), pixels, prepared, false, path);
+      prepared.Use(table.data(), bits, path);
+      tagged::TranslateRow(in.data(), row.data(), pixels, prepared, false);
       EXPECT_EQ(row, expected) << what;
     };
     expectRows(16, "first use");

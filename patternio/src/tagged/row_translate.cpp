@@ -111,6 +111,34 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
+// The same with AVX2's gathers of 8 dwords: on a processor without AVX-512
+// they look up a table wider than a window three halves as fast as the
+// scalar words.
+__attribute__((target("avx2"))) void GatherWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
+                                                    bool highFirst) {
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i twelveBits = _mm256_set1_epi32(0x0FFF), lowByte = _mm256_set1_epi32(0x00FF);
+  const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+  const int* bytes = reinterpret_cast<const int*>(t.bytes);
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i w[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32))};
+    __m256i pairs[2];
+    for (int h = 0; h < 2; ++h) {
+      if (highFirst) w[h] = _mm256_shuffle_epi8(w[h], swap);
+      // Each dword holds two pixels: the even one's entry in its low byte, the odd one's above it.
+      const __m256i even = _mm256_i32gather_epi32(bytes, _mm256_and_si256(w[h], twelveBits), 1);
+      const __m256i odd = _mm256_i32gather_epi32(bytes, _mm256_and_si256(_mm256_srli_epi32(w[h], 16), twelveBits), 1);
+      pairs[h] = _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(even, lowByte), _mm256_slli_epi32(odd, 8)), lowWord);
+    }
+    const __m256i looked = _mm256_permute4x64_epi64(_mm256_packus_epi32(pairs[0], pairs[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
+}
+
 // The low bytes of 64 words in two registers, in order.
 struct LowBytes {
   alignas(64) BYTE order[64] = {};
@@ -194,68 +222,72 @@ struct Layout {};
 
 struct PreparedTable::Form {
   WORD bits = 8;
+  orv::VectorPath path = orv::VectorPath::Scalar;
   ByteTable t;  // the entries' low bytes (256 of them for 8 bits)
   Layout layout;
+  orv::PreparedBytes bytes;  // 8 bits
+#if defined(__x86_64__)
+  orv::Avx2ByteTable window;  // 16 bits by AVX2: the rows of the window, when it fits
+#endif
 };
 
 PreparedTable::PreparedTable() : form_(std::make_unique<Form>()) {}
 PreparedTable::~PreparedTable() = default;
 
-void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) {
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) { Use(table, bitsPerPixel, winsys::UsableVectorPath()); }
+
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath path) {
   const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
-  if (bits_ == bitsPerPixel && table_.size() == levels &&
+  if (bits_ == bitsPerPixel && form_->path == path && table_.size() == levels &&
       std::memcmp(table_.data(), table, levels * sizeof(WORD)) == 0)
     return;
   table_.assign(table, table + levels);
   bits_ = bitsPerPixel;
-  form_->bits = bitsPerPixel == 16 ? 16 : 8;
+  Form& f = *form_;
+  f.bits = bitsPerPixel == 16 ? 16 : 8;
+  f.path = path;
 #if defined(__x86_64__)
-  const orv::VectorPath offered = winsys::OfferedVectorPath();
-  if (form_->bits == 16 && offered == orv::VectorPath::Avx512Vbmi) {
-    form_->layout = CopyTable(table, form_->t);
+  if (f.bits == 16 && path == orv::VectorPath::Avx512Vbmi) {
+    f.layout = CopyTable(table, f.t);
     return;
   }
-  if (form_->bits == 16 && offered == orv::VectorPath::Avx2) {
-    form_->layout = CopyTableAvx2(table, form_->t);
+  if (f.bits == 16 && path == orv::VectorPath::Avx2) {
+    f.layout = CopyTableAvx2(table, f.t);
+    // A table all fill looks up its one entry, the fill.
+    if (f.layout.fits) f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, std::max<size_t>(f.layout.count, 1));
     return;
   }
 #endif
-  // Only the scalar path runs here: it needs no layout.
-  for (size_t v = 0; v < levels; ++v) form_->t.bytes[v] = static_cast<BYTE>(table[v]);
+  // The scalar path needs no layout.
+  for (size_t v = 0; v < levels; ++v) f.t.bytes[v] = static_cast<BYTE>(table[v]);
+  if (f.bits == 8) f.bytes = orv::PrepareBytes(f.t.bytes, path);
 }
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
-                  orv::VectorPath path) {
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
   const PreparedTable::Form& f = table.Prepared();
-  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, path);
+  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, f.bytes);
 #if defined(__x86_64__)
   const ByteTable& t = f.t;
   const Layout& layout = f.layout;
-  if (path == orv::VectorPath::Avx512Vbmi) {
+  if (f.path == orv::VectorPath::Avx512Vbmi) {
     if (layout.fits) return WindowWords(in, out, pixels, t, layout, highByteFirst);
     return GatherWords(in, out, pixels, t, highByteFirst);
   }
-  if (path == orv::VectorPath::Avx2) {
-    if (!layout.fits) return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
-    // A table all fill looks up its one entry, the fill.
-    const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, std::max<size_t>(layout.count, 1));
-    return orv::WithRows(window.used, [&]<int Rows>() {
-      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, window, highByteFirst);
+  if (f.path == orv::VectorPath::Avx2) {
+    if (!layout.fits) return GatherWordsAvx2(in, out, pixels, t, highByteFirst);
+    return orv::WithRows(f.window.used, [&]<int Rows>() {
+      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, f.window, highByteFirst);
     });
   }
 #endif
   ScalarWords(in, out, pixels, f.t.bytes, highByteFirst);
 }
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
-  TranslateRow(in, out, pixels, table, highByteFirst, winsys::UsableVectorPath());
-}
-
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
                   orv::VectorPath path) {
   PreparedTable prepared;
-  prepared.Use(table, bitsPerPixel);
-  TranslateRow(in, out, pixels, prepared, highByteFirst, path);
+  prepared.Use(table, bitsPerPixel, path);
+  TranslateRow(in, out, pixels, prepared, highByteFirst);
 }
 
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,
