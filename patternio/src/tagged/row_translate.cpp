@@ -111,9 +111,8 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
-// The same with AVX2's gathers of 8 dwords: on a processor without AVX-512
-// they look up a table wider than a window three halves as fast as the
-// scalar words.
+// The same by AVX2's gathers of 8 dwords, for a table wider than a window:
+// they look it up about three halves as fast as the scalar words.
 __attribute__((target("avx2"))) void GatherWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
                                                     bool highFirst) {
   const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
@@ -178,8 +177,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   }
 }
 
-// 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is scalar.
-template <int Rows>
+// 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is
+// scalar. Clamped: the window's rows hold one fill entry past its end, and a
+// pixel outside the window is looked up there; otherwise it takes the fill.
+template <int Rows, bool Clamped>
 __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
                                                     const Layout& layout, const orv::Avx2ByteTable& window,
                                                     bool highFirst) {
@@ -187,6 +188,7 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
                                         9, 8, 11, 10, 13, 12, 15, 14);
   const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
   const __m256i base = _mm256_set1_epi16(static_cast<short>(layout.base));
+  const __m256i end = _mm256_set1_epi16(static_cast<short>(layout.count));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(layout.count ? layout.count - 1 : 0));
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(layout.fill));
   size_t i = 0;
@@ -199,13 +201,17 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
     }
     w0 = _mm256_sub_epi16(_mm256_and_si256(w0, twelveBits), base);
     w1 = _mm256_sub_epi16(_mm256_and_si256(w1, twelveBits), base);
-    // Inside the window the word is its own low byte and saturates to
-    // nothing past the window's end; the lanes are put in order once, at the end.
-    const __m256i index = _mm256_packus_epi16(w0, w1);
-    const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
-    const __m256i looked = _mm256_permute4x64_epi64(
-        _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero)), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+    // Inside the window the word is its own low byte; below it the word
+    // wraps to a large one. The lanes are put in order once, at the end.
+    __m256i looked;
+    if constexpr (Clamped) {
+      looked = orv::LookUp<Rows>(window, _mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
+    } else {
+      const __m256i index = _mm256_packus_epi16(w0, w1);
+      const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
+      looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(looked, 0xD8));
   }
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
@@ -227,7 +233,11 @@ struct PreparedTable::Form {
   Layout layout;
   orv::PreparedBytes bytes;  // 8 bits
 #if defined(__x86_64__)
-  orv::Avx2ByteTable window;  // 16 bits by AVX2: the rows of the window, when it fits
+  // 16 bits by AVX2, when the window fits: its rows, and whether they end
+  // with a fill entry past it.
+  orv::Avx2ByteTable window;
+  int windowRows = 0;
+  bool clamped = false;
 #endif
 };
 
@@ -253,8 +263,14 @@ void PreparedTable::Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath pa
   }
   if (f.bits == 16 && path == orv::VectorPath::Avx2) {
     f.layout = CopyTableAvx2(table, f.t);
-    // A table all fill looks up its one entry, the fill.
-    if (f.layout.fits) f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, std::max<size_t>(f.layout.count, 1));
+    if (!f.layout.fits) return;
+    // The entry past the last that differs is the fill unless the window
+    // takes all 256 entries (as one up to the table's end does). A table all
+    // fill looks up its one entry, the fill.
+    f.clamped = f.layout.count < 256;
+    const size_t entries = f.clamped ? f.layout.count + 1 : std::max<size_t>(f.layout.count, 1);
+    f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
+    f.windowRows = static_cast<int>((entries + 15) / 16);
     return;
   }
 #endif
@@ -275,8 +291,9 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable&
   }
   if (f.path == orv::VectorPath::Avx2) {
     if (!layout.fits) return GatherWordsAvx2(in, out, pixels, t, highByteFirst);
-    return orv::WithRows(f.window.used, [&]<int Rows>() {
-      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, f.window, highByteFirst);
+    return orv::WithRows(f.windowRows, [&]<int Rows>() {
+      if (f.clamped) WindowWordsAvx2<Rows, true>(in, out, pixels, t, layout, f.window, highByteFirst);
+      else WindowWordsAvx2<Rows, false>(in, out, pixels, t, layout, f.window, highByteFirst);
     });
   }
 #endif

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "orv/vector_path.h"
 
@@ -78,7 +79,8 @@ __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const uns
   return t;
 }
 
-// Rows is the table's used. Each row's index is taken from the index itself
+// Rows is the table's used, or the rows that hold the entries looked up
+// (those past them are looked up by no index). Each row's index is taken from the index itself
 // and the shuffles are xor-ed as a tree, so that no step waits on the one
 // before it.
 template <int Rows>
@@ -100,20 +102,18 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2ByteTable& t, __
     return LookUpHalf<Rows>(t.rows, index);
   } else {
     const __m256i upper = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)));
-    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<8>(t.rows + 8, upper), index);
+    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<Rows - 8>(t.rows + 8, upper), index);
   }
 }
 
-// Calls kernel.template operator()<Rows>() for the table's used.
+// Calls kernel.template operator()<Rows>() for rows from 1 to 16 (more: 16),
+// a table's used or the rows that hold its entries.
 template <class Kernel>
-inline void WithRows(int used, Kernel&& kernel) {
-  switch (used) {
-    case 1: return kernel.template operator()<1>();
-    case 2: return kernel.template operator()<2>();
-    case 4: return kernel.template operator()<4>();
-    case 8: return kernel.template operator()<8>();
-    default: return kernel.template operator()<16>();
-  }
+inline void WithRows(int rows, Kernel&& kernel) {
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    (void)((rows == R + 1 && (kernel.template operator()<R + 1>(), true)) || ... ||
+           (kernel.template operator()<16>(), true));
+  }(std::make_integer_sequence<int, 15>{});
 }
 
 // The span of the 256 entries that differ from the end entry that leaves the
