@@ -80,9 +80,9 @@ __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const uns
 }
 
 // Rows is the table's used, or the rows that hold the entries looked up
-// (those past them are looked up by no index). Each row's index is taken from the index itself
-// and the shuffles are xor-ed as a tree, so that no step waits on the one
-// before it.
+// (those past them are looked up by no index). Each row's index is taken
+// from the index itself and the shuffles are xor-ed as a tree, so that no
+// step waits on the one before it.
 template <int Rows>
 __attribute__((target("avx2"))) inline __m256i LookUpHalf(const __m256i* rows, __m256i index) {
   __m256i part[Rows];
