@@ -204,6 +204,30 @@ Pattern MakeTagged(const std::string& name, WORD bits, bool compressed) {
   return p;
 }
 
+// A tagged pattern of one screen of the given number of values, each with
+// its own level (random, as no lookup may count on their order), and every
+// pixel one of them: the level table an operator's file selects.
+Pattern MakeScreened(const std::string& name, WORD bits, WORD values) {
+  Pattern p;
+  p.name = name;
+  p.path = g_folder + "/" + name;
+  tagfix::TaggedFile f;
+  f.bitsPerPixel = bits;
+  f.width = kRows;
+  f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
+  f.drop = 0;
+  f.screens = 1;
+  f.valuesPerScreen = values;
+  for (WORD v = 0; v < values; ++v) f.storedLevels.push_back(static_cast<WORD>((v * 2654435761u) >> 24));
+  f.rows = tagfix::RandomPicture(kRows, static_cast<DWORD>(f.height), static_cast<WORD>(values - 1), 11);
+  if (!Save(p.path, tagfix::Build(f))) {
+    p.missing = "could not write " + name;
+    return p;
+  }
+  RecordRows(p);
+  return p;
+}
+
 const Pattern& Get(const std::string& name) { return g_patterns.at(name); }
 
 // The file's pages out of the page cache, so that the next pass reads the disk.
@@ -465,7 +489,17 @@ int main(int argc, char** argv) {
   g_patterns["big.D16"] = MakeTagged("big.D16", 16, false);
   g_patterns["packed.D16"] = MakeTagged("packed.D16", 16, true);
 
-  const std::vector<Case> cases = {
+  // Plain tagged rows through the level table of one wide screen.
+  const std::pair<WORD, WORD> screens[] = {{8, 64}, {8, 256}, {16, 200}, {16, 1024}, {16, 4096}};
+  std::vector<std::string> screenFiles, screenLabels;
+  for (const auto& [bits, values] : screens) {
+    const std::string kind = bits == 16 ? "D16" : "D08";
+    screenFiles.push_back("screen" + std::to_string(values) + "." + kind);
+    screenLabels.push_back("uncached " + kind + " plain, " + std::to_string(values) + "-value screen");
+    g_patterns[screenFiles.back()] = MakeScreened(screenFiles.back(), bits, values);
+  }
+
+  std::vector<Case> cases = {
       {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
       {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0.5, false, true},
       {"cached GRT translated, curve", "big.GRT", true, ROW_TRANSLATED, false, 0, false, true, false, true},
@@ -487,6 +521,9 @@ int main(int argc, char** argv) {
       {"cold D16 plain", "big.D16", false, ROW_RAW, false, 0.9, true, true, true},
       {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, 0, true, true},
   };
+  for (size_t k = 0; k < screenFiles.size(); ++k)
+    cases.push_back({screenLabels[k].c_str(), screenFiles[k].c_str(), false, ROW_RAW, false,
+                     screens[k].second >= 1024 ? 0.5 : 0.7, true, true});
   const std::vector<orv::VectorPath> paths = Paths();
   std::map<std::string, orvbench::BestPair> best;
   for (const Case& c : cases) {

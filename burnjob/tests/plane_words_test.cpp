@@ -10,12 +10,16 @@
 
 namespace {
 
-// Random tables, and those of each bit mode, whose fields fill one byte of
-// the word alone or a few values of it.
+// Random tables, tables of one value each (zero, which a lookup may skip,
+// and not), and those of each bit mode, whose fields fill one byte of the
+// word alone or a few values of it.
 std::vector<burnjob::PlaneWordTables> Tables(std::mt19937& random) {
-  std::vector<burnjob::PlaneWordTables> all(1);
+  std::vector<burnjob::PlaneWordTables> all(2);
   for (int ch = 0; ch < 3; ++ch)
-    for (int v = 0; v < 256; ++v) all[0].Set(ch, v, static_cast<uint16_t>(random()));
+    for (int v = 0; v < 256; ++v) {
+      all[0].Set(ch, v, static_cast<uint16_t>(random()));
+      all[1].Set(ch, v, ch == 0 ? 0x0140 : ch == 1 ? 0x8000 : 0);
+    }
   for (uint32_t mode = burnjob::kBitModeFirst; mode <= burnjob::kBitModeLast; ++mode) {
     burnjob::BitModeTables fields;
     if (!burnjob::BuildBitModeTables(mode, fields)) continue;
@@ -37,7 +41,7 @@ TEST(PlaneWordsTest, EveryVectorPathGivesTheWordsOfTheScalarOneAndReadsOnlyTheRo
   if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
   std::mt19937 random(5);
   const std::vector<burnjob::PlaneWordTables> all = Tables(random);
-  ASSERT_EQ(all.size(), 1 + burnjob::kBitModeLast - burnjob::kBitModeFirst + 1);
+  ASSERT_EQ(all.size(), 2 + burnjob::kBitModeLast - burnjob::kBitModeFirst + 1);
   std::vector<size_t> lengths(301);
   std::iota(lengths.begin(), lengths.end(), size_t{0});
   lengths.insert(lengths.end(), {size_t{1000}, size_t{4097}});

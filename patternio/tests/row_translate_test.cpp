@@ -21,7 +21,8 @@ struct Table {
 // Random tables (entries above a byte too), and tables shaped as one selected
 // screen makes them: a run of values in entries of one fill, whose low byte
 // alone decides (0x1FF reads as 0xFF), at either end, as wide as the entries
-// a lookup of a run holds (128 of 8-bit pixels, 256 of 16-bit) and one wider.
+// a lookup of a run holds (128 of 8-bit pixels, 256 of 16-bit) and one wider,
+// and of a width between the vector lookups' rows.
 std::vector<Table> Tables(std::mt19937& random) {
   std::vector<Table> tables;
   for (WORD bits : {WORD{8}, WORD{16}}) {
@@ -38,6 +39,7 @@ std::vector<Table> Tables(std::mt19937& random) {
       {"all fill", 16, 0, 0, 255},
       {"run at 0", 16, 0, 40, 255},
       {"run at the end", 16, 4000, 96, 255},
+      {"200 in the middle", 16, 2000, 200, 255},
       {"256 in the middle", 16, 1000, 256, 0x1FF},
       {"257 in the middle", 16, 1000, 257, 255},
       {"256 up to the end", 16, 3840, 256, 7},
@@ -146,8 +148,8 @@ TEST(RowTranslateTest, APreparedTableFollowsEveryChangeOfItsTable) {
       const size_t pixels = bits == 16 ? in.size() / 2 : in.size();
       std::vector<BYTE> expected(pixels), row(pixels);
       tagged::TranslateRow(in.data(), expected.data(), pixels, bits, table.data(), false, orv::VectorPath::Scalar);
-      prepared.Use(table.data(), bits);
-      tagged::TranslateRow(in.data(), row.data(), pixels, prepared, false, path);
+      prepared.Use(table.data(), bits, path);
+      tagged::TranslateRow(in.data(), row.data(), pixels, prepared, false);
       EXPECT_EQ(row, expected) << what;
     };
     expectRows(16, "first use");

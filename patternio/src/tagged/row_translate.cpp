@@ -111,6 +111,33 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
+// The same by AVX2's gathers of 8 dwords, for a table wider than a window:
+// they look it up about three halves as fast as the scalar words.
+__attribute__((target("avx2"))) void GatherWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
+                                                    bool highFirst) {
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i twelveBits = _mm256_set1_epi32(0x0FFF), lowByte = _mm256_set1_epi32(0x00FF);
+  const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+  const int* bytes = reinterpret_cast<const int*>(t.bytes);
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i w[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i)),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32))};
+    __m256i pairs[2];
+    for (int h = 0; h < 2; ++h) {
+      if (highFirst) w[h] = _mm256_shuffle_epi8(w[h], swap);
+      // Each dword holds two pixels: the even one's entry in its low byte, the odd one's above it.
+      const __m256i even = _mm256_i32gather_epi32(bytes, _mm256_and_si256(w[h], twelveBits), 1);
+      const __m256i odd = _mm256_i32gather_epi32(bytes, _mm256_and_si256(_mm256_srli_epi32(w[h], 16), twelveBits), 1);
+      pairs[h] = _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(even, lowByte), _mm256_slli_epi32(odd, 8)), lowWord);
+    }
+    const __m256i looked = _mm256_permute4x64_epi64(_mm256_packus_epi32(pairs[0], pairs[1]), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+  }
+  ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
+}
+
 // The low bytes of 64 words in two registers, in order.
 struct LowBytes {
   alignas(64) BYTE order[64] = {};
@@ -150,8 +177,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   }
 }
 
-// 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is scalar.
-template <int Rows>
+// 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is
+// scalar. Clamped: the window's rows hold one fill entry past its end, and a
+// pixel outside the window is looked up there; otherwise it takes the fill.
+template <int Rows, bool Clamped>
 __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
                                                     const Layout& layout, const orv::Avx2ByteTable& window,
                                                     bool highFirst) {
@@ -159,6 +188,7 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
                                         9, 8, 11, 10, 13, 12, 15, 14);
   const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
   const __m256i base = _mm256_set1_epi16(static_cast<short>(layout.base));
+  const __m256i end = _mm256_set1_epi16(static_cast<short>(layout.count));
   const __m256i last = _mm256_set1_epi16(static_cast<short>(layout.count ? layout.count - 1 : 0));
   const __m256i fill = _mm256_set1_epi8(static_cast<char>(layout.fill));
   size_t i = 0;
@@ -171,13 +201,17 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
     }
     w0 = _mm256_sub_epi16(_mm256_and_si256(w0, twelveBits), base);
     w1 = _mm256_sub_epi16(_mm256_and_si256(w1, twelveBits), base);
-    // Inside the window the word is its own low byte and saturates to
-    // nothing past the window's end; the lanes are put in order once, at the end.
-    const __m256i index = _mm256_packus_epi16(w0, w1);
-    const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
-    const __m256i looked = _mm256_permute4x64_epi64(
-        _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero)), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
+    // Inside the window the word is its own low byte; below it the word
+    // wraps to a large one. The lanes are put in order once, at the end.
+    __m256i looked;
+    if constexpr (Clamped) {
+      looked = orv::LookUp<Rows>(window, _mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
+    } else {
+      const __m256i index = _mm256_packus_epi16(w0, w1);
+      const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
+      looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(looked, 0xD8));
   }
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
@@ -194,68 +228,83 @@ struct Layout {};
 
 struct PreparedTable::Form {
   WORD bits = 8;
+  orv::VectorPath path = orv::VectorPath::Scalar;
   ByteTable t;  // the entries' low bytes (256 of them for 8 bits)
   Layout layout;
+  orv::PreparedBytes bytes;  // 8 bits
+#if defined(__x86_64__)
+  // 16 bits by AVX2, when the window fits: its rows, and whether they end
+  // with a fill entry past it.
+  orv::Avx2ByteTable window;
+  int windowRows = 0;
+  bool clamped = false;
+#endif
 };
 
 PreparedTable::PreparedTable() : form_(std::make_unique<Form>()) {}
 PreparedTable::~PreparedTable() = default;
 
-void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) {
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel) { Use(table, bitsPerPixel, winsys::UsableVectorPath()); }
+
+void PreparedTable::Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath path) {
   const size_t levels = bitsPerPixel == 16 ? kLevels16 : kLevels8;
-  if (bits_ == bitsPerPixel && table_.size() == levels &&
+  if (bits_ == bitsPerPixel && form_->path == path && table_.size() == levels &&
       std::memcmp(table_.data(), table, levels * sizeof(WORD)) == 0)
     return;
   table_.assign(table, table + levels);
   bits_ = bitsPerPixel;
-  form_->bits = bitsPerPixel == 16 ? 16 : 8;
+  Form& f = *form_;
+  f.bits = bitsPerPixel == 16 ? 16 : 8;
+  f.path = path;
 #if defined(__x86_64__)
-  const orv::VectorPath offered = winsys::OfferedVectorPath();
-  if (form_->bits == 16 && offered == orv::VectorPath::Avx512Vbmi) {
-    form_->layout = CopyTable(table, form_->t);
+  if (f.bits == 16 && path == orv::VectorPath::Avx512Vbmi) {
+    f.layout = CopyTable(table, f.t);
     return;
   }
-  if (form_->bits == 16 && offered == orv::VectorPath::Avx2) {
-    form_->layout = CopyTableAvx2(table, form_->t);
+  if (f.bits == 16 && path == orv::VectorPath::Avx2) {
+    f.layout = CopyTableAvx2(table, f.t);
+    if (!f.layout.fits) return;
+    // The entry past the last that differs is the fill unless the window
+    // takes all 256 entries (as one up to the table's end does). A table all
+    // fill looks up its one entry, the fill.
+    f.clamped = f.layout.count < 256;
+    const size_t entries = f.clamped ? f.layout.count + 1 : std::max<size_t>(f.layout.count, 1);
+    f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
+    f.windowRows = static_cast<int>((entries + 15) / 16);
     return;
   }
 #endif
-  // Only the scalar path runs here: it needs no layout.
-  for (size_t v = 0; v < levels; ++v) form_->t.bytes[v] = static_cast<BYTE>(table[v]);
+  // The scalar path needs no layout.
+  for (size_t v = 0; v < levels; ++v) f.t.bytes[v] = static_cast<BYTE>(table[v]);
+  if (f.bits == 8) f.bytes = orv::PrepareBytes(f.t.bytes, path);
 }
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
-                  orv::VectorPath path) {
+void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
   const PreparedTable::Form& f = table.Prepared();
-  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, path);
+  if (f.bits != 16) return orv::LookUpBytes(in, out, pixels, f.t.bytes, f.bytes);
 #if defined(__x86_64__)
   const ByteTable& t = f.t;
   const Layout& layout = f.layout;
-  if (path == orv::VectorPath::Avx512Vbmi) {
+  if (f.path == orv::VectorPath::Avx512Vbmi) {
     if (layout.fits) return WindowWords(in, out, pixels, t, layout, highByteFirst);
     return GatherWords(in, out, pixels, t, highByteFirst);
   }
-  if (path == orv::VectorPath::Avx2) {
-    if (!layout.fits) return ScalarWords(in, out, pixels, t.bytes, highByteFirst);
-    // A table all fill looks up its one entry, the fill.
-    const orv::Avx2ByteTable window = orv::LoadAvx2ByteTable(t.bytes + layout.base, std::max<size_t>(layout.count, 1));
-    return orv::WithRows(window.used, [&]<int Rows>() {
-      WindowWordsAvx2<Rows>(in, out, pixels, t, layout, window, highByteFirst);
+  if (f.path == orv::VectorPath::Avx2) {
+    if (!layout.fits) return GatherWordsAvx2(in, out, pixels, t, highByteFirst);
+    return orv::WithRows(f.windowRows, [&]<int Rows>() {
+      if (f.clamped) WindowWordsAvx2<Rows, true>(in, out, pixels, t, layout, f.window, highByteFirst);
+      else WindowWordsAvx2<Rows, false>(in, out, pixels, t, layout, f.window, highByteFirst);
     });
   }
 #endif
   ScalarWords(in, out, pixels, f.t.bytes, highByteFirst);
 }
 
-void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst) {
-  TranslateRow(in, out, pixels, table, highByteFirst, winsys::UsableVectorPath());
-}
-
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table, bool highByteFirst,
                   orv::VectorPath path) {
   PreparedTable prepared;
-  prepared.Use(table, bitsPerPixel);
-  TranslateRow(in, out, pixels, prepared, highByteFirst, path);
+  prepared.Use(table, bitsPerPixel, path);
+  TranslateRow(in, out, pixels, prepared, highByteFirst);
 }
 
 void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,

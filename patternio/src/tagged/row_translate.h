@@ -22,10 +22,11 @@ ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bits
                              bool highByteFirst);
 ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, WORD bitsPerPixel, const WORD* table,
                              bool highByteFirst, orv::VectorPath path);
-// A table prepared for the lookups: its entries' low bytes and where they
-// differ from a fill. Use compares the table with the one prepared and
-// prepares it again only when it changed, which costs as much as a row of
-// 4096 pixels.
+// A table prepared for the lookups of one path: its entries' low bytes and
+// where they differ from a fill, in the form that path looks them up. Use
+// compares the table and path with those prepared and prepares again only
+// when they changed, which costs as much as a row of 4096 pixels. By the
+// widest usable path, or by the path given (one the processor runs).
 class ORV_EXPORT PreparedTable {
  public:
   PreparedTable();
@@ -33,6 +34,7 @@ class ORV_EXPORT PreparedTable {
   PreparedTable(const PreparedTable&) = delete;
   PreparedTable& operator=(const PreparedTable&) = delete;
   void Use(const WORD* table, WORD bitsPerPixel);
+  void Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath path);
   struct Form;
   const Form& Prepared() const { return *form_; }
 
@@ -42,9 +44,7 @@ class ORV_EXPORT PreparedTable {
   std::unique_ptr<Form> form_;
 };
 
-// The same with the table prepared.
-ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table, bool highByteFirst,
-                             orv::VectorPath path);
+// The same with the table prepared, by the path it was prepared for.
 ORV_EXPORT void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable& table,
                              bool highByteFirst);
 }  // namespace tagged

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "orv/vector_path.h"
 
@@ -78,9 +79,10 @@ __attribute__((target("avx2"))) inline Avx2ByteTable LoadAvx2ByteTable(const uns
   return t;
 }
 
-// Rows is the table's used. Each row's index is taken from the index itself
-// and the shuffles are xor-ed as a tree, so that no step waits on the one
-// before it.
+// Rows is the table's used, or the rows that hold the entries looked up
+// (those past them are looked up by no index). Each row's index is taken
+// from the index itself and the shuffles are xor-ed as a tree, so that no
+// step waits on the one before it.
 template <int Rows>
 __attribute__((target("avx2"))) inline __m256i LookUpHalf(const __m256i* rows, __m256i index) {
   __m256i part[Rows];
@@ -100,20 +102,18 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2ByteTable& t, __
     return LookUpHalf<Rows>(t.rows, index);
   } else {
     const __m256i upper = _mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80)));
-    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<8>(t.rows + 8, upper), index);
+    return _mm256_blendv_epi8(LookUpHalf<8>(t.rows, index), LookUpHalf<Rows - 8>(t.rows + 8, upper), index);
   }
 }
 
-// Calls kernel.template operator()<Rows>() for the table's used.
+// Calls kernel.template operator()<Rows>() for rows from 1 to 16 (more: 16),
+// a table's used or the rows that hold its entries.
 template <class Kernel>
-inline void WithRows(int used, Kernel&& kernel) {
-  switch (used) {
-    case 1: return kernel.template operator()<1>();
-    case 2: return kernel.template operator()<2>();
-    case 4: return kernel.template operator()<4>();
-    case 8: return kernel.template operator()<8>();
-    default: return kernel.template operator()<16>();
-  }
+inline void WithRows(int rows, Kernel&& kernel) {
+  [&]<int... R>(std::integer_sequence<int, R...>) {
+    (void)((rows == R + 1 && (kernel.template operator()<R + 1>(), true)) || ... ||
+           (kernel.template operator()<16>(), true));
+  }(std::make_integer_sequence<int, 15>{});
 }
 
 // The span of the 256 entries that differ from the end entry that leaves the
@@ -264,11 +264,11 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m25
   return _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(l.span.fill)), looked, inside);
 }
 
-// 32 lookups a step, each step's loop made for the chosen form. Every step
-// loads its 32 bytes before it stores any, so in == out holds.
+// 32 lookups a step, each step's loop made for the chosen form (l prepared
+// from table). Every step loads its 32 bytes before it stores any, so
+// in == out holds.
 __attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
-                                                           const unsigned char* table) {
-  const Avx2Lookup l = PrepareAvx2Lookup(table);
+                                                           const unsigned char* table, const Avx2Lookup& l) {
   if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
   WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
 }
@@ -292,20 +292,44 @@ inline bool IsIdentity(const unsigned char* table) {
   return true;
 }
 
-// out[i] = table[in[i]] for n bytes by the given path (the caller has checked
-// that the processor runs it); out may be in.
+// A table prepared once for the lookups of many rows by one path (preparing
+// the AVX2 form costs as much as looking up some 1500 bytes).
+struct PreparedBytes {
+  VectorPath path = VectorPath::Scalar;
+  bool identity = false;
+#if defined(__x86_64__)
+  Avx2Lookup avx2;  // the form the AVX2 path looks up
+#endif
+};
+
+inline PreparedBytes PrepareBytes(const unsigned char* table, VectorPath path) {
+  PreparedBytes p;
+  p.path = path;
+  p.identity = IsIdentity(table);
+#if defined(__x86_64__)
+  if (path == VectorPath::Avx2 && !p.identity) p.avx2 = PrepareAvx2Lookup(table);
+#endif
+  return p;
+}
+
+// out[i] = table[in[i]] for n bytes by the path prepared (the caller has
+// checked that the processor runs it); out may be in.
 inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, const unsigned char* table,
-                        VectorPath path) {
-  if (IsIdentity(table)) {
+                        const PreparedBytes& prepared) {
+  if (prepared.identity) {
     if (out != in && n) std::memmove(out, in, n);
     return;
   }
 #if defined(__x86_64__)
-  if (path == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table);
-  if (path == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table);
+  if (prepared.path == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table);
+  if (prepared.path == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table, prepared.avx2);
 #endif
-  (void)path;
   LookUpBytesScalar(in, out, n, table);
+}
+
+inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, const unsigned char* table,
+                        VectorPath path) {
+  LookUpBytes(in, out, n, table, PrepareBytes(table, path));
 }
 
 }  // namespace orv
