@@ -15,6 +15,7 @@
 
 #include "colour/col_tarn_file.h"
 #include "colour_fixture.h"
+#include "cut_file_reads.h"
 #include "faultbook/faultbook.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
@@ -581,6 +582,16 @@ TEST_F(ColourFileTest, CachedReadsAndCachedWritesGiveTheSameRows) {
   for (DWORD r = rows; r-- > 0;) order.push_back(r);
   for (DWORD r = 0; r < 3 * rows; r += 7) order.push_back(r % rows);
   for (DWORD r : order) ASSERT_EQ(RowOf(f, r), PatternRow(r, rowBytes)) << r;
+}
+
+// A row is read straight into the caller's row: a file that ends inside a
+// row must not hand out that row's missing bytes.
+TEST_F(ColourFileTest, AFileCutInsideARowGivesTheRowsBeforeTheCutAndRefusesTheRest) {
+  ColourFile fx;
+  fx.rows = 6;
+  fx.pixels = 40;
+  for (DWORD r = 0; r < fx.rows; ++r) fx.rowData.push_back(PatternRow(r, fx.pixels));
+  cutfile::ExpectRowsUpToTheCut(Path("cut.GRT"), colourfix::Build(fx), fx.rowData, 3);
 }
 
 TEST_F(ColourFileTest, OverviewPixelsOfSmallPictures) {
