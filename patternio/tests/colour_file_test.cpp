@@ -166,15 +166,25 @@ TEST_F(ColourFileTest, TranslatedRowsGoThroughTheGraphTableOfTheRasterBlock) {
   const std::string path = Path("two.GRT");
   colourfix::WriteTo(path, fx);
 
-  CColTarnFile f(path.c_str());
-  ASSERT_TRUE(OpenAndRead(f, 1));
-  EXPECT_EQ(Param(f, KGV_RASTER_TYPE), 0.0);
-  EXPECT_EQ(Param(f, KGV_RASTER_THRESHOLD), 100.0);
-  const std::string translated = RowOf(f, 1, ROW_TRANSLATED);
-  ASSERT_EQ(translated.size(), 256u);
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(translated[i]), i < 100 ? 255 : 0) << i;
-  EXPECT_EQ(RowOf(f, 1, ROW_RAW), ramp);
-  EXPECT_EQ(RowOf(f, 1, ROW_INVERTED), ramp);
+  // A cached row is translated on its way out of the cache: the rows in the
+  // cache stay as stored.
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "uncached");
+    CColTarnFile f(path.c_str());
+    ASSERT_TRUE(OpenAndRead(f, 1));
+    if (cached) {
+      ASSERT_EQ(f.EnableReadCache(512, 0), 512u);
+    }
+    EXPECT_EQ(Param(f, KGV_RASTER_TYPE), 0.0);
+    EXPECT_EQ(Param(f, KGV_RASTER_THRESHOLD), 100.0);
+    for (DWORD row : {1u, 0u, 1u}) {
+      const std::string translated = RowOf(f, row, ROW_TRANSLATED);
+      ASSERT_EQ(translated.size(), 256u);
+      for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(translated[i]), i < 100 ? 255 : 0) << i;
+      EXPECT_EQ(RowOf(f, row, ROW_RAW), ramp);
+      EXPECT_EQ(RowOf(f, row, ROW_INVERTED), ramp);
+    }
+  }
 }
 
 // No colour format keeps a zoom: a grey file's, like every other's, is what

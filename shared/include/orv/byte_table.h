@@ -266,11 +266,15 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m25
 
 // 32 lookups a step, each step's loop made for the chosen form. Every step
 // loads its 32 bytes before it stores any, so in == out holds.
-__attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
-                                                           const unsigned char* table) {
-  const Avx2Lookup l = PrepareAvx2Lookup(table);
+__attribute__((target("avx2"))) inline void LookUpPreparedAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                              const unsigned char* table, const Avx2Lookup& l) {
   if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
   WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
+}
+
+__attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                           const unsigned char* table) {
+  LookUpPreparedAvx2(in, out, n, table, PrepareAvx2Lookup(table));
 }
 
 // 64 lookups a step, the tail under a mask.
@@ -282,6 +286,53 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void LookUpBytesVb
     const __mmask64 live = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
     _mm512_mask_storeu_epi8(out + i, live, LookUp(t, _mm512_maskz_loadu_epi8(live, in + i)));
   }
+}
+// A whole table, as a curve makes it, in 8 pairs of rows of 16: the second
+// row of a pair is the xor of the pair's two rows. The index's five low bits
+// look up both rows, the second with 16 less (which a shuffle gives 0 for
+// below 16), and the xor of the two is the entry; bits 5, 6 and 7 then pick
+// the pair by blends. Sixteen shuffles as the rows of a half of 128 take,
+// but their row indices are shared by all pairs: fewer steps in all.
+struct Avx2WholeTable {
+  __m256i rows[16];  // pair p at 2 p and 2 p + 1, each in both lanes
+};
+
+__attribute__((target("avx2"))) inline Avx2WholeTable LoadAvx2WholeTable(const unsigned char* table) {
+  Avx2WholeTable t;
+  alignas(16) unsigned char second[16];
+  for (int p = 0; p < 8; ++p) {
+    const unsigned char* first = table + 32 * p;
+    for (int j = 0; j < 16; ++j) second[j] = static_cast<unsigned char>(first[j] ^ first[16 + j]);
+    t.rows[2 * p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
+    t.rows[2 * p + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(second)));
+  }
+  return t;
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUp(const Avx2WholeTable& t, __m256i index) {
+  const __m256i inPair = _mm256_and_si256(index, _mm256_set1_epi8(0x1F));
+  const __m256i second = _mm256_sub_epi8(inPair, _mm256_set1_epi8(16));
+  __m256i pair[8];
+#pragma GCC unroll 8
+  for (int p = 0; p < 8; ++p)
+    pair[p] = _mm256_xor_si256(_mm256_shuffle_epi8(t.rows[2 * p], inPair), _mm256_shuffle_epi8(t.rows[2 * p + 1], second));
+  // A blend takes the top bit: bit 6 and bit 5 moved up to it.
+  const __m256i bit6 = _mm256_add_epi8(index, index), bit5 = _mm256_add_epi8(bit6, bit6);
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) pair[p] = _mm256_blendv_epi8(pair[2 * p], pair[2 * p + 1], bit5);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(pair[0], pair[1], bit6), _mm256_blendv_epi8(pair[2], pair[3], bit6),
+                            index);
+}
+
+// 32 lookups a step, loads before stores (in == out holds); the tail is scalar.
+__attribute__((target("avx2"))) inline void LookUpWholeAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                           const unsigned char* table, const Avx2WholeTable& t) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), LookUp(t, x));
+  }
+  LookUpBytesScalar(in + i, out + i, n - i, table);
 }
 #endif
 
@@ -307,5 +358,49 @@ inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, c
   (void)path;
   LookUpBytesScalar(in, out, n, table);
 }
+
+// A table prepared once for the rows of many lookups by one path: preparing
+// it costs as much as looking up a few thousand bytes, which a row of a
+// grey pattern does not pay again. Use compares the table and the path with
+// those prepared and prepares again only when one of them changed.
+class PreparedByteTable {
+ public:
+  void Use(const unsigned char* table, VectorPath path) {
+    if (prepared_ && path == path_ && std::memcmp(table, table_, sizeof table_) == 0) return;
+    std::memcpy(table_, table, sizeof table_);
+    path_ = path;
+    prepared_ = true;
+    identity_ = IsIdentity(table_);
+#if defined(__x86_64__)
+    if (path == VectorPath::Avx2 && !identity_) {
+      avx2_ = PrepareAvx2Lookup(table_);
+      if (avx2_.kind == Avx2Lookup::kWhole) whole_ = LoadAvx2WholeTable(table_);
+    }
+#endif
+  }
+
+  // out[i] = table[in[i]] for n bytes by the path prepared; out may be in.
+  void LookUp(const unsigned char* in, unsigned char* out, size_t n) const {
+    if (identity_) {
+      if (out != in && n) std::memmove(out, in, n);
+      return;
+    }
+#if defined(__x86_64__)
+    if (path_ == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table_);
+    if (path_ == VectorPath::Avx2 && avx2_.kind == Avx2Lookup::kWhole) return LookUpWholeAvx2(in, out, n, table_, whole_);
+    if (path_ == VectorPath::Avx2) return LookUpPreparedAvx2(in, out, n, table_, avx2_);
+#endif
+    LookUpBytesScalar(in, out, n, table_);
+  }
+
+ private:
+  unsigned char table_[256] = {};
+  VectorPath path_ = VectorPath::Scalar;
+  bool prepared_ = false, identity_ = false;
+#if defined(__x86_64__)
+  Avx2Lookup avx2_;
+  Avx2WholeTable whole_;  // when avx2_ is of the whole table
+#endif
+};
 
 }  // namespace orv
