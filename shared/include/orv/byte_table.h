@@ -266,15 +266,11 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m25
 
 // 32 lookups a step, each step's loop made for the chosen form. Every step
 // loads its 32 bytes before it stores any, so in == out holds.
-__attribute__((target("avx2"))) inline void LookUpPreparedAvx2(const unsigned char* in, unsigned char* out, size_t n,
-                                                              const unsigned char* table, const Avx2Lookup& l) {
-  if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
-  WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
-}
-
 __attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
                                                            const unsigned char* table) {
-  LookUpPreparedAvx2(in, out, n, table, PrepareAvx2Lookup(table));
+  const Avx2Lookup l = PrepareAvx2Lookup(table);
+  if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
+  WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
 }
 
 // 64 lookups a step, the tail under a mask.
@@ -299,12 +295,11 @@ struct Avx2WholeTable {
 
 __attribute__((target("avx2"))) inline Avx2WholeTable LoadAvx2WholeTable(const unsigned char* table) {
   Avx2WholeTable t;
-  alignas(16) unsigned char second[16];
   for (int p = 0; p < 8; ++p) {
-    const unsigned char* first = table + 32 * p;
-    for (int j = 0; j < 16; ++j) second[j] = static_cast<unsigned char>(first[j] ^ first[16 + j]);
-    t.rows[2 * p] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
-    t.rows[2 * p + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(second)));
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 32 * p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 32 * p + 16));
+    t.rows[2 * p] = _mm256_broadcastsi128_si256(first);
+    t.rows[2 * p + 1] = _mm256_broadcastsi128_si256(_mm_xor_si128(first, next));
   }
   return t;
 }
@@ -324,15 +319,23 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2WholeTable& t, _
                             index);
 }
 
-// 32 lookups a step, loads before stores (in == out holds); the tail is scalar.
+// 32 lookups a step, loads before stores (in == out holds); the tail is
+// scalar. The rows are made here: a table of vectors kept by a caller built
+// without AVX would not have their alignment.
 __attribute__((target("avx2"))) inline void LookUpWholeAvx2(const unsigned char* in, unsigned char* out, size_t n,
-                                                           const unsigned char* table, const Avx2WholeTable& t) {
+                                                           const unsigned char* table) {
+  const Avx2WholeTable t = LoadAvx2WholeTable(table);
   size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), LookUp(t, x));
   }
   LookUpBytesScalar(in + i, out + i, n - i, table);
+}
+
+// Whether LookUpBytesAvx2 would look the table up whole.
+__attribute__((target("avx2"))) inline bool IsWholeForAvx2(const unsigned char* table) {
+  return PrepareAvx2Lookup(table).kind == Avx2Lookup::kWhole;
 }
 #endif
 
@@ -359,10 +362,11 @@ inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, c
   LookUpBytesScalar(in, out, n, table);
 }
 
-// A table prepared once for the rows of many lookups by one path: preparing
-// it costs as much as looking up a few thousand bytes, which a row of a
-// grey pattern does not pay again. Use compares the table and the path with
-// those prepared and prepares again only when one of them changed.
+// A table prepared once for the rows of many lookups by one path: what it
+// is (a copy, a whole table) is found once, not for each row. Use compares
+// the table and the path with those prepared and prepares again only when
+// one of them changed. It holds bytes only: the vectors are made by the
+// lookups themselves.
 class PreparedByteTable {
  public:
   void Use(const unsigned char* table, VectorPath path) {
@@ -371,11 +375,9 @@ class PreparedByteTable {
     path_ = path;
     prepared_ = true;
     identity_ = IsIdentity(table_);
+    whole_ = false;
 #if defined(__x86_64__)
-    if (path == VectorPath::Avx2 && !identity_) {
-      avx2_ = PrepareAvx2Lookup(table_);
-      if (avx2_.kind == Avx2Lookup::kWhole) whole_ = LoadAvx2WholeTable(table_);
-    }
+    if (path == VectorPath::Avx2 && !identity_) whole_ = IsWholeForAvx2(table_);
 #endif
   }
 
@@ -387,8 +389,8 @@ class PreparedByteTable {
     }
 #if defined(__x86_64__)
     if (path_ == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table_);
-    if (path_ == VectorPath::Avx2 && avx2_.kind == Avx2Lookup::kWhole) return LookUpWholeAvx2(in, out, n, table_, whole_);
-    if (path_ == VectorPath::Avx2) return LookUpPreparedAvx2(in, out, n, table_, avx2_);
+    if (path_ == VectorPath::Avx2 && whole_) return LookUpWholeAvx2(in, out, n, table_);
+    if (path_ == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table_);
 #endif
     LookUpBytesScalar(in, out, n, table_);
   }
@@ -396,11 +398,7 @@ class PreparedByteTable {
  private:
   unsigned char table_[256] = {};
   VectorPath path_ = VectorPath::Scalar;
-  bool prepared_ = false, identity_ = false;
-#if defined(__x86_64__)
-  Avx2Lookup avx2_;
-  Avx2WholeTable whole_;  // when avx2_ is of the whole table
-#endif
+  bool prepared_ = false, identity_ = false, whole_ = false;
 };
 
 }  // namespace orv
