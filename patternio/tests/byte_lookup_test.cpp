@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 #include <random>
 #include <string>
@@ -103,6 +104,28 @@ TEST(ByteLookupTest, APreparedTableFollowsEveryChangeOfItsTable) {
     expectRow("an entry of the first row changed");
     std::fill(table.begin(), table.end(), 5);
     expectRow("one value");
+  }
+}
+
+// The object lies wherever its holder puts it: a colour file is allocated
+// by code built without AVX, which aligns it for 16 bytes only.
+TEST(ByteLookupTest, APreparedTableLooksUpWhereverItLies) {
+  std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
+  paths.push_back(orv::VectorPath::Scalar);
+  std::vector<unsigned char> table(256), in(1000), expected(in.size()), row(in.size());
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<unsigned char>(v * v / 255);
+  std::iota(in.begin(), in.end(), 0);
+  orv::LookUpBytesScalar(in.data(), expected.data(), in.size(), table.data());
+  alignas(64) unsigned char place[sizeof(orv::PreparedByteTable) + 64];
+  for (size_t offset : {size_t{0}, size_t{16}, size_t{48}}) {
+    for (orv::VectorPath path : paths) {
+      SCOPED_TRACE(testing::Message() << offset << " bytes past a 64-byte boundary, " << orv::VectorPathName(path));
+      auto* prepared = new (place + offset) orv::PreparedByteTable;
+      prepared->Use(table.data(), path);
+      prepared->LookUp(in.data(), row.data(), in.size());
+      EXPECT_EQ(row, expected);
+      prepared->~PreparedByteTable();
+    }
   }
 }
 
