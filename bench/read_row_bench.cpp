@@ -385,12 +385,47 @@ struct Case {
   bool cached;
   ROWTYPE type;
   bool compressed;       // ReadRow + decode against memcpy of the decoded rows
-  double goal;           // the ratio to reach; 0: none
   bool staged = false;   // uncached, against pread of each row and a memcpy of it
   bool byPath = false;   // the rows pass a byte table: once for each vector path
   bool cold = false;     // the file's pages dropped before each pass of either side
   bool curve = false;    // translated through a curve instead of the file's linear graph
 };
+
+// The ratio each case is to reach on every vector path (the scalar one is the
+// fallback and has none), by label; a case without a line has no goal.
+const std::map<std::string, double>& Goals() {
+  static const std::map<std::string, double> goals = {
+      {"cached GRT", 0.95},
+      {"cached GRT linear graph (a copy)", 0.5},
+      {"cached GRT translated, curve", 0.5},
+      {"uncached GRT", 0.9},
+      {"cold GRT", 0.9},
+      {"cached SEP plain", 0.95},
+      {"uncached SEP plain", 0.9},
+      {"cold SEP plain", 0.9},
+      {"cached SEP compressed", 0.3},
+      {"uncached SEP compressed", 0.3},
+      {"uncached MST", 0.8},
+      {"uncached PUB 8-bit", 0.8},
+      {"uncached D08 plain", 0.7},
+      {"cold D08 plain", 0.9},
+      {"uncached D08 compressed", 0.3},
+      {"uncached D16 plain", 0.7},
+      {"cold D16 plain", 0.9},
+      {"uncached D16 compressed", 0.3},
+      {"uncached D08 plain, 64-value screen", 0.7},
+      {"uncached D08 plain, 256-value screen", 0.7},
+      {"uncached D16 plain, 200-value screen", 0.7},
+      {"uncached D16 plain, 1024-value screen", 0.5},
+      {"uncached D16 plain, 4096-value screen", 0.5},
+  };
+  return goals;
+}
+
+double GoalOf(const Case& c) {
+  auto it = Goals().find(c.label);
+  return it == Goals().end() ? 0.0 : it->second;
+}
 
 const char* BaselineName(const Case& c) {
   return c.compressed ? "memcpy decoded"
@@ -437,8 +472,9 @@ std::vector<orv::VectorPath> Paths() {
   return paths;
 }
 
-// Each case's ratio, a column for each path; the goal holds for every vector
-// path (the scalar one is the fallback and has none).
+// Each case's ratio, a column for each path, then its goal and the vector
+// paths that miss it (the scalar one is the fallback and has none; on a
+// processor without a vector path the goal holds for it).
 void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPath>& paths,
                  const std::map<std::string, orvbench::BestPair>& best) {
   std::printf("\nEach case against its baseline (ratio = best baseline time / best measured time, of the\n"
@@ -446,26 +482,23 @@ void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPa
               "jitter being larger than the difference); cases through a byte table by each vector path\n");
   std::printf("  %-68s", "");
   for (orv::VectorPath path : paths) std::printf(" %12s", orv::VectorPathName(path));
-  std::printf("\n");
+  std::printf("   goal\n");
   for (const Case& c : cases) {
     const std::string against = std::string(MeasuredName(c)) + "/" + c.label + " vs " + BaselineName(c);
     std::printf("  %-68s", against.c_str());
-    bool met = true, any = false;
+    const double goal = GoalOf(c);
+    std::string missed;
     for (orv::VectorPath path : paths) {
+      const bool runs = c.byPath || path == paths.front();
+      const bool judged = path != orv::VectorPath::Scalar || paths.size() == 1;
       auto it = best.find(std::string(c.label) + "/" + orv::VectorPathName(path));
-      if (it == best.end() || !it->second.Measured()) {
-        std::printf(" %12s", c.byPath || path == paths.front() ? "-" : "");
-        if (c.byPath || path == paths.front()) met = false;
-        continue;
-      }
-      const double ratio = c.cold ? it->second.MedianPairRatio() : it->second.Ratio();
-      std::printf(" %12.2f", ratio);
-      if (path != orv::VectorPath::Scalar || paths.size() == 1) {
-        met = met && ratio >= c.goal;
-        any = true;
-      }
+      const bool measured = it != best.end() && it->second.Measured();
+      const double ratio = !measured ? 0.0 : c.cold ? it->second.MedianPairRatio() : it->second.Ratio();
+      if (measured) std::printf(" %12.2f", ratio);
+      else std::printf(" %12s", runs ? "-" : "");
+      if (runs && judged && ratio < goal) missed += std::string(missed.empty() ? "" : ", ") + orv::VectorPathName(path);
     }
-    if (c.goal > 0) std::printf("   (goal %.2f: %s)", c.goal, any && met ? "met" : "NOT met");
+    if (goal > 0) std::printf("   %.2f %s%s", goal, missed.empty() ? "met" : "NOT met on ", missed.c_str());
     std::printf("\n");
   }
   std::fflush(stdout);
@@ -500,30 +533,30 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Case> cases = {
-      {"cached GRT", "big.GRT", true, ROW_RAW, false, 0.8},
-      {"cached GRT translated", "big.GRT", true, ROW_TRANSLATED, false, 0.5, false, true},
-      {"cached GRT translated, curve", "big.GRT", true, ROW_TRANSLATED, false, 0, false, true, false, true},
-      {"uncached GRT", "big.GRT", false, ROW_RAW, false, 0.9},
-      {"cold GRT", "big.GRT", false, ROW_RAW, false, 0.9, false, false, true},
-      {"cached SEP plain", "big.SEP", true, ROW_RAW, false, 0.8},
-      {"uncached SEP plain", "big.SEP", false, ROW_RAW, false, 0.9},
-      {"cold SEP plain", "big.SEP", false, ROW_RAW, false, 0.9, false, false, true},
-      {"cached SEP compressed", "packed.SEP", true, ROW_RAW, true, 0.3},
-      {"uncached SEP compressed", "packed.SEP", false, ROW_RAW, true, 0.3},
+      {"cached GRT", "big.GRT", true, ROW_RAW, false},
+      // The linear graph's table changes nothing: the translation is a copy.
+      {"cached GRT linear graph (a copy)", "big.GRT", true, ROW_TRANSLATED, false, false, true},
+      {"cached GRT translated, curve", "big.GRT", true, ROW_TRANSLATED, false, false, true, false, true},
+      {"uncached GRT", "big.GRT", false, ROW_RAW, false},
+      {"cold GRT", "big.GRT", false, ROW_RAW, false, false, false, true},
+      {"cached SEP plain", "big.SEP", true, ROW_RAW, false},
+      {"uncached SEP plain", "big.SEP", false, ROW_RAW, false},
+      {"cold SEP plain", "big.SEP", false, ROW_RAW, false, false, false, true},
+      {"cached SEP compressed", "packed.SEP", true, ROW_RAW, true},
+      {"uncached SEP compressed", "packed.SEP", false, ROW_RAW, true},
       // Neither format has a read cache.
-      {"uncached MST", "big.MST", false, ROW_RAW, false, 0.8, true},
-      {"uncached PUB 8-bit", "big.PUB", false, ROW_RAW, false, 0.8, true},
+      {"uncached MST", "big.MST", false, ROW_RAW, false, true},
+      {"uncached PUB 8-bit", "big.PUB", false, ROW_RAW, false, true},
       // Tagged rows are decoded and translated by ReadRow itself: against the stored bytes.
-      {"uncached D08 plain", "big.D08", false, ROW_RAW, false, 0.7, true, true},
-      {"cold D08 plain", "big.D08", false, ROW_RAW, false, 0.9, true, true, true},
-      {"uncached D08 compressed", "packed.D08", false, ROW_RAW, false, 0, true, true},
-      {"uncached D16 plain", "big.D16", false, ROW_RAW, false, 0.7, true, true},
-      {"cold D16 plain", "big.D16", false, ROW_RAW, false, 0.9, true, true, true},
-      {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, 0, true, true},
+      {"uncached D08 plain", "big.D08", false, ROW_RAW, false, true, true},
+      {"cold D08 plain", "big.D08", false, ROW_RAW, false, true, true, true},
+      {"uncached D08 compressed", "packed.D08", false, ROW_RAW, false, true, true},
+      {"uncached D16 plain", "big.D16", false, ROW_RAW, false, true, true},
+      {"cold D16 plain", "big.D16", false, ROW_RAW, false, true, true, true},
+      {"uncached D16 compressed", "packed.D16", false, ROW_RAW, false, true, true},
   };
   for (size_t k = 0; k < screenFiles.size(); ++k)
-    cases.push_back({screenLabels[k].c_str(), screenFiles[k].c_str(), false, ROW_RAW, false,
-                     screens[k].second >= 1024 ? 0.5 : 0.7, true, true});
+    cases.push_back({screenLabels[k].c_str(), screenFiles[k].c_str(), false, ROW_RAW, false, true, true});
   const std::vector<orv::VectorPath> paths = Paths();
   std::map<std::string, orvbench::BestPair> best;
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 
 #include "colour/col_tarn_file.h"
 #include "colour_fixture.h"
+#include "cut_file_reads.h"
 #include "faultbook/faultbook.h"
 #include "patternio/patternio.h"
 #include "rigsetup/rigsetup.h"
@@ -165,15 +166,25 @@ TEST_F(ColourFileTest, TranslatedRowsGoThroughTheGraphTableOfTheRasterBlock) {
   const std::string path = Path("two.GRT");
   colourfix::WriteTo(path, fx);
 
-  CColTarnFile f(path.c_str());
-  ASSERT_TRUE(OpenAndRead(f, 1));
-  EXPECT_EQ(Param(f, KGV_RASTER_TYPE), 0.0);
-  EXPECT_EQ(Param(f, KGV_RASTER_THRESHOLD), 100.0);
-  const std::string translated = RowOf(f, 1, ROW_TRANSLATED);
-  ASSERT_EQ(translated.size(), 256u);
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(translated[i]), i < 100 ? 255 : 0) << i;
-  EXPECT_EQ(RowOf(f, 1, ROW_RAW), ramp);
-  EXPECT_EQ(RowOf(f, 1, ROW_INVERTED), ramp);
+  // A cached row is translated on its way out of the cache: the rows in the
+  // cache stay as stored.
+  for (bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "cached" : "uncached");
+    CColTarnFile f(path.c_str());
+    ASSERT_TRUE(OpenAndRead(f, 1));
+    if (cached) {
+      ASSERT_EQ(f.EnableReadCache(512, 0), 512u);
+    }
+    EXPECT_EQ(Param(f, KGV_RASTER_TYPE), 0.0);
+    EXPECT_EQ(Param(f, KGV_RASTER_THRESHOLD), 100.0);
+    for (DWORD row : {1u, 0u, 1u}) {
+      const std::string translated = RowOf(f, row, ROW_TRANSLATED);
+      ASSERT_EQ(translated.size(), 256u);
+      for (int i = 0; i < 256; ++i) EXPECT_EQ(static_cast<BYTE>(translated[i]), i < 100 ? 255 : 0) << i;
+      EXPECT_EQ(RowOf(f, row, ROW_RAW), ramp);
+      EXPECT_EQ(RowOf(f, row, ROW_INVERTED), ramp);
+    }
+  }
 }
 
 // No colour format keeps a zoom: a grey file's, like every other's, is what
@@ -581,6 +592,16 @@ TEST_F(ColourFileTest, CachedReadsAndCachedWritesGiveTheSameRows) {
   for (DWORD r = rows; r-- > 0;) order.push_back(r);
   for (DWORD r = 0; r < 3 * rows; r += 7) order.push_back(r % rows);
   for (DWORD r : order) ASSERT_EQ(RowOf(f, r), PatternRow(r, rowBytes)) << r;
+}
+
+// A row is read straight into the caller's row: a file that ends inside a
+// row must not hand out that row's missing bytes.
+TEST_F(ColourFileTest, AFileCutInsideARowGivesTheRowsBeforeTheCutAndRefusesTheRest) {
+  ColourFile fx;
+  fx.rows = 6;
+  fx.pixels = 40;
+  for (DWORD r = 0; r < fx.rows; ++r) fx.rowData.push_back(PatternRow(r, fx.pixels));
+  cutfile::ExpectRowsUpToTheCut(Path("cut.GRT"), colourfix::Build(fx), fx.rowData, 3);
 }
 
 TEST_F(ColourFileTest, OverviewPixelsOfSmallPictures) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/handle_table.h"
+#include "cut_file_reads.h"
 #include "file_size_limit.h"
 #include "faultbook/faultbook.h"
 #include "rigsetup/rigsetup.h"
@@ -526,6 +527,17 @@ TEST_F(SepFileTest, BadReadsAreRefused) {
   EXPECT_EQ(f.ReadRow(0, tiny, len, ROW_RAW), 0);
   EXPECT_EQ(f.ReadRow(3, b, len, ROW_RAW), 1);
   EXPECT_EQ(len, 10u);
+}
+
+// A plain row is read straight into the caller's row: a file that ends inside
+// a row must not hand out that row's missing bytes.
+TEST_F(SepFileTest, AFileCutInsideAPlainRowGivesTheRowsBeforeTheCutAndRefusesTheRest) {
+  SepFixture fx;
+  fx.pixels = 160;
+  fx.rows = Picture(6, fx.pixels, false);
+  std::vector<std::string> rows;
+  for (const Bytes& row : fx.rows) rows.emplace_back(row.begin(), row.end());
+  cutfile::ExpectRowsUpToTheCut(Name(), fx.Build(), rows, 3);
 }
 
 TEST_F(SepFileTest, BadHeadersAreRefusedOnRead) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "faultbook/faultbook.h"
+#include "guarded_bytes.h"
 #include "orv/machine_records.h"
 #include "patternio/parameter_api.h"
 #include "patternio/patternio.h"
@@ -235,6 +237,57 @@ TEST(TaggedDecoderTest, FormsAndPacketsDecodeAsStored) {
   tagged::DecodeWords(words, 4, 0, wout, 0, 4);
   EXPECT_EQ(wout[2], 0x123);
   EXPECT_EQ(wout[3], 0xFFF);
+}
+
+// A random stream of packets in units of the given top: runs and literals of
+// 0 to 40 units (past the 16 a short packet is written in), now and then cut
+// inside its last packet; bytes for 8 bits, words high byte first for 16.
+std::vector<BYTE> RandomStream(std::mt19937& random, unsigned top, size_t packets) {
+  std::vector<unsigned> units;
+  const unsigned first = random() % 8;
+  if (first == 0) units = {0, static_cast<unsigned>(random() % top)};  // one value for the whole row
+  if (first == 1) units = {top};                                       // stored unpacked
+  for (size_t p = 0; p < packets; ++p) {
+    const unsigned len = random() % 3 == 0 ? random() % 41 : random() % 10;
+    const bool literal = random() % 2 == 0;
+    if (p == 0 && first > 1 && !literal && len == 0) continue;  // would read as one value for the row
+    units.push_back(literal ? top + len : len);
+    for (unsigned k = 0; k < (literal ? len : 1); ++k) units.push_back(random() % top);
+  }
+  if (random() % 4 == 0 && !units.empty()) units.resize(random() % units.size());
+  std::vector<BYTE> bytes;
+  for (unsigned u : units) {
+    if (top == 32768) bytes.push_back(static_cast<BYTE>(u >> 8));
+    bytes.push_back(static_cast<BYTE>(u));
+  }
+  return bytes;
+}
+
+// The row decoders write short packets 16 units at a time and clear what the
+// stream does not cover: against the packet walk into a cleared row, for
+// streams and rows flush with a protected page at either end (a load or a
+// store past them faults), into a row that held other bytes.
+TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTheirRows) {
+  std::mt19937 random(58);
+  for (unsigned top : {128u, 32768u}) {
+    const size_t unitBytes = top == 128 ? 1 : 2;
+    for (int round = 0; round < 400; ++round) {
+      const std::vector<BYTE> stream = RandomStream(random, top, random() % 60);
+      const DWORD pixels = random() % 3 == 0 ? random() % 40 : random() % 700;
+      const size_t units = stream.size() / unitBytes;
+      SCOPED_TRACE(testing::Message() << (top == 128 ? "bytes" : "words") << ", round " << round << ", " << units
+                                      << " units, " << pixels << " pixels");
+      std::vector<BYTE> expected(pixels * unitBytes, 0);
+      if (top == 128) tagged::DecodeBytes(stream.data(), units, 0, expected.data(), 0, pixels);
+      else tagged::DecodeStoredWords(stream.data(), units, 0, reinterpret_cast<WORD*>(expected.data()), 0, pixels);
+      for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
+        const orvtest::GuardedBytes in(stream, edge), row(std::vector<BYTE>(expected.size(), 0xA5), edge);
+        if (top == 128) tagged::DecodeRowBytes(in.data(), units, row.data(), pixels);
+        else tagged::DecodeRowStoredWords(in.data(), units, reinterpret_cast<WORD*>(row.data()), pixels);
+        ASSERT_EQ(row.Bytes(), expected) << (edge == orvtest::GuardedBytes::Edge::End ? "flush with the end" : "flush with the start");
+      }
+    }
+  }
 }
 
 // Every one: no handle opens it, nothing hangs, the file stays as it was.

@@ -145,6 +145,11 @@ BOOL CReadCache::FillCache(DWORD firstRow, DWORD position) {
 }
 
 BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize) {
+  return ReadRow(row, destination, destinationSize,
+                 [](const BYTE* from, BYTE* to, DWORD bytes) { std::memcpy(to, from, bytes); });
+}
+
+BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize, const RowCopy& copy) {
   if (!m_bValid) return FALSE;
   const SCacheDescription& d = m_description;
   if (row >= d.dwRows) {
@@ -176,7 +181,7 @@ BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize) {
     m_dwNextRow = row + 1;
     return FALSE;
   }
-  std::memcpy(destination, m_pWindow + m_offsets[row], n);
+  copy(m_pWindow + m_offsets[row], static_cast<BYTE*>(destination), n);
   m_dwNextPosition = p + n;
   m_dwNextRow = row + 1;
   return TRUE;

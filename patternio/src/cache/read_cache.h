@@ -5,6 +5,7 @@
 // row back to row 0, because an endless engraving reads the pattern again and
 // again.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,11 @@ class ORV_EXPORT CReadCache {
   BOOL FillCache(DWORD firstRow, DWORD position);
   // Copies one row into destination, which holds destinationSize bytes.
   BOOL ReadRow(DWORD row, void* destination, DWORD destinationSize);
+  // The same with the row's bytes handed from the window to copy, which
+  // writes them into destination: a row that is changed on its way out is
+  // read and written once.
+  using RowCopy = std::function<void(const BYTE* from, BYTE* to, DWORD bytes)>;
+  BOOL ReadRow(DWORD row, void* destination, DWORD destinationSize, const RowCopy& copy);
   // Refills from the row after the last one delivered.
   BOOL Refresh();
   // Refills from the given row.

@@ -584,22 +584,25 @@ int CColTarnFile::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE row
     ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
     return 0;
   }
+  const bool translated = rowType == ROW_TRANSLATED;
+  if (translated) m_graphLookup.Use(m_abGraphTable, winsys::UsableVectorPath());
   if (m_pReadCache) {
-    if (!m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize())) return 0;
-  } else {
-    try {
-      // Straight into the caller's row with one pread.
-      if (CFile::ReadAt(GetRowpos(row), buffer.GetData(), length) < length) {
-        ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
-        return 0;
-      }
-    } catch (const CFileException&) {
+    // A translated row is translated on its way out of the window.
+    const auto translate = [this](const BYTE* from, BYTE* to, DWORD bytes) { m_graphLookup.LookUp(from, to, bytes); };
+    return translated ? m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize(), translate) != 0
+                      : m_pReadCache->ReadRow(row, buffer.GetData(), buffer.GetSize()) != 0;
+  }
+  try {
+    // Straight into the caller's row with one pread.
+    if (CFile::ReadAt(GetRowpos(row), buffer.GetData(), length) < length) {
       ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
       return 0;
     }
+  } catch (const CFileException&) {
+    ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
+    return 0;
   }
-  if (rowType == ROW_TRANSLATED)
-    orv::LookUpBytes(buffer.GetData(), buffer.GetData(), length, m_abGraphTable, winsys::UsableVectorPath());
+  if (translated) m_graphLookup.LookUp(buffer.GetData(), buffer.GetData(), length);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "colour/col_palette.h"
 #include "colour/raster_block.h"
 #include "file/file_io.h"
+#include "orv/byte_table.h"
 #include "sep/ssepheader.h"
 
 class ORV_EXPORT CColTarnFile : public CFileIO {
@@ -74,4 +75,5 @@ class ORV_EXPORT CColTarnFile : public CFileIO {
   DWORD m_dwDataStart = 0;
   CColPalette m_palette;
   std::unique_ptr<CBuffer> m_pPaletteView;
+  orv::PreparedByteTable m_graphLookup;  // the graph translation table, as last prepared
 };

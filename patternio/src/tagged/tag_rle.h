@@ -21,4 +21,9 @@ ORV_EXPORT int DecodeWords(const WORD* in, size_t inUnits, DWORD start, WORD* ta
 // The same for words stored high byte first, as the files hold them; in holds 2 x inUnits bytes.
 ORV_EXPORT int DecodeStoredWords(const BYTE* in, size_t inUnits, DWORD start, WORD* target, DWORD offset,
                                  DWORD count);
+// A whole row (start 0, offset 0): the same pixels, and the pixels the stream
+// does not cover cleared; faster, since short packets may be written whole
+// units at a time into pixels a later packet or the clearing writes again.
+ORV_EXPORT int DecodeRowBytes(const BYTE* in, size_t inUnits, BYTE* target, DWORD count);
+ORV_EXPORT int DecodeRowStoredWords(const BYTE* in, size_t inUnits, WORD* target, DWORD count);
 }  // namespace tagged

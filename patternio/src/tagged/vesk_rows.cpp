@@ -126,13 +126,13 @@ void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) {
 }
 
 void CFileVesk::DecodeRow(const BYTE* stored, DWORD storedBytes, BYTE* target, DWORD pixels) {
-  std::memset(target, 0, size_t{pixels} * BytesPerPixel());
+  // The row decoders clear the pixels the stream does not cover.
   if (m_eFileType == FT_D08 || m_eFileType == FT_G08) {
-    tagged::DecodeBytes(stored, storedBytes, 0, target, 0, pixels);
+    tagged::DecodeRowBytes(stored, storedBytes, target, pixels);
     return;
   }
   // A compressed 16-bit stream is stored high byte first, like the plain rows.
-  tagged::DecodeStoredWords(stored, storedBytes / 2, 0, reinterpret_cast<WORD*>(target), 0, pixels);
+  tagged::DecodeRowStoredWords(stored, storedBytes / 2, reinterpret_cast<WORD*>(target), pixels);
 }
 
 int CFileVesk::ReadRow(DWORD row, CBuffer& buffer, DWORD& length, ROWTYPE rowType) {

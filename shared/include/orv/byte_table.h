@@ -40,7 +40,9 @@ struct ByteSpan {
 
 #if defined(__x86_64__)
 
-struct ByteTable256 {
+// Aligned as the vector instructions need them, also where a caller built
+// without AVX makes or allocates them.
+struct alignas(64) ByteTable256 {
   __m512i t0, t1, t2, t3;
 };
 
@@ -54,7 +56,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i LookUp(con
                                 _mm512_permutex2var_epi8(t.t2, index, t.t3));
 }
 
-struct Avx2ByteTable {
+struct alignas(32) Avx2ByteTable {
   __m256i rows[16];  // [0, 8) entries 0 .. 127, [8, 16) 128 .. 255, each in both lanes
   int used = 16;     // 1, 2, 4, 8: only indices below 16 x used are looked up
 };
@@ -264,12 +266,62 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2Lookup& l, __m25
   return _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(l.span.fill)), looked, inside);
 }
 
+// A whole table, as a curve makes it, in 8 pairs of rows of 16: the second
+// row of a pair is the xor of the pair's two rows. The index's five low bits
+// look up both rows, the second with 16 less (which a shuffle gives 0 for
+// below 16), and the xor of the two is the entry; bits 5, 6 and 7 then pick
+// the pair by blends. Sixteen shuffles as the rows of a half of 128 take,
+// but their row indices are shared by all pairs: fewer steps in all.
+struct alignas(32) Avx2WholeTable {
+  __m256i rows[16];  // pair p at 2 p and 2 p + 1, each in both lanes
+};
+
+__attribute__((target("avx2"))) inline Avx2WholeTable LoadAvx2WholeTable(const unsigned char* table) {
+  Avx2WholeTable t;
+  for (int p = 0; p < 8; ++p) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 32 * p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 32 * p + 16));
+    t.rows[2 * p] = _mm256_broadcastsi128_si256(first);
+    t.rows[2 * p + 1] = _mm256_broadcastsi128_si256(_mm_xor_si128(first, next));
+  }
+  return t;
+}
+
+__attribute__((target("avx2"))) inline __m256i LookUp(const Avx2WholeTable& t, __m256i index) {
+  const __m256i inPair = _mm256_and_si256(index, _mm256_set1_epi8(0x1F));
+  const __m256i second = _mm256_sub_epi8(inPair, _mm256_set1_epi8(16));
+  __m256i pair[8];
+#pragma GCC unroll 8
+  for (int p = 0; p < 8; ++p)
+    pair[p] = _mm256_xor_si256(_mm256_shuffle_epi8(t.rows[2 * p], inPair), _mm256_shuffle_epi8(t.rows[2 * p + 1], second));
+  // A blend takes the top bit: bit 6 and bit 5 moved up to it.
+  const __m256i bit6 = _mm256_add_epi8(index, index), bit5 = _mm256_add_epi8(bit6, bit6);
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) pair[p] = _mm256_blendv_epi8(pair[2 * p], pair[2 * p + 1], bit5);
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(pair[0], pair[1], bit6), _mm256_blendv_epi8(pair[2], pair[3], bit6),
+                            index);
+}
+
+// 32 lookups a step, loads before stores (in == out holds); the tail is
+// scalar. The rows are made once a call, from the table's bytes.
+__attribute__((target("avx2"))) inline void LookUpWholeAvx2(const unsigned char* in, unsigned char* out, size_t n,
+                                                           const unsigned char* table) {
+  const Avx2WholeTable t = LoadAvx2WholeTable(table);
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), LookUp(t, x));
+  }
+  LookUpBytesScalar(in + i, out + i, n - i, table);
+}
+
 // 32 lookups a step, each step's loop made for the chosen form (l prepared
 // from table). Every step loads its 32 bytes before it stores any, so
 // in == out holds.
 __attribute__((target("avx2"))) inline void LookUpBytesAvx2(const unsigned char* in, unsigned char* out, size_t n,
                                                            const unsigned char* table, const Avx2Lookup& l) {
   if (l.kind == Avx2Lookup::kRuns) return LookUpRunsAvx2(in, out, n, l.runs);
+  if (l.kind == Avx2Lookup::kWhole) return LookUpWholeAvx2(in, out, n, table);
   WithRows(l.t.used, [&]<int Rows>() { LookUpSpanAvx2<Rows>(in, out, n, table, l.span, l.t); });
 }
 
@@ -282,6 +334,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline void LookUpBytesVb
     const __mmask64 live = n - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (n - i)) - 1;
     _mm512_mask_storeu_epi8(out + i, live, LookUp(t, _mm512_maskz_loadu_epi8(live, in + i)));
   }
+}
+
+// Whether LookUpBytesAvx2 would look the table up whole.
+__attribute__((target("avx2"))) inline bool IsWholeForAvx2(const unsigned char* table) {
+  return PrepareAvx2Lookup(table).kind == Avx2Lookup::kWhole;
 }
 #endif
 
@@ -331,5 +388,44 @@ inline void LookUpBytes(const unsigned char* in, unsigned char* out, size_t n, c
                         VectorPath path) {
   LookUpBytes(in, out, n, table, PrepareBytes(table, path));
 }
+
+// A table prepared once for the rows of many lookups by one path: what it
+// is (a copy, a whole table) is found once, not for each row. Use compares
+// the table and the path with those prepared and prepares again only when
+// one of them changed. It holds bytes only: the vectors are made by the
+// lookups themselves.
+class PreparedByteTable {
+ public:
+  void Use(const unsigned char* table, VectorPath path) {
+    if (prepared_ && path == path_ && std::memcmp(table, table_, sizeof table_) == 0) return;
+    std::memcpy(table_, table, sizeof table_);
+    path_ = path;
+    prepared_ = true;
+    identity_ = IsIdentity(table_);
+    whole_ = false;
+#if defined(__x86_64__)
+    if (path == VectorPath::Avx2 && !identity_) whole_ = IsWholeForAvx2(table_);
+#endif
+  }
+
+  // out[i] = table[in[i]] for n bytes by the path prepared; out may be in.
+  void LookUp(const unsigned char* in, unsigned char* out, size_t n) const {
+    if (identity_) {
+      if (out != in && n) std::memmove(out, in, n);
+      return;
+    }
+#if defined(__x86_64__)
+    if (path_ == VectorPath::Avx512Vbmi) return LookUpBytesVbmi(in, out, n, table_);
+    if (path_ == VectorPath::Avx2 && whole_) return LookUpWholeAvx2(in, out, n, table_);
+    if (path_ == VectorPath::Avx2) return LookUpBytesAvx2(in, out, n, table_, PrepareAvx2Lookup(table_));
+#endif
+    LookUpBytesScalar(in, out, n, table_);
+  }
+
+ private:
+  unsigned char table_[256] = {};
+  VectorPath path_ = VectorPath::Scalar;
+  bool prepared_ = false, identity_ = false, whole_ = false;
+};
 
 }  // namespace orv
