@@ -488,17 +488,22 @@ void PrintRatios(const std::vector<Case>& cases, const std::vector<orv::VectorPa
     std::printf("  %-68s", against.c_str());
     const double goal = GoalOf(c);
     std::string missed;
+    bool anyMeasured = false;  // a case the filter left out gets no verdict
     for (orv::VectorPath path : paths) {
       const bool runs = c.byPath || path == paths.front();
       const bool judged = path != orv::VectorPath::Scalar || paths.size() == 1;
       auto it = best.find(std::string(c.label) + "/" + orv::VectorPathName(path));
       const bool measured = it != best.end() && it->second.Measured();
       const double ratio = !measured ? 0.0 : c.cold ? it->second.MedianPairRatio() : it->second.Ratio();
+      anyMeasured = anyMeasured || measured;
       if (measured) std::printf(" %12.2f", ratio);
       else std::printf(" %12s", runs ? "-" : "");
-      if (runs && judged && ratio < goal) missed += std::string(missed.empty() ? "" : ", ") + orv::VectorPathName(path);
+      if (runs && judged && measured && ratio < goal) missed += std::string(missed.empty() ? "" : ", ") + orv::VectorPathName(path);
     }
-    if (goal > 0) std::printf("   %.2f %s%s", goal, missed.empty() ? "met" : "NOT met on ", missed.c_str());
+    if (goal > 0 && anyMeasured)
+      std::printf("   %.2f %s%s", goal, missed.empty() ? "met" : "NOT met on ", missed.c_str());
+    else if (goal > 0)
+      std::printf("   %.2f not measured", goal);
     std::printf("\n");
   }
   std::fflush(stdout);
