@@ -699,6 +699,11 @@ class AppRunStops : public AppRunVariants {
     duringRun_ = nullptr;
     ASSERT_TRUE(pressed) << "the action took only " << lastInsideMs_ << " ms";
     EXPECT_FALSE(continueOfferedInside_) << "Continue offered while it could not be taken";
+    ExpectEndedSafely(pressedAt);
+  }
+  // The run ended within a second of the machine's time after the stop, the
+  // machine safe, before the run's end.
+  void ExpectEndedSafely(uint64_t pressedAt) {
     EXPECT_LT(winsys::NowMs() - pressedAt, 1000u) << "the run ended within a second of the stop";
     EXPECT_FALSE(app_->IsRunGoingOn());
     EXPECT_EQ(LastShutterCommand(), "Bc") << "the shutter closed";
@@ -747,6 +752,33 @@ TEST_F(AppRunStops, AStopAtAnyMomentOfAContinueEndsTheRun) {
           Click(page, uires::IDC_CONTINUE);
         },
         atMs, kStopWays[0]);
+  }
+  messages_.Expect(24, IDNO);
+  ExitInOrder();
+}
+
+// And at the start of the run, while the machine prepares it.
+TEST_F(AppRunStops, AStopAtAnyMomentOfTheStartEndsTheRun) {
+  for (const uint64_t atMs : {0, 700, 1400}) {
+    SCOPED_TRACE(std::to_string(atMs) + " ms after OK");
+    uint64_t okAt = 0, pressedAt = 0;
+    bool pressed = false;
+    duringRun_ = [&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (pressed || !page.IsRunActive() || (!progress_.empty() && progress_.back() > 0)) return;
+      if (winsys::NowMs() - okAt < atMs) return;
+      pressed = true;
+      pressedAt = winsys::NowMs();
+      messages_.Expect(0);  // the run was stopped by the operator
+      kStopWays[0].press(sheet);
+    };
+    iocards::sim::ClearRecords();
+    Output([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      okAt = winsys::NowMs();
+      PressOK(sheet, page);
+    });
+    duringRun_ = nullptr;
+    ASSERT_TRUE(pressed) << "the first rows came before " << atMs << " ms";
+    ExpectEndedSafely(pressedAt);
   }
   messages_.Expect(24, IDNO);
   ExitInOrder();
