@@ -122,7 +122,9 @@ class SessionEndApp : public AppRunTest {
     EXPECT_FALSE(Frame()->isVisible()) << "the main window closed";
     ASSERT_TRUE(boxes_.Asked(kSaveQuestion)) << "the real question was asked";
     for (const NotedBoxes::Box& box : boxes_.boxes) {
-      if (box.text.starts_with(kSaveQuestion)) EXPECT_EQ(box.answer, IDCANCEL) << "closed as Cancel";
+      if (box.text.starts_with(kSaveQuestion)) {
+        EXPECT_EQ(box.answer, IDCANCEL) << "closed as Cancel";
+      }
     }
     const std::string log = orvtest::ReadFile(home_.File("orv.log"));
     EXPECT_NE(log.find("CSessionEnd: no answer within 0.3 s, the question closes as Cancel"), std::string::npos);

@@ -67,15 +67,15 @@ wait_for '[ -n "$(window "Choose pattern")" ]' 100 || fail "Ctrl+F2 opened no ad
 # The found list's first file to the chosen ones, then OK.
 dialog="$(window "Choose pattern")"
 xdotool windowfocus --sync "$dialog" key alt+f Down
-sleep 0.3
+sleep 0.5
 xdotool windowfocus --sync "$dialog" key alt+a
-sleep 0.3
+sleep 0.5
 shot() { import -window root "$out/changed_job_${mode}_$1.png"; }
 shot chosen
 xdotool windowfocus --sync "$dialog" key Return
 wait_for '[ -z "$(window "Choose pattern")" ]' 100 || fail "the add-files dialog stayed open"
 # Alt+K: the remark, edited, once the form shows the file.
-sleep 1
+sleep 2
 xdotool windowfocus --sync "$main" key alt+k
 sleep 0.3
 xdotool key ctrl+a
