@@ -3,7 +3,6 @@
 // the message loop and the exit; a session end at any moment ends it in order.
 
 #include <QApplication>
-#include <QMainWindow>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,10 +13,10 @@
 #include "cylmain/app/display_check.h"
 #include "cylmain/app/engr_app.h"
 #include "cylmain/app/session_end.h"
+#include "cylmain/app/session_end_close.h"
 #include "cylmain/app/startup_sweep.h"
 #include "faultbook/faultbook.h"
 #include "framework/qt_sinks.h"
-#include "uires/resource_ids.h"
 #include "winsys/winsys.h"
 
 namespace {
@@ -65,14 +64,7 @@ int main(int argc, char** argv) {
   RemoveStartupLeftovers();
 
   CEngrApp app;
-  // The window closes as the close command does, so the shutdown runs in
-  // order; not under a run, which the closed Output sheet is still ending.
-  sessionEnd.SetCloseAction([&app] {
-    if (app.IsRunGoingOn()) return CSessionEnd::Close::kLater;
-    app.HandleCommand(uires::ID_APP_EXIT);
-    return app.MainWindow() && app.MainWindow()->isVisible() ? CSessionEnd::Close::kKept
-                                                             : CSessionEnd::Close::kClosed;
-  });
+  sessionEnd.SetCloseAction(ExitCommandClose(app));
   app.InstallMessagePump();
   app.InstallIdleProcessing();
   app.SetCommandLine(std::vector<std::string>(argv + 1, argv + argc));

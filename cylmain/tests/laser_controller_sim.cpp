@@ -40,22 +40,38 @@ bool LaserControllerSim::HangUp() {
   return true;
 }
 
-void LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
+bool LaserControllerSim::Write(const std::vector<BYTE>& bytes) {
   size_t done = 0;
+  auto lastProgress = std::chrono::steady_clock::now();
   while (done < bytes.size()) {
+    if (quit_) return false;
     const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) done += static_cast<size_t>(n);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      lastProgress = std::chrono::steady_clock::now();
+      continue;
+    }
+    // A line that takes nothing for a while has nobody reading it: the rest
+    // is dropped, as a real line drops what its reader does not take.
+    if (std::chrono::steady_clock::now() - lastProgress > kFullLineWait) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
 }
 
-void LaserControllerSim::WriteAtLinePace(const std::vector<BYTE>& bytes) {
+size_t LaserControllerSim::Unread() const {
+  int waiting = 0;
+  if (slaveKeep_ < 0 || ::ioctl(slaveKeep_, FIONREAD, &waiting) != 0 || waiting < 0) return 0;
+  return static_cast<size_t>(waiting);
+}
+
+bool LaserControllerSim::WriteAtLinePace(const std::vector<BYTE>& bytes) {
   // Each byte at its time on the line: a sleep that overshoots on a busy
   // machine makes the next byte follow at once, not the whole frame late.
   timespec next{};
   ::clock_gettime(CLOCK_MONOTONIC, &next);
   for (BYTE byte : bytes) {
-    Write({byte});
+    if (!Write({byte})) return false;
     next.tv_nsec += 87'000;
     if (next.tv_nsec >= 1'000'000'000) {
       next.tv_nsec -= 1'000'000'000;
@@ -64,6 +80,7 @@ void LaserControllerSim::WriteAtLinePace(const std::vector<BYTE>& bytes) {
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
     }
   }
+  return true;
 }
 
 void LaserControllerSim::WriteStatus(const std::array<int16_t, 11>& words) {
@@ -72,7 +89,8 @@ void LaserControllerSim::WriteStatus(const std::array<int16_t, 11>& words) {
     sent_.push_back(words);
   }
   const lasers::StatusFrame frame = lasers::BuildStatus(words);
-  WriteAtLinePace({frame.begin(), frame.end()});
+  // Nobody reads the line: the frame would only wait in it, or not fit.
+  if (Unread() + frame.size() > kUnreadLimit || !WriteAtLinePace({frame.begin(), frame.end()})) ++dropped_;
 }
 
 void LaserControllerSim::StartEcho(int frames) { echoLeft_ = frames; }

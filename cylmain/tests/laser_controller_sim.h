@@ -32,13 +32,23 @@ class LaserControllerSim {
   // empty with a hang-up for ever. The line can be opened again afterwards.
   bool HangUp();
 
-  // Raw bytes to the monitor at once.
-  void Write(const std::vector<BYTE>& bytes);
+  // Raw bytes to the monitor at once, waiting while the line's buffer is
+  // full; false when it stayed full for kFullLineWait (the rest is dropped)
+  // or the controller is ending.
+  bool Write(const std::vector<BYTE>& bytes);
   // Byte by byte at the pace of the line (115200 baud, 8N1: one byte each
-  // 87 microseconds), waiting while the line's buffer is full.
-  void WriteAtLinePace(const std::vector<BYTE>& bytes);
-  // A valid status frame at the line's pace; kept in Sent().
+  // 87 microseconds), as Write.
+  bool WriteAtLinePace(const std::vector<BYTE>& bytes);
+  // A valid status frame at the line's pace; kept in Sent(). Dropped when
+  // more than kUnreadLimit bytes would wait in the line unread.
   void WriteStatus(const std::array<int16_t, 11>& words);
+  // Status frames dropped because nobody read the line.
+  int Dropped() const { return dropped_; }
+  // Bytes written that the other end has not read yet.
+  size_t Unread() const;
+
+  static constexpr std::chrono::milliseconds kFullLineWait{100};
+  static constexpr size_t kUnreadLimit = 4096;
   // Answers `frames` times, about every 15 ms, with a valid status holding
   // the set-points of the last command (0 before any) and the frame's number
   // as temperature.
@@ -70,6 +80,7 @@ class LaserControllerSim {
   std::atomic<bool> recording_{true};
   std::atomic<bool> healthy_{false};
   std::atomic<bool> quit_{false};
+  std::atomic<int> dropped_{0};
   std::thread thread_;
 };
 

@@ -33,14 +33,28 @@ void RecordUserStop(const char* action) {
   }
 }
 
+// The waits of a pause or a continue pump messages, so a stop can arrive in
+// them: it has ended the run, and nothing after the wait may take that back.
+// The machine is left as the stop left it (shutter closed, drum off).
+bool StoppedMeanwhile(int stateBefore, const char* action) {
+  if (Lib().engraveState == stateBefore) return false;
+  ORVDEVIC_SetShutterOpen(FALSE);
+  ORVDEVIC_MotorOff();
+  ORVERROR_WriteToLOGFile("ORVLYXIO_UserAction '%s' ; stopped while it was being taken \n", action);
+  return true;
+}
+
 void Pause() {
   LibraryState& lib = Lib();
   if (lib.engraveState == ENGRAVESTATE_RUNNING) {
     ORVERROR_WriteToLOGFile("ORVLYXIO_UserAction 'PAUSE' \n");
     ORVDEVIC_WaitForTurnOffPossible();
+    if (StoppedMeanwhile(ENGRAVESTATE_RUNNING, "PAUSE")) return;
     ORVDEVIC_WaitForTurnOffPossible();
+    if (StoppedMeanwhile(ENGRAVESTATE_RUNNING, "PAUSE")) return;
     ORVDEVIC_SetShutterOpen(FALSE);
     ORVDEVIC_MotorOff();
+    if (StoppedMeanwhile(ENGRAVESTATE_RUNNING, "PAUSE")) return;
     SetEngraveState(ENGRAVESTATE_PAUSED);
     if (lib.engine) {
       lib.engine->SetPauseMode(TRUE);
@@ -72,15 +86,19 @@ void Continue() {
   ORVERROR_WriteToLOGFile("CONTINUE \n");
   ORVDEVIC_SetQuit();
   winsys::Sleep(100);
-  if (!ORVDEVIC_GetDeviceReady()) {
+  const BOOL ready = ORVDEVIC_GetDeviceReady();
+  if (StoppedMeanwhile(ENGRAVESTATE_PAUSED, "CONTINUE")) return;
+  if (!ready) {
     ReportPendingError();
     return;
   }
   SetEngraveState(ENGRAVESTATE_STARTING);
   BOOL laser = ORVDEVIC_SetLaserPowerOn(TRUE);
+  if (StoppedMeanwhile(ENGRAVESTATE_STARTING, "CONTINUE")) return;
   if (HDWSETUP_GetSetupValue(SETUP_SCREEN_AIR) != 0.0) ORVDEVIC_SetFixrolScreenPressureOn(TRUE);
   double umfang = lib.setup ? lib.setup->dbUmfang : 0.0;
   BOOL drum = ORVDEVIC_StartingUp(lib.currentSpeedMS, lib.currentSpeedMS, umfang);
+  if (StoppedMeanwhile(ENGRAVESTATE_STARTING, "CONTINUE")) return;
   // Engraving resumes only on a lit laser and a drum at speed; otherwise the
   // run stays paused so that the operator can try again.
   if (laser == TRUE && drum == TRUE) {

@@ -96,30 +96,35 @@ void CSessionEnd::CloseOpenBoxes() {
 
 void CSessionEnd::EndQuestions() {
   m_bQuestionsEnded = true;
-  ORVERROR_WriteToLOGFile("CSessionEnd: no answer within %u s, the question closes as Cancel and nothing is saved \n",
-                          static_cast<unsigned>(kQuestionLimitMs / 1000));
+  ORVERROR_WriteToLOGFile("CSessionEnd: no answer within %.1f s, the question closes as Cancel and nothing is saved \n",
+                          static_cast<double>(m_nQuestionLimitMs) / 1000.0);
   CloseOpenBoxes();
 }
 
 void CSessionEnd::OnTick() {
   if (!m_bRequested) return;
   if (QuestionOpen()) {
-    if (winsys::NowMs() - std::max(m_nRequestedMs, m_nQuestionSinceMs) >= kQuestionLimitMs) EndQuestions();
+    if (winsys::NowMs() - std::max(m_nRequestedMs, m_nQuestionSinceMs) >= m_nQuestionLimitMs) EndQuestions();
     return;
   }
   if (QApplication::activeModalWidget()) {
     CloseOpenBoxes();
     return;
   }
-  // The close runs its question's loop, where this tick comes again: the
-  // window is closing already.
+  // The close may ask its question in a loop of its own. It runs from the
+  // event loop, not inside this tick: a timer is not delivered again while
+  // its own handler runs, and the ticks keep the question's limit.
   if (m_bClosing) return;
   m_bClosing = true;
-  const Close result = m_Close ? m_Close() : Close::kClosed;
+  QMetaObject::invokeMethod(this, [this] { RunClose(); }, Qt::QueuedConnection);
+}
+
+void CSessionEnd::RunClose() {
+  const Close result = m_bRequested && m_Close ? m_Close() : Close::kClosed;
   m_bClosing = false;
   if (result == Close::kLater) return;
   m_Timers.KillTimer(kTickTimer);
-  if (result == Close::kKept) {
+  if (result == Close::kKept && m_bRequested) {
     // The operator chose to go on: the program runs as before the signal.
     ORVERROR_WriteToLOGFile("CSessionEnd: the main window was kept open, the program goes on \n");
     m_bRequested = false;

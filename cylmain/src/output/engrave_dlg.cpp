@@ -14,6 +14,7 @@
 
 #include "burnjob/burnjob.h"
 #include "cylmain/app/engr_app.h"
+#include "cylmain/app/session_end.h"
 #include "cylmain/controls/edit_ex.h"
 #include "cylmain/controls/led_button.h"
 #include "cylmain/controls/led_control.h"
@@ -47,6 +48,7 @@ namespace {
 constexpr DWORD MSG_LASER_SWITCHED_OFF = 80;
 constexpr DWORD ERR_USER_STOP = 2002;
 constexpr const char* kStoppedByOperator = "The run was stopped by the operator. The job is not finished.";
+constexpr const char* kStoppedBySessionEnd = "The run was stopped by the session end. The job is not finished.";
 constexpr const char* kStopPausedRun = "The run is paused. Stop it? The job is not finished.";
 constexpr DWORD MSG_SAVING_PATTERN_DATA = 4519;
 constexpr DWORD ERR_SYSTEM_STATUS = 4914;
@@ -433,7 +435,7 @@ void CEngraveDlg::OnAlarmState(bool alarm) {
     return;
   }
   globals.laserWarned = false;
-  if (m_bRunActive) EnableWindow(IDC_CONTINUE, true);
+  if (m_bRunActive) EnableContinueButton(TRUE);
   else SetSheetOkEnabled(true);
 }
 
@@ -530,7 +532,7 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
     setup.bAutoPowerOff = IsDlgButtonChecked(IDC_AUTO_POWER_OFF) == 1 ? 1 : 0;
     orv::CopyText(setup.szText, "test");
     SetEngravingRunning(true);
-    m_bStopAsked = false;
+    m_bStopAsked = m_bStopBySessionEnd = false;
     const CValueChanges changes(doc);
     rc = m_pEngine->EngraveAllFiles(&setup, CallbackContextOf(this));
     m_bPaused = false;
@@ -555,7 +557,8 @@ void CEngraveDlg::RunLoop(CEngraveSetup& setup) {
 void CEngraveDlg::ShowRunEnd() {
   if (m_bStopAsked && ORVERROR_GetLastError() == ERR_USER_STOP) {
     ORVERROR_ClearError();
-    faultbook::ShowText(faultbook::MessageKind::Message, kStoppedByOperator, "", MB_OK);
+    faultbook::ShowText(faultbook::MessageKind::Message, m_bStopBySessionEnd ? kStoppedBySessionEnd : kStoppedByOperator,
+                        "", MB_OK);
   } else {
     ORVERROR_ShowError();
   }
@@ -589,13 +592,17 @@ void CEngraveDlg::OnPause() {
   CGuard guard(m_bInPause);
   KillTimer(engrave::kTimerNormal);
   if (DisplayAllowed()) EnableWindow(IDC_DISPLAY, true);
-  EnableWindow(IDC_CONTINUE, true);
   EnableWindow(IDC_PAUSE, false);
   SetSheetOkEnabled(false);
   if (m_bRunActive) {
     m_bPaused = true;
+    // Offered once the drum stands: a Continue inside the pause's waits
+    // would find no pause to continue.
+    EnableWindow(IDC_CONTINUE, false);
     m_pEngine->UserAction(USERACTION_PAUSE);
+    if (m_bCancelled) return;
   }
+  EnableWindow(IDC_CONTINUE, true);
 }
 
 void CEngraveDlg::OnContinue() {
@@ -620,6 +627,9 @@ void CEngraveDlg::OnCancel() {
   HDWSETUP_SetSetupValue(SETUP_SCREEN_AIR, m_nDrumType);
   if (m_bRunActive) {
     m_bStopAsked = true;
+    const CSessionEnd* end = CSessionEnd::Current();
+    m_bStopBySessionEnd = end && end->Requested();
+    if (m_bStopBySessionEnd) ORVERROR_WriteToLOGFile("CEngraveDlg: the session end stops the run \n");
     m_pEngine->UserAction(USERACTION_STOP);
   }
   KillTimer(engrave::kTimerNormal);
@@ -629,7 +639,8 @@ void CEngraveDlg::OnCancel() {
 
 bool CEngraveDlg::OnQueryCancel() {
   if (!m_bRunActive || !m_bPaused) return true;
-  return faultbook::ShowText(faultbook::MessageKind::Question, kStopPausedRun, "", MB_YESNO) == IDYES;
+  // A stop by mistake costs the job: Enter answers No.
+  return faultbook::ShowText(faultbook::MessageKind::Question, kStopPausedRun, "", MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void CEngraveDlg::OnDisplay() {
@@ -725,4 +736,7 @@ void CEngraveDlg::OnEngineMessage(DWORD code) {
 }
 
 void CEngraveDlg::EnablePauseButton(BOOL enable) { EnableWindow(IDC_PAUSE, enable != FALSE); }
-void CEngraveDlg::EnableContinueButton(BOOL enable) { EnableWindow(IDC_CONTINUE, enable != FALSE); }
+void CEngraveDlg::EnableContinueButton(BOOL enable) {
+  // Not while a pause or a continue is being taken: a press would be dropped.
+  EnableWindow(IDC_CONTINUE, enable != FALSE && !m_bInPause && !m_bInContinue);
+}

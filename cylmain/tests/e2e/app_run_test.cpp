@@ -4,7 +4,9 @@
 // exit checked from the outside.
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <set>
 #include <QMenuBar>
 #include <QProcess>
@@ -24,6 +26,7 @@
 #include "cylmain/panel/disp_vesk.h"
 #include "cylmain/views/screen_view.h"
 #include "framework/property_sheet.h"
+#include "framework/qt_sinks.h"
 #include "iocards/sim_machine.h"
 #include "patternio/parameter_api.h"
 #include "rigsetup/rigsetup.h"
@@ -771,6 +774,187 @@ TEST_F(AppRunVariants, InAPauseEscapeAndTheCloseAskWhileRunningEscapeStopsAtOnce
   messages_.Expect(24, IDNO);  // a stopped run leaves the job unsaved: closing asks
 }
 
+// The shutter command the machine got last ("Bo" open, "Bc" closed).
+std::string LastShutterCommand() {
+  std::string last;
+  for (const iocards::CommandRecord& command : iocards::sim::Commands())
+    if (command.text == "Bo" || command.text == "Bc") last = command.text;
+  return last;
+}
+
+// The ways the operator stops a run from the sheet: its Cancel clicked,
+// Escape (which asks in a pause, answered Yes), Space on the focused Cancel.
+struct StopWay {
+  const char* name;
+  bool asks;
+  void (*press)(framework::PropertySheet&);
+};
+constexpr StopWay kStopWays[] = {
+    {"Cancel clicked", false, [](framework::PropertySheet& s) { QTest::mouseClick(s.CancelButton(), Qt::LeftButton); }},
+    {"Escape answered Yes", true, [](framework::PropertySheet& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+    {"Space on the focused Cancel", false,
+     [](framework::PropertySheet& s) {
+       s.CancelButton()->setFocus();
+       QTest::keyClick(s.CancelButton(), Qt::Key_Space);
+     }},
+};
+
+class AppRunStops : public AppRunVariants {
+ protected:
+  void SetUp() override {
+    AppRunVariants::SetUp();
+    WritePattern("JOB.SEP");
+    StartWithJob({"JOB.SEP"});
+    // A run that a stop did not end is a failure long before its natural end.
+    session_.runLimitMs = 240'000;
+  }
+
+  // At half the drum `enter` runs: it presses Pause or Continue, whose waits
+  // pump, and calls Open() when the moments begin. At the pump `atMs` after
+  // that, inside `enter`, the stop is pressed `way`'s way. The run must end
+  // within a second of the machine's time after the press, with the shutter
+  // closed and the drum off, before its end.
+  void StopInside(const std::function<void(CEngraveDlg&)>& enter, uint64_t atMs, const StopWay& way) {
+    SCOPED_TRACE(std::string(way.name) + " at " + std::to_string(atMs) + " ms");
+    bool entered = false, pressed = false;
+    uint64_t pressedAt = 0;
+    continueOfferedInside_ = false;
+    AtHalf([&](framework::PropertySheet&, CEngraveDlg& page) {
+      entered = true;
+      enter(page);
+      inside_ = false;
+      lastInsideMs_ = winsys::NowMs() - openedAt_;
+    });
+    const SheetStep atHalf = duringRun_;
+    duringRun_ = [&, atHalf](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (!entered) return atHalf(sheet, page);
+      if (!inside_ || pressed) return;
+      continueOfferedInside_ = continueOfferedInside_ || page.IsItemEnabled(uires::IDC_CONTINUE);
+      if (winsys::NowMs() - openedAt_ < atMs) return;
+      pressed = true;
+      pressedAt = winsys::NowMs();
+      if (way.asks) messages_.Expect(0, IDYES);  // stop the paused run?
+      messages_.Expect(0);                       // the run was stopped by the operator
+      way.press(sheet);
+    };
+    iocards::sim::ClearRecords();
+    Output(PressOK);
+    duringRun_ = nullptr;
+    ASSERT_TRUE(pressed) << "the action took only " << lastInsideMs_ << " ms";
+    EXPECT_FALSE(continueOfferedInside_) << "Continue offered while it could not be taken";
+    ExpectEndedSafely(pressedAt);
+  }
+  // The run ended within a second of the machine's time after the stop, the
+  // machine safe, before the run's end.
+  void ExpectEndedSafely(uint64_t pressedAt) {
+    EXPECT_LT(winsys::NowMs() - pressedAt, 1000u) << "the run ended within a second of the stop";
+    EXPECT_FALSE(app_->IsRunGoingOn());
+    EXPECT_EQ(LastShutterCommand(), "Bc") << "the shutter closed";
+    EXPECT_EQ(iocards::sim::DrumTargetRpm(), 0.0) << "the drum off";
+    EXPECT_LT(progress_.back(), progressTotal_) << "stopped before the end";
+    EXPECT_TRUE(messages_.expected.empty());
+    messages_.expected.clear();
+  }
+  void Open() {
+    inside_ = true;
+    openedAt_ = winsys::NowMs();
+  }
+
+  bool inside_ = false;
+  uint64_t openedAt_ = 0, lastInsideMs_ = 0;
+  bool continueOfferedInside_ = false;
+};
+
+// A Pause takes a few seconds of the machine's time (its two waits for the
+// drum); a stop at any moment of them ends the run, and Continue is not
+// offered before the Pause has been taken. The program can exit afterwards.
+TEST_F(AppRunStops, AStopAtAnyMomentOfAPauseEndsTheRun) {
+  for (const StopWay& way : kStopWays) {
+    for (const uint64_t atMs : {0, 900, 2200}) {
+      StopInside(
+          [this](CEngraveDlg& page) {
+            Open();
+            Click(page, uires::IDC_PAUSE);
+          },
+          atMs, way);
+    }
+  }
+  messages_.Expect(24, IDNO);  // a stopped run leaves the job unsaved: closing asks
+  ExitInOrder();
+}
+
+// The same inside a Continue: its wait and the drum's start-up.
+TEST_F(AppRunStops, AStopAtAnyMomentOfAContinueEndsTheRun) {
+  // The emulated drum's start-up pumps only in its first tenth of a second.
+  for (const uint64_t atMs : {0, 110}) {
+    StopInside(
+        [this](CEngraveDlg& page) {
+          Click(page, uires::IDC_PAUSE);
+          EXPECT_TRUE(page.IsItemEnabled(uires::IDC_CONTINUE)) << "Continue offered once the Pause is taken";
+          Open();
+          Click(page, uires::IDC_CONTINUE);
+        },
+        atMs, kStopWays[0]);
+  }
+  messages_.Expect(24, IDNO);
+  ExitInOrder();
+}
+
+// And at the start of the run, while the machine prepares it.
+TEST_F(AppRunStops, AStopAtAnyMomentOfTheStartEndsTheRun) {
+  for (const uint64_t atMs : {0, 700, 1400}) {
+    SCOPED_TRACE(std::to_string(atMs) + " ms after OK");
+    uint64_t okAt = 0, pressedAt = 0;
+    bool pressed = false;
+    duringRun_ = [&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      if (pressed || !page.IsRunActive() || (!progress_.empty() && progress_.back() > 0)) return;
+      if (winsys::NowMs() - okAt < atMs) return;
+      pressed = true;
+      pressedAt = winsys::NowMs();
+      messages_.Expect(0);  // the run was stopped by the operator
+      kStopWays[0].press(sheet);
+    };
+    iocards::sim::ClearRecords();
+    Output([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+      okAt = winsys::NowMs();
+      PressOK(sheet, page);
+    });
+    duringRun_ = nullptr;
+    ASSERT_TRUE(pressed) << "the first rows came before " << atMs << " ms";
+    ExpectEndedSafely(pressedAt);
+  }
+  messages_.Expect(24, IDNO);
+  ExitInOrder();
+}
+
+// In a pause Escape asks in a real box whose default is No: Escape then
+// Enter keeps the run, which then goes to its end.
+TEST_F(AppRunVariants, InAPauseEscapeThenEnterKeepsTheRun) {
+  WritePattern("JOB.SEP");
+  StartWithJob({"JOB.SEP"});
+  framework::QtMessageSink boxes;
+  bool asked = false, kept = false;
+  AtHalf([&](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    Click(page, uires::IDC_PAUSE);
+    faultbook::SetMessageSink(&boxes);
+    QTimer::singleShot(0, [&asked] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      asked = box && box->text().startsWith("The run is paused. Stop it?");
+      if (box) QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    faultbook::SetMessageSink(&messages_);
+    kept = sheet.isVisible() && page.IsRunActive() && !page.IsCancelled();
+    Click(page, uires::IDC_CONTINUE);
+  });
+  iocards::sim::ClearRecords();
+  Output(PressOK);
+  duringRun_ = nullptr;
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(kept) << "Enter answered No";
+  EXPECT_EQ(progress_.back(), progressTotal_) << "the run went to its end";
+}
+
 // A session end during a run cancels it as the sheet's Cancel does (the
 // program's loop then closes the window once the run has ended).
 TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
@@ -782,7 +966,7 @@ TEST_F(AppRunVariants, ASessionEndDuringARunCancelsIt) {
     runOnAtTheRequest = app_->IsRunGoingOn();
     end.Request();
   });
-  messages_.Expect(0);  // the operator's stop, told as such
+  messages_.Expect(0);  // the stop by the session end, told as such
   Output(PressOK);
   duringRun_ = nullptr;
   EXPECT_TRUE(runOnAtTheRequest);

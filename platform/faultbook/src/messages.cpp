@@ -26,14 +26,15 @@ const char* KindName(faultbook::MessageKind kind) {
 }
 
 // The low four bits choose the buttons; icon and default-button flags above
-// them do not change the set.
+// them do not change the set, the default-button flag chooses the answer.
 int DefaultAnswerFor(UINT buttons) {
+  const bool second = (buttons & MB_DEFBUTTON2) != 0;
   switch (buttons & 0x0F) {
-    case MB_OKCANCEL: return IDOK;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
+    case MB_ABORTRETRYIGNORE: return second ? IDRETRY : IDABORT;
     case MB_YESNOCANCEL:
-    case MB_YESNO: return IDYES;
-    case MB_RETRYCANCEL: return IDRETRY;
+    case MB_YESNO: return second ? IDNO : IDYES;
+    case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
     default: return IDOK;
   }
 }

@@ -114,12 +114,14 @@ TEST_F(FaultbookTest, HeadlessDefaultAnswersTheDefaultButtonAndLogs) {
   EXPECT_EQ(ORVERROR_ShowQuestionEx(2002, nullptr), IDYES);
   EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, MB_YESNOCANCEL), IDYES);
   EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, MB_OK), IDOK);
-  // The first button of each set; flags above the set (an icon) do not change it.
+  // The first button of each set; an icon above the set does not change it,
+  // the second-button flag chooses the second.
   const struct {
     UINT buttons;
     int answer;
   } cases[] = {{MB_OKCANCEL, IDOK},          {MB_ABORTRETRYIGNORE, IDABORT}, {MB_YESNO, IDYES},
-               {MB_RETRYCANCEL, IDRETRY},    {MB_YESNO | 0x20, IDYES},       {MB_RETRYCANCEL | 0x130, IDRETRY}};
+               {MB_RETRYCANCEL, IDRETRY},    {MB_YESNO | 0x20, IDYES},       {MB_RETRYCANCEL | 0x30, IDRETRY},
+               {MB_YESNO | MB_DEFBUTTON2, IDNO}, {MB_RETRYCANCEL | 0x130, IDCANCEL}, {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}};
   for (const auto& c : cases) EXPECT_EQ(ORVERROR_ShowMessage(2002, nullptr, c.buttons), c.answer) << c.buttons;
   std::string log = orvtest::ReadFile(ORVERROR_GetLogFilePath());
   EXPECT_NE(log.find("QUESTION 2002"), std::string::npos);

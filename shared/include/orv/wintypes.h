@@ -33,6 +33,8 @@ constexpr UINT MB_ABORTRETRYIGNORE = 2;
 constexpr UINT MB_YESNOCANCEL = 3;
 constexpr UINT MB_YESNO = 4;
 constexpr UINT MB_RETRYCANCEL = 5;
+// Above the button set: the second button is the default one.
+constexpr UINT MB_DEFBUTTON2 = 0x100;
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;

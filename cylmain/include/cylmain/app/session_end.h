@@ -44,6 +44,8 @@ class ORV_EXPORT CSessionEnd : public QObject {
   // How long a session end leaves a question to the operator, counted from
   // the later of the signal and the question.
   static constexpr uint64_t kQuestionLimitMs = 30'000;
+  // Another limit (tests on real time take a short one).
+  void SetQuestionLimitMs(uint64_t ms) { m_nQuestionLimitMs = ms; }
 
   // While one exists, the session end leaves every box to the operator, up
   // to the limit; then its box closes as Cancel and TimedOut says so.
@@ -70,6 +72,7 @@ class ORV_EXPORT CSessionEnd : public QObject {
  private:
   void CloseOpenBoxes();
   void OnTick();
+  void RunClose();
   bool QuestionOpen() const { return m_nQuestions > 0 && !m_bQuestionsEnded; }
   void EndQuestions();
 
@@ -81,6 +84,7 @@ class ORV_EXPORT CSessionEnd : public QObject {
   int m_nQuestions = 0;
   uint64_t m_nRequestedMs = 0;
   uint64_t m_nQuestionSinceMs = 0;  // the newest open question's
+  uint64_t m_nQuestionLimitMs = kQuestionLimitMs;
   bool m_bQuestionsEnded = false;
   bool m_bClosing = false;
 };

@@ -155,6 +155,7 @@ class ORV_EXPORT CEngraveDlg : public framework::PropertyPage, public framework:
   BOOL m_bCancelled = 0;
   bool m_bPaused = false;
   bool m_bStopAsked = false;  // Cancel during this run
+  bool m_bStopBySessionEnd = false;  // that Cancel came from a session end
   double m_dbRemainingTime = 0.0;
   std::time_t m_StartTime = 0;
   CProgress* m_pDrumProgress = nullptr;
