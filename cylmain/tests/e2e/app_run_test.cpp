@@ -336,9 +336,51 @@ TEST_F(AppRun, APlainStartOutputAndExitLogNoRefusedCommand) {
   EXPECT_EQ(log.find("Fehler bei SendKommando"), std::string::npos) << log;
 }
 
+// The head's place before an Output: where it stands, and what the run did
+// to the machine before its first block.
+struct MachineBeforeTheRun {
+  double drumRpm = 0.0;
+  bool shutterOpened = false;
+  size_t headMoves = 0;
+};
+
+MachineBeforeTheRun WhatTheRunDid(double drumRpm) {
+  MachineBeforeTheRun seen;
+  seen.drumRpm = drumRpm;
+  for (const iocards::CommandRecord& command : iocards::sim::Commands())
+    seen.shutterOpened = seen.shutterOpened || command.text == "Bo";
+  for (const iocards::MoveRecord& move : iocards::sim::Moves()) seen.headMoves += move.axis == "head" ? 1 : 0;
+  return seen;
+}
+
+// Types the start position into its field, leaves it by Tab, presses OK.
+AppSession::SheetStep StartAt(const char* typed) {
+  return [typed](framework::PropertySheet& sheet, CEngraveDlg& page) {
+    QLineEdit* field = page.Item<QLineEdit>(uires::IDC_START_POSITION);
+    if (!field) return sheet.PressCancel();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Tab);
+    sheet.PressOK();
+  };
+}
+
 // Steps 1 and 2 and one full run, the blocks it wrote kept.
 class AppRunVariants : public AppRun {
  protected:
+  // An Output with the start typed in, and what it did to the machine
+  // before its first block.
+  MachineBeforeTheRun OutputStartingAt(const char* typed) {
+    iocards::sim::ClearRecords();
+    double drumRpm = 0.0;
+    duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
+      drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
+    };
+    Output(StartAt(typed));
+    duringRun_ = nullptr;
+    return WhatTheRunDid(drumRpm);
+  }
   std::vector<e2e::Bytes> FullRun() {
     iocards::sim::ClearRecords();
     Output([this](framework::PropertySheet& sheet, CEngraveDlg& page) { PressOKKeepingThePlan(sheet, page); });
@@ -596,23 +638,6 @@ TEST_F(AppRunVariants, TheEndOfTheTravelEndsTheRunWithAnError) {
   messages_.Expect(24, IDNO);  // the failed run leaves the job unsaved: closing asks
 }
 
-// The head's place before an Output: where it stands, and what the run did
-// to the machine before its first block.
-struct MachineBeforeTheRun {
-  double drumRpm = 0.0;
-  bool shutterOpened = false;
-  size_t headMoves = 0;
-};
-
-MachineBeforeTheRun WhatTheRunDid(double drumRpm) {
-  MachineBeforeTheRun seen;
-  seen.drumRpm = drumRpm;
-  for (const iocards::CommandRecord& command : iocards::sim::Commands())
-    seen.shutterOpened = seen.shutterOpened || command.text == "Bo";
-  for (const iocards::MoveRecord& move : iocards::sim::Moves()) seen.headMoves += move.axis == "head" ? 1 : 0;
-  return seen;
-}
-
 // Moves the head forward to `target` steps as the tools do, in chunks the
 // driver takes.
 void HeadForwardTo(int64_t target) {
@@ -621,19 +646,6 @@ void HeadForwardTo(int64_t target) {
     ASSERT_EQ(ORVDEVIC_SmMove(static_cast<DWORD>(chunk), 1, 1), TRUE);
     left -= chunk;
   }
-}
-
-// Types the start position into its field, leaves it by Tab, presses OK.
-AppSession::SheetStep StartAt(const char* typed) {
-  return [typed](framework::PropertySheet& sheet, CEngraveDlg& page) {
-    QLineEdit* field = page.Item<QLineEdit>(uires::IDC_START_POSITION);
-    if (!field) return sheet.PressCancel();
-    QTest::mouseClick(field, Qt::LeftButton);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(field, typed);
-    QTest::keyClick(field, Qt::Key_Tab);
-    sheet.PressOK();
-  };
 }
 
 // The head's first move of the last run, in steps.
@@ -675,14 +687,7 @@ TEST_F(AppRunVariants, AStartMoveCutShortAtTheSensorEndsTheRunBeforeTheDrumStart
   HeadForwardTo(machine.rightSensorAt - startMove / 2);
 
   messages_.Expect(2120);  // the right sensor
-  iocards::sim::ClearRecords();
-  double drumRpm = 0.0;
-  duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
-    drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
-  };
-  Output(StartAt("200"));
-  duringRun_ = nullptr;
-  const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
+  const MachineBeforeTheRun seen = OutputStartingAt("200");
   EXPECT_EQ(seen.headMoves, 1u) << "the start move only";
   EXPECT_GE(iocards::sim::HeadPosition(), machine.rightSensorAt);
   EXPECT_EQ(seen.drumRpm, 0.0) << "the drum never started";
@@ -712,14 +717,7 @@ TEST_F(AppRunVariants, AnOutputIntoTheSensorIsRefusedBeforeAnythingMoves) {
   for (const auto& c : cases) {
     HeadForwardTo(c.head);
     messages_.Expect(c.code);
-    iocards::sim::ClearRecords();
-    double drumRpm = 0.0;
-    duringRun_ = [&drumRpm](framework::PropertySheet&, CEngraveDlg&) {
-      drumRpm = std::max(drumRpm, iocards::sim::DrumTargetRpm());
-    };
-    Output(StartAt("200"));
-    duringRun_ = nullptr;
-    const MachineBeforeTheRun seen = WhatTheRunDid(drumRpm);
+    const MachineBeforeTheRun seen = OutputStartingAt("200");
     EXPECT_EQ(seen.headMoves, 0u) << c.why;
     EXPECT_EQ(seen.drumRpm, 0.0) << c.why;
     EXPECT_FALSE(seen.shutterOpened) << c.why;
