@@ -169,13 +169,27 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   }
 }
 
+// The window's lookups: up to 128 entries by the rows that hold them, more
+// by the pairs of rows that hold them (of the 256 entries from base).
+template <int Rows>
+struct RowsLookUp {
+  const orv::Avx2ByteTable& window;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i index) const { return orv::LookUp<Rows>(window, index); }
+};
+template <int Pairs>
+struct PairsLookUp {
+  const orv::Avx2WholeTable& window;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i index) const {
+    return orv::LookUp<Pairs>(window, index);
+  }
+};
+
 // 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is
 // scalar. Clamped: the window's rows hold one fill entry past its end, and a
 // pixel outside the window is looked up there; otherwise it takes the fill.
-template <int Rows, bool Clamped>
+template <bool Clamped, class WindowLookUp>
 __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
-                                                    const Layout& layout, const orv::Avx2ByteTable& window,
-                                                    bool highFirst) {
+                                                    const Layout& layout, WindowLookUp lookUp, bool highFirst) {
   const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
                                         9, 8, 11, 10, 13, 12, 15, 14);
   const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
@@ -197,11 +211,11 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
     // wraps to a large one. The lanes are put in order once, at the end.
     __m256i looked;
     if constexpr (Clamped) {
-      looked = orv::LookUp<Rows>(window, _mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
+      looked = lookUp(_mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
     } else {
       const __m256i index = _mm256_packus_epi16(w0, w1);
       const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
-      looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero));
+      looked = _mm256_blendv_epi8(fill, lookUp(index), _mm256_cmpeq_epi8(outside, zero));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(looked, 0xD8));
   }
@@ -225,9 +239,10 @@ struct PreparedTable::Form {
   Layout layout;
   orv::PreparedBytes bytes;  // 8 bits
 #if defined(__x86_64__)
-  // 16 bits by AVX2, when the window fits: its rows, and whether they end
-  // with a fill entry past it.
+  // 16 bits by AVX2, when the window fits: its rows (in pairs for more than
+  // 128 entries), and whether they end with a fill entry past it.
   orv::Avx2ByteTable window;
+  orv::Avx2WholeTable pairs;
   int windowRows = 0;
   bool clamped = false;
 #endif
@@ -261,8 +276,10 @@ void PreparedTable::Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath pa
     // fill looks up its one entry, the fill.
     f.clamped = f.layout.count < 256;
     const size_t entries = f.clamped ? f.layout.count + 1 : std::max<size_t>(f.layout.count, 1);
-    f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
     f.windowRows = static_cast<int>((entries + 15) / 16);
+    // base + 256 is at most the table's end.
+    if (f.windowRows > 8) f.pairs = orv::LoadAvx2WholeTable(f.t.bytes + f.layout.base);
+    else f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
     return;
   }
 #endif
@@ -286,9 +303,13 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable&
       if (highByteFirst) return EightWords<true>(in, out, pixels, t.bytes);
       return EightWords<false>(in, out, pixels, t.bytes);
     }
+    auto windowWords = [&](auto lookUp) {
+      if (f.clamped) WindowWordsAvx2<true>(in, out, pixels, t, layout, lookUp, highByteFirst);
+      else WindowWordsAvx2<false>(in, out, pixels, t, layout, lookUp, highByteFirst);
+    };
     return orv::WithRows(f.windowRows, [&]<int Rows>() {
-      if (f.clamped) WindowWordsAvx2<Rows, true>(in, out, pixels, t, layout, f.window, highByteFirst);
-      else WindowWordsAvx2<Rows, false>(in, out, pixels, t, layout, f.window, highByteFirst);
+      if constexpr (Rows <= 8) windowWords(RowsLookUp<Rows>{f.window});
+      else windowWords(PairsLookUp<(Rows + 1) / 2>{f.pairs});
     });
   }
 #endif
