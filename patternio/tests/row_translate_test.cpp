@@ -22,7 +22,7 @@ struct Table {
 // screen makes them: a run of values in entries of one fill, whose low byte
 // alone decides (0x1FF reads as 0xFF), at either end, as wide as the entries
 // a lookup of a run holds (128 of 8-bit pixels, 256 of 16-bit) and one wider,
-// and of a width between the vector lookups' rows.
+// and of widths between the vector lookups' rows and pairs of rows.
 std::vector<Table> Tables(std::mt19937& random) {
   std::vector<Table> tables;
   for (WORD bits : {WORD{8}, WORD{16}}) {
@@ -39,7 +39,10 @@ std::vector<Table> Tables(std::mt19937& random) {
       {"all fill", 16, 0, 0, 255},
       {"run at 0", 16, 0, 40, 255},
       {"run at the end", 16, 4000, 96, 255},
+      {"140 in the middle", 16, 500, 140, 255},
+      {"170 in the middle", 16, 700, 170, 255},
       {"200 in the middle", 16, 2000, 200, 255},
+      {"250 in the middle", 16, 1500, 250, 255},
       {"256 in the middle", 16, 1000, 256, 0x1FF},
       {"257 in the middle", 16, 1000, 257, 255},
       {"256 up to the end", 16, 3840, 256, 7},

@@ -332,6 +332,46 @@ TEST_F(TaggedFileTest, BrokenFilesAreRefusedAndLeftUnchanged) {
 
 // Screen 1 owns the values 0..3 at levels 200, 0, 255, 255; an overlay of
 // screens 2 and 1 (levels at j + i x n) averages into them.
+// The rows follow every change of their tables: another screen, no screen
+// (a mask naming none leaves every entry 255), and a new graph, each read
+// right after rows of the table before it.
+TEST_F(TaggedFileTest, RowsReadAfterTheScreenOrTheGraphChangedTakeTheNewTable) {
+  for (WORD bits : {WORD{8}, WORD{16}}) {
+    SCOPED_TRACE(testing::Message() << bits << " bits");
+    TaggedFile f;
+    f.bitsPerPixel = bits;
+    f.screens = 3;
+    f.rows = tagfix::RandomPicture(6, 20, 11, 6);
+    HORV h = Open(Write(f, bits == 16 ? "tables.D16" : "tables.D08"), 1);
+    // Screen s owns the values 4 (s - 1) .. 4 s - 1; a value outside the selected screen reads 255.
+    auto expect = [&](const char* what, ROWTYPE type, int screen, int graphValue) {
+      const std::vector<BYTE> row = Row(h, 1, type);
+      ASSERT_EQ(row.size(), 20u) << what;
+      for (DWORD i = 0; i < 20; ++i) {
+        const int v = f.rows[1][i], first = 4 * (screen - 1);
+        const bool own = screen > 0 && v >= first && v < first + 4;
+        const int level = type == ROW_RAW ? 255 - (v - first) : 255 - graphValue;
+        EXPECT_EQ(row[i], own ? level : 255) << what << ", value " << v;
+      }
+    };
+    ORVFILE_SetSchablonenindexEx(h, 2);
+    expect("screen 2", ROW_RAW, 2, 0);
+    ORVFILE_SetSchablonenindexEx(h, 4);
+    expect("screen 3", ROW_RAW, 3, 0);
+    ORVFILE_SetSchablonenindexEx(h, 1u << 20);
+    expect("no screen", ROW_RAW, 0, 0);
+    ORVFILE_SetSchablonenindexEx(h, 4);
+    const WORD valid = 1;
+    for (WORD graphValue : {WORD{100}, WORD{30}}) {
+      ASSERT_EQ(ORVFILE_SetParameter(h, KGV_RASTER_TYPE, WORD{7}, valid), 1);
+      for (WORD i = 0; i < 256; ++i) ASSERT_EQ(ORVFILE_SetRastergraph(h, i, graphValue, valid), 1);
+      ASSERT_EQ(ORVFILE_SetGraphValues(h), 1);
+      expect("a new graph", ROW_TRANSLATED, 3, graphValue);
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
 TEST_F(TaggedFileTest, OverlaysAverageIntoTheLevelsAndAGraphValueOf254GivesZero) {
   TaggedFile f;
   f.screens = 2;

@@ -19,6 +19,25 @@ void ScalarWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes, bool hi
 }
 
 #if defined(__x86_64__)
+// Eight pixels a step from two 64-bit loads, a byte stored a pixel; the
+// loads precede the stores, and out lies at or before in: an in-place row
+// stays whole. On Zen 3 a third faster than the AVX2 gathers, whose unit
+// takes one at a time.
+template <bool HighFirst>
+void EightWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t words[2];
+    std::memcpy(words, in + 2 * i, sizeof words);
+    for (int h = 0; h < 2; ++h) {
+      // Swapped, a quad of words stored high byte first has its first at the top.
+      const uint64_t w = HighFirst ? __builtin_bswap64(words[h]) : words[h];
+      for (int k = 0; k < 4; ++k) out[i + 4 * h + k] = bytes[(w >> (16 * (HighFirst ? 3 - k : k))) & 0x0FFF];
+    }
+  }
+  ScalarWords(in + 2 * i, out + i, n - i, bytes, HighFirst);
+}
+
 // GCC 12 takes the undefined upper lanes inside the widening intrinsics for
 // uninitialised values.
 #pragma GCC diagnostic push
@@ -111,33 +130,6 @@ __attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYT
   ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
-// The same by AVX2's gathers of 8 dwords, for a table wider than a window:
-// they look it up about three halves as fast as the scalar words.
-__attribute__((target("avx2"))) void GatherWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
-                                                    bool highFirst) {
-  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
-                                        9, 8, 11, 10, 13, 12, 15, 14);
-  const __m256i twelveBits = _mm256_set1_epi32(0x0FFF), lowByte = _mm256_set1_epi32(0x00FF);
-  const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
-  const int* bytes = reinterpret_cast<const int*>(t.bytes);
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    __m256i w[2] = {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i)),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * i + 32))};
-    __m256i pairs[2];
-    for (int h = 0; h < 2; ++h) {
-      if (highFirst) w[h] = _mm256_shuffle_epi8(w[h], swap);
-      // Each dword holds two pixels: the even one's entry in its low byte, the odd one's above it.
-      const __m256i even = _mm256_i32gather_epi32(bytes, _mm256_and_si256(w[h], twelveBits), 1);
-      const __m256i odd = _mm256_i32gather_epi32(bytes, _mm256_and_si256(_mm256_srli_epi32(w[h], 16), twelveBits), 1);
-      pairs[h] = _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(even, lowByte), _mm256_slli_epi32(odd, 8)), lowWord);
-    }
-    const __m256i looked = _mm256_permute4x64_epi64(_mm256_packus_epi32(pairs[0], pairs[1]), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), looked);
-  }
-  ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
-}
-
 // The low bytes of 64 words in two registers, in order.
 struct LowBytes {
   alignas(64) BYTE order[64] = {};
@@ -177,13 +169,27 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void WindowWords(const BY
   }
 }
 
+// The window's lookups: up to 128 entries by the rows that hold them, more
+// by the pairs of rows that hold them (of the 256 entries from base).
+template <int Rows>
+struct RowsLookUp {
+  const orv::Avx2ByteTable& window;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i index) const { return orv::LookUp<Rows>(window, index); }
+};
+template <int Pairs>
+struct PairsLookUp {
+  const orv::Avx2WholeTable& window;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i index) const {
+    return orv::LookUp<Pairs>(window, index);
+  }
+};
+
 // 32 pixels a step as above, with the shuffles of the AVX2 table; the tail is
 // scalar. Clamped: the window's rows hold one fill entry past its end, and a
 // pixel outside the window is looked up there; otherwise it takes the fill.
-template <int Rows, bool Clamped>
+template <bool Clamped, class WindowLookUp>
 __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, size_t n, const ByteTable& t,
-                                                    const Layout& layout, const orv::Avx2ByteTable& window,
-                                                    bool highFirst) {
+                                                    const Layout& layout, WindowLookUp lookUp, bool highFirst) {
   const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
                                         9, 8, 11, 10, 13, 12, 15, 14);
   const __m256i twelveBits = _mm256_set1_epi16(0x0FFF), zero = _mm256_setzero_si256();
@@ -205,11 +211,11 @@ __attribute__((target("avx2"))) void WindowWordsAvx2(const BYTE* in, BYTE* out, 
     // wraps to a large one. The lanes are put in order once, at the end.
     __m256i looked;
     if constexpr (Clamped) {
-      looked = orv::LookUp<Rows>(window, _mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
+      looked = lookUp(_mm256_packus_epi16(_mm256_min_epu16(w0, end), _mm256_min_epu16(w1, end)));
     } else {
       const __m256i index = _mm256_packus_epi16(w0, w1);
       const __m256i outside = _mm256_packs_epi16(_mm256_subs_epu16(w0, last), _mm256_subs_epu16(w1, last));
-      looked = _mm256_blendv_epi8(fill, orv::LookUp<Rows>(window, index), _mm256_cmpeq_epi8(outside, zero));
+      looked = _mm256_blendv_epi8(fill, lookUp(index), _mm256_cmpeq_epi8(outside, zero));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute4x64_epi64(looked, 0xD8));
   }
@@ -233,9 +239,10 @@ struct PreparedTable::Form {
   Layout layout;
   orv::PreparedBytes bytes;  // 8 bits
 #if defined(__x86_64__)
-  // 16 bits by AVX2, when the window fits: its rows, and whether they end
-  // with a fill entry past it.
+  // 16 bits by AVX2, when the window fits: its rows (in pairs for more than
+  // 128 entries), and whether they end with a fill entry past it.
   orv::Avx2ByteTable window;
+  orv::Avx2WholeTable pairs;
   int windowRows = 0;
   bool clamped = false;
 #endif
@@ -269,8 +276,10 @@ void PreparedTable::Use(const WORD* table, WORD bitsPerPixel, orv::VectorPath pa
     // fill looks up its one entry, the fill.
     f.clamped = f.layout.count < 256;
     const size_t entries = f.clamped ? f.layout.count + 1 : std::max<size_t>(f.layout.count, 1);
-    f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
     f.windowRows = static_cast<int>((entries + 15) / 16);
+    // base + 256 is at most the table's end.
+    if (f.windowRows > 8) f.pairs = orv::LoadAvx2WholeTable(f.t.bytes + f.layout.base);
+    else f.window = orv::LoadAvx2ByteTable(f.t.bytes + f.layout.base, entries);
     return;
   }
 #endif
@@ -290,10 +299,17 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable&
     return GatherWords(in, out, pixels, t, highByteFirst);
   }
   if (f.path == orv::VectorPath::Avx2) {
-    if (!layout.fits) return GatherWordsAvx2(in, out, pixels, t, highByteFirst);
+    if (!layout.fits) {
+      if (highByteFirst) return EightWords<true>(in, out, pixels, t.bytes);
+      return EightWords<false>(in, out, pixels, t.bytes);
+    }
+    auto windowWords = [&](auto lookUp) {
+      if (f.clamped) WindowWordsAvx2<true>(in, out, pixels, t, layout, lookUp, highByteFirst);
+      else WindowWordsAvx2<false>(in, out, pixels, t, layout, lookUp, highByteFirst);
+    };
     return orv::WithRows(f.windowRows, [&]<int Rows>() {
-      if (f.clamped) WindowWordsAvx2<Rows, true>(in, out, pixels, t, layout, f.window, highByteFirst);
-      else WindowWordsAvx2<Rows, false>(in, out, pixels, t, layout, f.window, highByteFirst);
+      if constexpr (Rows <= 8) windowWords(RowsLookUp<Rows>{f.window});
+      else windowWords(PairsLookUp<(Rows + 1) / 2>{f.pairs});
     });
   }
 #endif

@@ -599,6 +599,7 @@ void CFileVesk::SetSchablonenindex(DWORD mask) {
   }
   std::fill(LevelTable().begin(), LevelTable().end(), 255);
   std::fill(GraphTable().begin(), GraphTable().end(), 255);
+  TablesChanged();
   const size_t n = std::min<size_t>(m_ScreenInfoList.empty() ? 0 : m_ScreenInfoList.size() - 1, 32);
   for (size_t j = 0; j < n; ++j) {
     if (!(mask & (DWORD{1} << j))) continue;

@@ -81,6 +81,8 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   TableSet& LevelTable() { return m_wBitsPerPixel == 16 ? m_awLevel16 : m_awLevel8; }
   TableSet& GraphTable() { return m_wBitsPerPixel == 16 ? m_awGraph16 : m_awGraph8; }
   void BuildLevelTable();
+  // Every write of a table calls it: the next row prepares the table again.
+  void TablesChanged() { m_pPreparedFrom = nullptr; }
   // The values of the current screen: first value and count within the table.
   void ScreenRange(DWORD& first, DWORD& count) const;
   // length stored bytes of in to one byte a pixel in out (out may be in).
@@ -130,10 +132,15 @@ class ORV_EXPORT CFileVesk : public CFileIO {
   // The payload bytes of the main image record: its rows end within them.
   DWORD m_dwImageBytes = 0;
   std::vector<BYTE> m_abPalette;
+  // Written only where TablesChanged is called after.
   TableSet m_awLevel8, m_awLevel16, m_awGraph8, m_awGraph16;
   TableSet* m_pCurrentTable = &m_awLevel8;
   std::vector<BYTE> m_abDecode;
   tagged::PreparedTable m_preparedTable;  // the current table, prepared for the lookups
+  // What m_preparedTable was made from; none after a table changed.
+  const TableSet* m_pPreparedFrom = nullptr;
+  WORD m_preparedBits = 0;
+  orv::VectorPath m_preparedPath = orv::VectorPath::Scalar;
 };
 
 // The factory the handle table uses for the tagged names; runs the tag set-up.

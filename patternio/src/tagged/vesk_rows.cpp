@@ -9,6 +9,7 @@
 #include "tagged/tag_rle.h"
 #include "tagged/vesk_file.h"
 #include "winaid/winaid.h"
+#include "winsys/winsys.h"
 
 namespace {
 const char kSource[] = "FileVesk";
@@ -57,6 +58,7 @@ void CFileVesk::ScreenRange(DWORD& first, DWORD& count) const {
 }
 
 void CFileVesk::BuildLevelTable() {
+  TablesChanged();
   TableSet& table = LevelTable();
   m_pCurrentTable = &table;
   if (!m_pCurrentScreenInfo) return;
@@ -79,6 +81,7 @@ void CFileVesk::BuildLevelTable() {
 }
 
 void CFileVesk::SetGraphValues() {
+  TablesChanged();
   TableSet& table = GraphTable();
   m_pCurrentTable = &table;
   if (!m_pCurrentScreenInfo || !m_pKGV) return;
@@ -121,7 +124,15 @@ void CFileVesk::Recalculate2LVGraph(WORD level, BYTE* out) {
 // in holds length bytes; out gets a byte per pixel, length their count.
 void CFileVesk::Translate(const BYTE* in, BYTE* out, DWORD& length, bool swap) {
   if (m_wBitsPerPixel == 16) length /= 2;
-  m_preparedTable.Use(m_pCurrentTable->data(), m_wBitsPerPixel);
+  // The tables change only where TablesChanged is called: a row by the table
+  // prepared last is not compared entry by entry (8 KiB of 16-bit entries).
+  const orv::VectorPath path = winsys::UsableVectorPath();
+  if (m_pPreparedFrom != m_pCurrentTable || m_preparedBits != m_wBitsPerPixel || m_preparedPath != path) {
+    m_preparedTable.Use(m_pCurrentTable->data(), m_wBitsPerPixel, path);
+    m_pPreparedFrom = m_pCurrentTable;
+    m_preparedBits = m_wBitsPerPixel;
+    m_preparedPath = path;
+  }
   tagged::TranslateRow(in, out, length, m_preparedTable, swap);
 }
 

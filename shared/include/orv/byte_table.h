@@ -287,19 +287,24 @@ __attribute__((target("avx2"))) inline Avx2WholeTable LoadAvx2WholeTable(const u
   return t;
 }
 
+// Pairs below 8: only the entries of the first pairs are looked up (an index
+// past them gives an entry of the last pair).
+template <int Pairs = 8>
 __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2WholeTable& t, __m256i index) {
+  static_assert(Pairs >= 5 && Pairs <= 8, "the blends by bit 7 take five pairs or more");
   const __m256i inPair = _mm256_and_si256(index, _mm256_set1_epi8(0x1F));
   const __m256i second = _mm256_sub_epi8(inPair, _mm256_set1_epi8(16));
   __m256i pair[8];
 #pragma GCC unroll 8
-  for (int p = 0; p < 8; ++p)
+  for (int p = 0; p < Pairs; ++p)
     pair[p] = _mm256_xor_si256(_mm256_shuffle_epi8(t.rows[2 * p], inPair), _mm256_shuffle_epi8(t.rows[2 * p + 1], second));
   // A blend takes the top bit: bit 6 and bit 5 moved up to it.
   const __m256i bit6 = _mm256_add_epi8(index, index), bit5 = _mm256_add_epi8(bit6, bit6);
 #pragma GCC unroll 4
-  for (int p = 0; p < 4; ++p) pair[p] = _mm256_blendv_epi8(pair[2 * p], pair[2 * p + 1], bit5);
-  return _mm256_blendv_epi8(_mm256_blendv_epi8(pair[0], pair[1], bit6), _mm256_blendv_epi8(pair[2], pair[3], bit6),
-                            index);
+  for (int p = 0; 2 * p < Pairs; ++p)
+    pair[p] = 2 * p + 1 < Pairs ? _mm256_blendv_epi8(pair[2 * p], pair[2 * p + 1], bit5) : pair[2 * p];
+  const __m256i upper = Pairs > 6 ? _mm256_blendv_epi8(pair[2], pair[3], bit6) : pair[2];
+  return _mm256_blendv_epi8(_mm256_blendv_epi8(pair[0], pair[1], bit6), upper, index);
 }
 
 // 32 lookups a step, loads before stores (in == out holds); the tail is
