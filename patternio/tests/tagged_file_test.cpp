@@ -264,27 +264,36 @@ std::vector<BYTE> RandomStream(std::mt19937& random, unsigned top, size_t packet
 }
 
 // The row decoders write short packets 16 units at a time and clear what the
-// stream does not cover: against the packet walk into a cleared row, for
-// streams and rows flush with a protected page at either end (a load or a
-// store past them faults), into a row that held other bytes.
+// stream does not cover: against the packet walk into a cleared row, by every
+// path, for streams and rows flush with a protected page at either end (a
+// load or a store past them faults), into a row that held other bytes. Long
+// streams span several blocks of the vector walk, which takes two packets a
+// step.
 TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTheirRows) {
   std::mt19937 random(58);
+  std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
+  paths.push_back(orv::VectorPath::Scalar);
   for (unsigned top : {128u, 32768u}) {
     const size_t unitBytes = top == 128 ? 1 : 2;
-    for (int round = 0; round < 400; ++round) {
-      const std::vector<BYTE> stream = RandomStream(random, top, random() % 60);
-      const DWORD pixels = random() % 3 == 0 ? random() % 40 : random() % 700;
+    for (int round = 0; round < 500; ++round) {
+      const bool wide = round % 5 == 0;
+      const std::vector<BYTE> stream = RandomStream(random, top, random() % (wide ? 900 : 60));
+      const DWORD pixels = random() % 3 == 0 ? random() % 40 : random() % (wide ? 6000 : 700);
       const size_t units = stream.size() / unitBytes;
       SCOPED_TRACE(testing::Message() << (top == 128 ? "bytes" : "words") << ", round " << round << ", " << units
                                       << " units, " << pixels << " pixels");
       std::vector<BYTE> expected(pixels * unitBytes, 0);
       if (top == 128) tagged::DecodeBytes(stream.data(), units, 0, expected.data(), 0, pixels);
       else tagged::DecodeStoredWords(stream.data(), units, 0, reinterpret_cast<WORD*>(expected.data()), 0, pixels);
-      for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
-        const orvtest::GuardedBytes in(stream, edge), row(std::vector<BYTE>(expected.size(), 0xA5), edge);
-        if (top == 128) tagged::DecodeRowBytes(in.data(), units, row.data(), pixels);
-        else tagged::DecodeRowStoredWords(in.data(), units, reinterpret_cast<WORD*>(row.data()), pixels);
-        ASSERT_EQ(row.Bytes(), expected) << (edge == orvtest::GuardedBytes::Edge::End ? "flush with the end" : "flush with the start");
+      for (orv::VectorPath path : paths) {
+        for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
+          const orvtest::GuardedBytes in(stream, edge), row(std::vector<BYTE>(expected.size(), 0xA5), edge);
+          if (top == 128) tagged::DecodeRowBytes(in.data(), units, row.data(), pixels, path);
+          else tagged::DecodeRowStoredWords(in.data(), units, reinterpret_cast<WORD*>(row.data()), pixels, path);
+          ASSERT_EQ(row.Bytes(), expected) << orv::VectorPathName(path) << ", "
+                                           << (edge == orvtest::GuardedBytes::Edge::End ? "flush with the end"
+                                                                                        : "flush with the start");
+        }
       }
     }
   }
