@@ -199,7 +199,7 @@ __attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in,
 // pixels are left.
 __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
                                                            size_t& i, uint64_t& pixel) {
-  constexpr size_t kBlock = 1024;
+  constexpr size_t kBlock = 4096;
   // Pairs past the paired units are 0: the walk takes those one by one, up to a
   // long packet's step past the block.
   alignas(32) uint8_t steps[kBlock + 32], pairs[kBlock + 160];
@@ -221,6 +221,13 @@ __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size
       const unsigned pair = pairs[k];
       if (pair == 0) {
         if (k >= count) break;
+        const unsigned c = in[base + k];
+        if ((c & 127) <= 16) {
+          PutShortAvx2(in + base + k + 1, c, out + to);
+          to += c & 127;
+          k += steps[k];
+          continue;
+        }
         const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
         if ((stopped = after == kStopped)) break;
         to = after;
