@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__x86_64__)
@@ -132,10 +133,17 @@ void DecodeShortPackets(const Source& units, size_t n, Unit* out, uint64_t end, 
 #if defined(__x86_64__)
 // The short packet of control unit c whose units start at from, 16 pixels
 // into to by one shuffle: the units in order for a literal, the first one 16
-// times for a run.
-alignas(16) constexpr uint8_t kSpreadBytes[2][16] = {{0}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+// times for a run. By c itself, which saves the walk a step a packet.
+struct SpreadBytes {
+  alignas(16) uint8_t order[256][16];
+  constexpr SpreadBytes() : order{} {
+    for (unsigned c = 128; c < 256; ++c)
+      for (unsigned k = 0; k < 16; ++k) order[c][k] = static_cast<uint8_t>(k);
+  }
+};
+constexpr SpreadBytes kSpreadBytes;
 __attribute__((target("avx2"))) inline void PutShortAvx2(const BYTE* from, unsigned c, BYTE* to) {
-  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpreadBytes[c >> 7]));
+  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpreadBytes.order[c]));
   const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(stored, order));
 }
@@ -163,7 +171,7 @@ __attribute__((target("avx2"))) void FillPairSteps(const BYTE* in, const uint8_t
                                                   uint8_t* pairs) {
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
                                         9, 10, 11, 12, 13, 14, 15);
-  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), thirtyTwo = _mm256_set1_epi8(32);
+  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), fifteen = _mm256_set1_epi8(15);
   const __m256i lengths = _mm256_set1_epi8(0x7F), seventeen = _mm256_set1_epi8(17);
   for (size_t k = 0; k < count; k += 32) {
     // Each 16 units with the 16 behind them: shuffles stay inside their 16 units.
@@ -175,11 +183,10 @@ __attribute__((target("avx2"))) void FillPairSteps(const BYTE* in, const uint8_t
     const __m256i low = _mm256_adds_epu8(next, into), high = _mm256_adds_epu8(_mm256_sub_epi8(next, sixteen), into);
     const __m256i nextStep = _mm256_or_si256(_mm256_shuffle_epi8(s0, low), _mm256_shuffle_epi8(s1, high));
     const __m256i nextUnit = _mm256_or_si256(_mm256_shuffle_epi8(c0, low), _mm256_shuffle_epi8(c1, high));
-    // Signed compares: lengths are below 128, and next is below 33 where the first packet is short.
-    const __m256i shortFirst = _mm256_cmpgt_epi8(seventeen, _mm256_and_si256(c0, lengths));
-    const __m256i shortNext = _mm256_cmpgt_epi8(seventeen, _mm256_and_si256(nextUnit, lengths));
-    const __m256i near = _mm256_cmpgt_epi8(thirtyTwo, next);
-    const __m256i both = _mm256_and_si256(shortFirst, _mm256_and_si256(shortNext, near));
+    // Both lengths at most 16 and next below 32, by one signed compare: lengths are below 128,
+    // and next minus 15 lies in -13 to 17 where the first packet is short.
+    const __m256i longest = _mm256_max_epi8(_mm256_and_si256(c0, lengths), _mm256_and_si256(nextUnit, lengths));
+    const __m256i both = _mm256_cmpgt_epi8(seventeen, _mm256_max_epi8(longest, _mm256_sub_epi8(next, fifteen)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + k), _mm256_and_si256(both, _mm256_add_epi8(s0, nextStep)));
   }
 }
@@ -217,7 +224,9 @@ __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size
     FillPairSteps(in + base, steps, paired, pairs);
     std::fill(pairs + paired, pairs + count + 160 - 32, uint8_t{0});
     size_t k = 0;
-    while (to + 32 <= end) {
+    // The last pixel a pair may start at, where the row has room for one.
+    const uint64_t last = end >= 32 ? end - 32 : 0;
+    while (end >= 32 && to <= last) {
       const unsigned pair = pairs[k];
       if (pair == 0) {
         if (k >= count) break;
@@ -255,35 +264,60 @@ __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size
 }
 
 // The short packet of control unit c whose stored words start at from, 16
-// words into to by two shuffles that swap each word's bytes: the second takes
-// the next 8 words of a literal, the same first word of a run.
-alignas(16) constexpr uint8_t kSpreadWords[2][16] = {{1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
-                                                     {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14}};
+// words into to by one permute and one shuffle that swaps each word's bytes:
+// the permute keeps a literal's words and spreads a run's first word.
+struct SpreadWords {
+  alignas(32) uint32_t take[2][8];
+  alignas(32) uint8_t order[2][32];
+  constexpr SpreadWords() : take{}, order{} {
+    for (unsigned k = 0; k < 8; ++k) take[1][k] = k;
+    for (unsigned k = 0; k < 32; ++k) {
+      order[0][k] = static_cast<uint8_t>(1 - k % 2);
+      order[1][k] = static_cast<uint8_t>((k ^ 1) % 16);
+    }
+  }
+};
+constexpr SpreadWords kSpreadWords;
 __attribute__((target("avx2"))) inline void PutShortWordsAvx2(const BYTE* from, unsigned c, WORD* to) {
-  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpreadWords[c >> 15]));
-  const size_t second = (c >> 11) & 16;
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + second));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(first, order));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_shuffle_epi8(next, order));
+  const unsigned literal = c >> 15;
+  const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i taken =
+      _mm256_permutevar8x32_epi32(stored, _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreadWords.take[literal])));
+  const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreadWords.order[literal]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(taken, order));
+}
+
+// FillSteps for words stored high byte first, 16 a step; from + count + 16
+// units lie inside the stream.
+__attribute__((target("avx2"))) void FillWordStepsAvx2(const BYTE* in, size_t count, uint16_t* steps) {
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i two = _mm256_set1_epi16(2), below = _mm256_set1_epi16(32767);
+  for (size_t k = 0; k < count; k += 16) {
+    const __m256i c = _mm256_shuffle_epi8(Load32(in + 2 * k), swap);
+    const __m256i literal = _mm256_srai_epi16(c, 15);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), _mm256_blendv_epi8(two, _mm256_sub_epi16(c, below), literal));
+  }
 }
 
 // DecodeShortPackets for words stored high byte first, by shuffles.
 __attribute__((target("avx2"))) void DecodeShortWordsAvx2(const BYTE* in, size_t n, WORD* out, uint64_t end,
                                                          size_t& i, uint64_t& pixel) {
   const HighFirst units{in};
-  constexpr size_t kBlock = 512;
-  alignas(16) uint16_t steps[kBlock + 16];
+  constexpr size_t kBlock = 2048;
+  alignas(32) uint16_t steps[kBlock + 16];
   size_t from = i;
   uint64_t to = pixel;
   bool stopped = false;
   while (!stopped && from + 17 <= n && to + 16 <= end) {
     const size_t base = from, count = std::min(kBlock, n - 16 - base);
-    FillSteps(units, base, count, steps);
+    FillWordStepsAvx2(in + 2 * base, count, steps);
     size_t k = 0;
     for (; k < count && to + 16 <= end; k += steps[k]) {
       const size_t at = base + k;
-      const unsigned c = units(at);
+      uint16_t stored;
+      std::memcpy(&stored, in + 2 * at, 2);
+      const unsigned c = static_cast<WORD>(stored << 8 | stored >> 8);
       if ((c & 32767) <= 16) {
         PutShortWordsAvx2(in + 2 * at + 2, c, out + to);
         to += c & 32767;
