@@ -263,29 +263,71 @@ std::vector<BYTE> RandomStream(std::mt19937& random, unsigned top, size_t packet
   return bytes;
 }
 
+// Runs and literals of every length up to 20 units, each at every offset of
+// the 16 units the vector walk computes its steps in, after a literal of 1 to
+// 16 units that puts it there.
+std::vector<BYTE> EveryLengthAtEveryOffset(unsigned top) {
+  std::vector<unsigned> units;
+  for (unsigned len = 0; len <= 20; ++len) {
+    for (unsigned offset = 0; offset < 32; ++offset) {
+      const unsigned filler = (offset % 16 + 32 - (units.size() + 1) % 16) % 16;
+      units.push_back(top + (filler == 0 ? 16 : filler));
+      for (unsigned k = 0; k < (filler == 0 ? 16 : filler); ++k) units.push_back(k + 1);
+      const bool literal = offset >= 16;
+      units.push_back(literal ? top + len : len);
+      for (unsigned k = 0; k < (literal ? len : 1); ++k) units.push_back((7 * k + len) % top);
+    }
+  }
+  std::vector<BYTE> bytes;
+  for (unsigned u : units) {
+    if (top == 32768) bytes.push_back(static_cast<BYTE>(u >> 8));
+    bytes.push_back(static_cast<BYTE>(u));
+  }
+  return bytes;
+}
+
+// Against the packet walk into a cleared row, by every path, for streams and
+// rows flush with a protected page at either end (a load or a store past them
+// faults), into a row that held other bytes.
+void ExpectRowDecodersAsThePacketWalk(const std::vector<BYTE>& stream, unsigned top, DWORD pixels) {
+  const size_t unitBytes = top == 128 ? 1 : 2, units = stream.size() / unitBytes;
+  std::vector<orv::VectorPath> paths = orvtest::VectorPathsHere();
+  paths.push_back(orv::VectorPath::Scalar);
+  std::vector<BYTE> expected(pixels * unitBytes, 0);
+  if (top == 128) tagged::DecodeBytes(stream.data(), units, 0, expected.data(), 0, pixels);
+  else tagged::DecodeStoredWords(stream.data(), units, 0, reinterpret_cast<WORD*>(expected.data()), 0, pixels);
+  for (orv::VectorPath path : paths) {
+    for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
+      const orvtest::GuardedBytes in(stream, edge), row(std::vector<BYTE>(expected.size(), 0xA5), edge);
+      if (top == 128) tagged::DecodeRowBytes(in.data(), units, row.data(), pixels, path);
+      else tagged::DecodeRowStoredWords(in.data(), units, reinterpret_cast<WORD*>(row.data()), pixels, path);
+      ASSERT_EQ(row.Bytes(), expected) << orv::VectorPathName(path) << ", "
+                                       << (edge == orvtest::GuardedBytes::Edge::End ? "flush with the end"
+                                                                                    : "flush with the start");
+    }
+  }
+}
+
 // The row decoders write short packets 16 units at a time and clear what the
-// stream does not cover: against the packet walk into a cleared row, for
-// streams and rows flush with a protected page at either end (a load or a
-// store past them faults), into a row that held other bytes.
+// stream does not cover. Long streams span several blocks of the vector walk,
+// which takes two packets a step.
 TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTheirRows) {
   std::mt19937 random(58);
   for (unsigned top : {128u, 32768u}) {
-    const size_t unitBytes = top == 128 ? 1 : 2;
-    for (int round = 0; round < 400; ++round) {
-      const std::vector<BYTE> stream = RandomStream(random, top, random() % 60);
-      const DWORD pixels = random() % 3 == 0 ? random() % 40 : random() % 700;
-      const size_t units = stream.size() / unitBytes;
-      SCOPED_TRACE(testing::Message() << (top == 128 ? "bytes" : "words") << ", round " << round << ", " << units
-                                      << " units, " << pixels << " pixels");
-      std::vector<BYTE> expected(pixels * unitBytes, 0);
-      if (top == 128) tagged::DecodeBytes(stream.data(), units, 0, expected.data(), 0, pixels);
-      else tagged::DecodeStoredWords(stream.data(), units, 0, reinterpret_cast<WORD*>(expected.data()), 0, pixels);
-      for (orvtest::GuardedBytes::Edge edge : orvtest::kEdges) {
-        const orvtest::GuardedBytes in(stream, edge), row(std::vector<BYTE>(expected.size(), 0xA5), edge);
-        if (top == 128) tagged::DecodeRowBytes(in.data(), units, row.data(), pixels);
-        else tagged::DecodeRowStoredWords(in.data(), units, reinterpret_cast<WORD*>(row.data()), pixels);
-        ASSERT_EQ(row.Bytes(), expected) << (edge == orvtest::GuardedBytes::Edge::End ? "flush with the end" : "flush with the start");
-      }
+    for (int round = 0; round < 500; ++round) {
+      const bool wide = round % 5 == 0;
+      const std::vector<BYTE> stream = RandomStream(random, top, random() % (wide ? 900 : 60));
+      const DWORD pixels = random() % 3 == 0 ? random() % 40 : random() % (wide ? 6000 : 700);
+      SCOPED_TRACE(testing::Message() << (top == 128 ? "bytes" : "words") << ", round " << round << ", "
+                                      << stream.size() << " bytes, " << pixels << " pixels");
+      ExpectRowDecodersAsThePacketWalk(stream, top, pixels);
+    }
+    // A row shorter than the stream's 14644 pixels, as long and longer.
+    const std::vector<BYTE> every = EveryLengthAtEveryOffset(top);
+    for (DWORD pixels : {9000u, 14644u, 16000u}) {
+      SCOPED_TRACE(testing::Message() << (top == 128 ? "bytes" : "words") << ", every length, " << pixels
+                                      << " pixels");
+      ExpectRowDecodersAsThePacketWalk(every, top, pixels);
     }
   }
 }

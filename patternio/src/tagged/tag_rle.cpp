@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
+
+#include "winsys/winsys.h"
 
 namespace tagged {
 namespace {
@@ -78,6 +81,20 @@ template <typename Source>
 constexpr bool kHasPut16 = false;
 #endif
 
+// A packet longer than 16 units at unit at, written whole from pixel on: the
+// pixel after it, or kStopped, writing nothing, where it would need more row
+// or stream.
+constexpr uint64_t kStopped = ~uint64_t{0};
+template <typename Unit, Unit kTop, typename Source>
+uint64_t PutLong(const Source& units, size_t n, Unit* out, uint64_t end, size_t at, uint64_t pixel) {
+  const unsigned c = units(at);
+  const uint64_t len = c % kTop;
+  if (pixel + len > end || (c >= kTop && at + 1 + len > n)) return kStopped;
+  if (c >= kTop) units.Copy(at + 1, static_cast<size_t>(len), out + pixel);
+  else std::fill_n(out + pixel, len, units(at + 1));
+  return pixel + len;
+}
+
 // Packet by packet from unit i and pixel on (start 0), 16 units a store while
 // 16 more are there to read and to write: the units a short packet writes
 // past its end are garbage until the next packet writes over them. Stops at
@@ -101,26 +118,245 @@ void DecodeShortPackets(const Source& units, size_t n, Unit* out, uint64_t end, 
       const uint64_t len = c % kTop;
       if (len <= 16) {
         Put16(units, at + 1, literal, out + pixel);
-      } else if (pixel + len > end || (literal && at + 1 + len > n)) {
+        pixel += len;
+      } else if (const uint64_t after = PutLong<Unit, kTop>(units, n, out, end, at, pixel); after != kStopped) {
+        pixel = after;
+      } else {
         i = at;
         return;
-      } else if (literal) {
-        units.Copy(at + 1, static_cast<size_t>(len), out + pixel);
-      } else {
-        std::fill_n(out + pixel, len, units(at + 1));
       }
-      pixel += len;
     }
     i = base + k;
   }
 }
 
+#if defined(__x86_64__)
+// The short packet of control unit c whose units start at from, 16 pixels
+// into to by one shuffle: the units in order for a literal, the first one 16
+// times for a run. By c itself, which saves the walk a step a packet.
+struct SpreadBytes {
+  alignas(16) uint8_t order[256][16];
+  constexpr SpreadBytes() : order{} {
+    for (unsigned c = 128; c < 256; ++c)
+      for (unsigned k = 0; k < 16; ++k) order[c][k] = static_cast<uint8_t>(k);
+  }
+};
+constexpr SpreadBytes kSpreadBytes;
+__attribute__((target("avx2"))) inline void PutShortAvx2(const BYTE* from, unsigned c, BYTE* to) {
+  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpreadBytes.order[c]));
+  const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(stored, order));
+}
+
+__attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// FillSteps for bytes, 32 a step.
+__attribute__((target("avx2"))) void FillStepsAvx2(const BYTE* in, size_t count, uint8_t* steps) {
+  const __m256i two = _mm256_set1_epi8(2), below = _mm256_set1_epi8(127);
+  for (size_t k = 0; k < count; k += 32) {
+    const __m256i c = Load32(in + k);
+    const __m256i literal = _mm256_cmpgt_epi8(_mm256_setzero_si256(), c);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), _mm256_blendv_epi8(two, _mm256_sub_epi8(c, below), literal));
+  }
+}
+
+// For every unit of in below count as if a packet started there, the units
+// to the packet after the next, or 0 where either packet is longer than 16
+// units or the next one starts 32 units or more on; steps holds the steps of
+// every unit below count + 48. The walk then takes two packets a load, which
+// halves the chain of loads it waits on.
+__attribute__((target("avx2"))) void FillPairSteps(const BYTE* in, const uint8_t* steps, size_t count,
+                                                  uint8_t* pairs) {
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                        9, 10, 11, 12, 13, 14, 15);
+  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), fifteen = _mm256_set1_epi8(15);
+  const __m256i lengths = _mm256_set1_epi8(0x7F), seventeen = _mm256_set1_epi8(17);
+  for (size_t k = 0; k < count; k += 32) {
+    // Each 16 units with the 16 behind them: shuffles stay inside their 16 units.
+    const __m256i s0 = Load32(steps + k), s1 = Load32(steps + k + 16);
+    const __m256i c0 = Load32(in + k), c1 = Load32(in + k + 16);
+    // Where the next packet starts, as an index into those 16 units or the 16 behind; a
+    // shuffle index with its top bit set gives 0.
+    const __m256i next = _mm256_add_epi8(lane, s0);
+    const __m256i low = _mm256_adds_epu8(next, into), high = _mm256_adds_epu8(_mm256_sub_epi8(next, sixteen), into);
+    const __m256i nextStep = _mm256_or_si256(_mm256_shuffle_epi8(s0, low), _mm256_shuffle_epi8(s1, high));
+    const __m256i nextUnit = _mm256_or_si256(_mm256_shuffle_epi8(c0, low), _mm256_shuffle_epi8(c1, high));
+    // Both lengths at most 16 and next below 32, by one signed compare: lengths are below 128,
+    // and next minus 15 lies in -13 to 17 where the first packet is short.
+    const __m256i longest = _mm256_max_epi8(_mm256_and_si256(c0, lengths), _mm256_and_si256(nextUnit, lengths));
+    const __m256i both = _mm256_cmpgt_epi8(seventeen, _mm256_max_epi8(longest, _mm256_sub_epi8(next, fifteen)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + k), _mm256_and_si256(both, _mm256_add_epi8(s0, nextStep)));
+  }
+}
+
+// One packet at unit at, short or long: the pixel after it, or kStopped where
+// it would need more row or stream. Out of line: the walk takes two packets a
+// step nearly always.
+__attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
+                                                                size_t at, uint64_t pixel) {
+  const unsigned c = in[at];
+  if ((c & 127) > 16) return PutLong<BYTE, 128>(Plain<BYTE>{in}, n, out, end, at, pixel);
+  PutShortAvx2(in + at + 1, c, out + pixel);
+  return pixel + (c & 127);
+}
+
+// DecodeShortPackets for bytes by shuffles, two short packets a step while 32
+// pixels are left.
+__attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
+                                                           size_t& i, uint64_t& pixel) {
+  constexpr size_t kBlock = 4096;
+  // Pairs past the paired units are 0: the walk takes those one by one, up to a
+  // long packet's step past the block.
+  alignas(32) uint8_t steps[kBlock + 32], pairs[kBlock + 160];
+  // Locals: a store into the row could otherwise alias them.
+  size_t from = i;
+  uint64_t to = pixel;
+  bool stopped = false;
+  while (!stopped && from + 17 <= n && to + 16 <= end) {
+    const size_t base = from, count = std::min(kBlock, n - 16 - base);
+    // 32 units a load while they lie inside the stream, then 16.
+    const size_t wide = count >= 16 ? (count - 16) / 32 * 32 + 32 : 0;
+    FillStepsAvx2(in + base, wide, steps);
+    FillSteps(Plain<BYTE>{in}, base + wide, count > wide ? count - wide : 0, steps + wide);
+    const size_t paired = count > 48 ? count - 48 : 0;
+    FillPairSteps(in + base, steps, paired, pairs);
+    std::fill(pairs + paired, pairs + count + 160 - 32, uint8_t{0});
+    size_t k = 0;
+    // The last pixel a pair may start at, where the row has room for one.
+    const uint64_t last = end >= 32 ? end - 32 : 0;
+    while (end >= 32 && to <= last) {
+      const unsigned pair = pairs[k];
+      if (pair == 0) {
+        if (k >= count) break;
+        const unsigned c = in[base + k];
+        if ((c & 127) <= 16) {
+          PutShortAvx2(in + base + k + 1, c, out + to);
+          to += c & 127;
+          k += steps[k];
+          continue;
+        }
+        const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
+        if ((stopped = after == kStopped)) break;
+        to = after;
+        k += steps[k];
+        continue;
+      }
+      const size_t first = base + k, next = first + steps[k];
+      const unsigned c = in[first], d = in[next];
+      PutShortAvx2(in + first + 1, c, out + to);
+      to += c & 127;
+      PutShortAvx2(in + next + 1, d, out + to);
+      to += d & 127;
+      k += pair;
+    }
+    while (!stopped && k < count && to + 16 <= end) {
+      const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
+      if ((stopped = after == kStopped)) break;
+      to = after;
+      k += steps[k];
+    }
+    from = base + k;
+  }
+  i = from;
+  pixel = to;
+}
+
+// The short packet of control unit c whose stored words start at from, 16
+// words into to by one permute and one shuffle that swaps each word's bytes:
+// the permute keeps a literal's words and spreads a run's first word.
+struct SpreadWords {
+  alignas(32) uint32_t take[2][8];
+  alignas(32) uint8_t order[2][32];
+  constexpr SpreadWords() : take{}, order{} {
+    for (unsigned k = 0; k < 8; ++k) take[1][k] = k;
+    for (unsigned k = 0; k < 32; ++k) {
+      order[0][k] = static_cast<uint8_t>(1 - k % 2);
+      order[1][k] = static_cast<uint8_t>((k ^ 1) % 16);
+    }
+  }
+};
+constexpr SpreadWords kSpreadWords;
+__attribute__((target("avx2"))) inline void PutShortWordsAvx2(const BYTE* from, unsigned c, WORD* to) {
+  const unsigned literal = c >> 15;
+  const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  const __m256i taken =
+      _mm256_permutevar8x32_epi32(stored, _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreadWords.take[literal])));
+  const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kSpreadWords.order[literal]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(taken, order));
+}
+
+// FillSteps for words stored high byte first, 16 a step; from + count + 16
+// units lie inside the stream.
+__attribute__((target("avx2"))) void FillWordStepsAvx2(const BYTE* in, size_t count, uint16_t* steps) {
+  const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7, 6,
+                                        9, 8, 11, 10, 13, 12, 15, 14);
+  const __m256i two = _mm256_set1_epi16(2), below = _mm256_set1_epi16(32767);
+  for (size_t k = 0; k < count; k += 16) {
+    const __m256i c = _mm256_shuffle_epi8(Load32(in + 2 * k), swap);
+    const __m256i literal = _mm256_srai_epi16(c, 15);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), _mm256_blendv_epi8(two, _mm256_sub_epi16(c, below), literal));
+  }
+}
+
+// DecodeShortPackets for words stored high byte first, by shuffles.
+__attribute__((target("avx2"))) void DecodeShortWordsAvx2(const BYTE* in, size_t n, WORD* out, uint64_t end,
+                                                         size_t& i, uint64_t& pixel) {
+  const HighFirst units{in};
+  constexpr size_t kBlock = 2048;
+  alignas(32) uint16_t steps[kBlock + 16];
+  size_t from = i;
+  uint64_t to = pixel;
+  bool stopped = false;
+  while (!stopped && from + 17 <= n && to + 16 <= end) {
+    const size_t base = from, count = std::min(kBlock, n - 16 - base);
+    FillWordStepsAvx2(in + 2 * base, count, steps);
+    size_t k = 0;
+    for (; k < count && to + 16 <= end; k += steps[k]) {
+      const size_t at = base + k;
+      uint16_t stored;
+      std::memcpy(&stored, in + 2 * at, 2);
+      const unsigned c = static_cast<WORD>(stored << 8 | stored >> 8);
+      if ((c & 32767) <= 16) {
+        PutShortWordsAvx2(in + 2 * at + 2, c, out + to);
+        to += c & 32767;
+      } else if (const uint64_t after = PutLong<WORD, 32768>(units, n, out, end, at, to); after != kStopped) {
+        to = after;
+      } else {
+        stopped = true;
+        break;
+      }
+    }
+    from = base + k;
+  }
+  i = from;
+  pixel = to;
+}
+#endif
+
 // Packet by packet, each written whole: a row costs one step per packet, not
 // per pixel. Returns the pixels from start on that the stream covers; with
 // kClearRest (start 0) the rest of the count is cleared, which lets short
 // packets be written 16 units at a time.
+template <typename Unit, Unit kTop, typename Source>
+void DecodeShortPackets(const Source& units, size_t n, Unit* out, uint64_t end, size_t& i, uint64_t& pixel,
+                        orv::VectorPath path) {
+#if defined(__x86_64__)
+  if constexpr (std::is_same_v<Source, Plain<BYTE>>) {
+    if (path >= orv::VectorPath::Avx2) return DecodeShortPacketsAvx2(units.in, n, out, end, i, pixel);
+  }
+  if constexpr (std::is_same_v<Source, HighFirst>) {
+    if (path >= orv::VectorPath::Avx2) return DecodeShortWordsAvx2(units.in, n, out, end, i, pixel);
+  }
+#endif
+  (void)path;
+  DecodeShortPackets<Unit, kTop>(units, n, out, end, i, pixel);
+}
+
 template <typename Unit, Unit kTop, bool kClearRest, typename Source>
-uint64_t Decode(Source units, size_t n, DWORD start, Unit* out, DWORD count) {
+uint64_t Decode(Source units, size_t n, DWORD start, Unit* out, DWORD count,
+                orv::VectorPath path = orv::VectorPath::Scalar) {
   if (n == 0 || count == 0) return 0;
   if (units(0) == 0) {
     if (n < 2) return 0;
@@ -136,7 +372,7 @@ uint64_t Decode(Source units, size_t n, DWORD start, Unit* out, DWORD count) {
   const uint64_t end = uint64_t{start} + count;
   uint64_t pixel = 0;  // first pixel the packet covers
   size_t i = 0;
-  if constexpr (kClearRest && kHasPut16<Source>) DecodeShortPackets<Unit, kTop>(units, n, out, end, i, pixel);
+  if constexpr (kClearRest && kHasPut16<Source>) DecodeShortPackets<Unit, kTop>(units, n, out, end, i, pixel, path);
   while (pixel < end && i < n) {
     const Unit c = units(i);
     const bool run = c < kTop;
@@ -170,9 +406,9 @@ int DecodeInto(const void* in, Source units, size_t n, DWORD start, Unit* target
 }
 
 template <typename Unit, Unit kTop, typename Source>
-int DecodeRow(const void* in, Source units, size_t n, Unit* target, DWORD count) {
+int DecodeRow(const void* in, Source units, size_t n, Unit* target, DWORD count, orv::VectorPath path) {
   if (!in || !target) return kDecodeMissing;
-  const uint64_t covered = Decode<Unit, kTop, true>(units, n, 0, target, count);
+  const uint64_t covered = Decode<Unit, kTop, true>(units, n, 0, target, count, path);
   std::fill(target + covered, target + count, Unit{0});
   return 0;
 }
@@ -188,9 +424,15 @@ int DecodeStoredWords(const BYTE* in, size_t n, DWORD start, WORD* target, DWORD
   return DecodeInto<WORD, 32768>(in, HighFirst{in}, n, start, target, offset, count);
 }
 int DecodeRowBytes(const BYTE* in, size_t n, BYTE* target, DWORD count) {
-  return DecodeRow<BYTE, 128>(in, Plain<BYTE>{in}, n, target, count);
+  return DecodeRowBytes(in, n, target, count, winsys::UsableVectorPath());
+}
+int DecodeRowBytes(const BYTE* in, size_t n, BYTE* target, DWORD count, orv::VectorPath path) {
+  return DecodeRow<BYTE, 128>(in, Plain<BYTE>{in}, n, target, count, path);
 }
 int DecodeRowStoredWords(const BYTE* in, size_t n, WORD* target, DWORD count) {
-  return DecodeRow<WORD, 32768>(in, HighFirst{in}, n, target, count);
+  return DecodeRowStoredWords(in, n, target, count, winsys::UsableVectorPath());
+}
+int DecodeRowStoredWords(const BYTE* in, size_t n, WORD* target, DWORD count, orv::VectorPath path) {
+  return DecodeRow<WORD, 32768>(in, HighFirst{in}, n, target, count, path);
 }
 }  // namespace tagged

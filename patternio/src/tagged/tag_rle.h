@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "orv/export.h"
+#include "orv/vector_path.h"
 #include "orv/wintypes.h"
 
 namespace tagged {
@@ -24,6 +25,10 @@ ORV_EXPORT int DecodeStoredWords(const BYTE* in, size_t inUnits, DWORD start, WO
 // A whole row (start 0, offset 0): the same pixels, and the pixels the stream
 // does not cover cleared; faster, since short packets may be written whole
 // units at a time into pixels a later packet or the clearing writes again.
+// By the widest usable path, or by the path given (one the processor runs).
 ORV_EXPORT int DecodeRowBytes(const BYTE* in, size_t inUnits, BYTE* target, DWORD count);
+ORV_EXPORT int DecodeRowBytes(const BYTE* in, size_t inUnits, BYTE* target, DWORD count, orv::VectorPath path);
 ORV_EXPORT int DecodeRowStoredWords(const BYTE* in, size_t inUnits, WORD* target, DWORD count);
+ORV_EXPORT int DecodeRowStoredWords(const BYTE* in, size_t inUnits, WORD* target, DWORD count,
+                                    orv::VectorPath path);
 }  // namespace tagged
