@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
-#include <algorithm>
 
 #include "faultbook/faultbook.h"
 #include "winsys/winsys.h"
@@ -35,10 +34,8 @@ CSessionEnd::~CSessionEnd() {
 
 CSessionEnd* CSessionEnd::Current() { return g_current; }
 
-CSessionEnd::OperatorQuestion::OperatorQuestion() : m_nOpenedMs(winsys::NowMs()) {
-  if (!g_current) return;
-  ++g_current->m_nQuestions;
-  g_current->m_nQuestionSinceMs = m_nOpenedMs;
+CSessionEnd::OperatorQuestion::OperatorQuestion() {
+  if (g_current) ++g_current->m_nQuestions;
 }
 
 bool CSessionEnd::OperatorQuestion::TimedOut() const { return g_current && g_current->m_bQuestionsEnded; }
@@ -104,7 +101,7 @@ void CSessionEnd::EndQuestions() {
 void CSessionEnd::OnTick() {
   if (!m_bRequested) return;
   if (QuestionOpen()) {
-    if (winsys::NowMs() - std::max(m_nRequestedMs, m_nQuestionSinceMs) >= m_nQuestionLimitMs) EndQuestions();
+    if (winsys::NowMs() - m_nRequestedMs >= m_nQuestionLimitMs) EndQuestions();
     return;
   }
   if (QApplication::activeModalWidget()) {

@@ -109,6 +109,8 @@ took=$(($(date +%s) - signalled))
 cp "$log" "$out/changed_job_$mode.log"
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
 [ "$took" -ge 29 ] || fail "ended after $took s: the operator did not have the question's 30 s"
+# The 30 s count from the signal, also when a run has to stop before the question.
+[ "$took" -le 33 ] || fail "ended $took s after one SIGTERM: the question's 30 s were not counted from the signal"
 
 for line in "CSessionEnd: no answer within 30.0 s, the question closes as Cancel" \
             "CMainFrame: session end without an answer, not saved" "INFO 3019: shutting down....." \

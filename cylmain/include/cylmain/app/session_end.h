@@ -41,8 +41,9 @@ class ORV_EXPORT CSessionEnd : public QObject {
   // The application's message loop, unless a session end came before it.
   void RunMessageLoop();
 
-  // How long a session end leaves a question to the operator, counted from
-  // the later of the signal and the question.
+  // How long a session end leaves its questions to the operator, counted
+  // from the signal: a question that opens later (a run stopping first) has
+  // what is left, so that the program ends in a bounded time.
   static constexpr uint64_t kQuestionLimitMs = 30'000;
   // Another limit (tests on real time take a short one).
   void SetQuestionLimitMs(uint64_t ms) { m_nQuestionLimitMs = ms; }
@@ -58,9 +59,6 @@ class ORV_EXPORT CSessionEnd : public QObject {
     // The session end answered in the operator's place: nothing is to be
     // written, the program is to end.
     bool TimedOut() const;
-
-   private:
-    uint64_t m_nOpenedMs;
   };
 
   // Escape button of a message box, Cancel of a dialog, else a close.
@@ -83,7 +81,6 @@ class ORV_EXPORT CSessionEnd : public QObject {
   bool m_bFilterInstalled = false;
   int m_nQuestions = 0;
   uint64_t m_nRequestedMs = 0;
-  uint64_t m_nQuestionSinceMs = 0;  // the newest open question's
   uint64_t m_nQuestionLimitMs = kQuestionLimitMs;
   bool m_bQuestionsEnded = false;
   bool m_bClosing = false;
