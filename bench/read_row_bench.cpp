@@ -181,6 +181,13 @@ Pattern MakeMultiPart(const std::string& name) {
   return p;
 }
 
+// Writes the tagged file and locates its rows through the library; a file
+// that cannot be written is the pattern's missing reason.
+void SaveTagged(Pattern& p, tagfix::TaggedFile& f) {
+  if (!Save(p.path, tagfix::Build(f))) p.missing = "could not write " + p.name;
+  else RecordRows(p);
+}
+
 // The library never makes a tagged pattern: the tests' writer does, and the
 // rows are then located through the library as for the other files. 8 KiB
 // rows of 8-bit pixels or 16-bit words; a decoded row needs its whole width.
@@ -195,11 +202,7 @@ Pattern MakeTagged(const std::string& name, WORD bits, bool compressed) {
   f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
   f.drop = 0;
   f.rows = tagfix::RandomPicture(kRows, static_cast<DWORD>(f.height), bits == 16 ? 4095 : 255, 7);
-  if (!Save(p.path, tagfix::Build(f))) {
-    p.missing = "could not write " + name;
-    return p;
-  }
-  RecordRows(p);
+  SaveTagged(p, f);
   p.longest = std::max<DWORD>(p.longest, kGreyPixels);
   return p;
 }
@@ -220,11 +223,7 @@ Pattern MakeScreened(const std::string& name, WORD bits, WORD values) {
   f.valuesPerScreen = values;
   for (WORD v = 0; v < values; ++v) f.storedLevels.push_back(static_cast<WORD>((v * 2654435761u) >> 24));
   f.rows = tagfix::RandomPicture(kRows, static_cast<DWORD>(f.height), static_cast<WORD>(values - 1), 11);
-  if (!Save(p.path, tagfix::Build(f))) {
-    p.missing = "could not write " + name;
-    return p;
-  }
-  RecordRows(p);
+  SaveTagged(p, f);
   return p;
 }
 

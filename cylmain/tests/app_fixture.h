@@ -73,6 +73,19 @@ class StartupTest : public ::testing::Test {
     app_->DestroyMainWindow();
     app_->ExitInstance();
   }
+  // A start whose boxes are start-up notices: whether it started, and
+  // whether the main window was up when the last of them was shown.
+  struct StartupNotice {
+    bool started = false;
+    bool windowUp = false;
+  };
+  StartupNotice StartWithNotices() {
+    StartupNotice seen;
+    messages_.onShow = [&](const faultbook::MessageRequest&) { seen.windowUp = Frame() && Frame()->isVisible(); };
+    seen.started = Start() == TRUE;
+    messages_.onShow = nullptr;
+    return seen;
+  }
   CMainFrame* Frame() const { return app_->MainFrame(); }
   std::string Log() const { return orvtest::ReadFile(ORVERROR_GetLogFilePath()); }
   // Position of the text in the log, npos when it is missing.

@@ -102,15 +102,14 @@ TEST_F(StartupTest, HardwareFailureShowsTheErrorAndRunsTheRest) {
 TEST_F(StartupTest, ADamagedSetupFileIsToldWithTheEmulationItTurnedOn) {
   orvtest::WriteFile(rigsetup::SetupFilePath(), "[Values]\n22=800\n");
   rigsetup::Reset();
-  bool windowUp = false;
-  messages_.onShow = [&](const faultbook::MessageRequest&) { windowUp = Frame() && Frame()->isVisible(); };
-  ASSERT_TRUE(Start());
+  const StartupNotice seen = StartWithNotices();
+  ASSERT_TRUE(seen.started);
   ASSERT_EQ(messages_.texts.size(), 1u);
   const std::string& notice = messages_.texts[0];
   EXPECT_NE(notice.find("setup.ini.damaged-"), std::string::npos) << notice;
   EXPECT_NE(notice.find("Setup 119: emulation = 1"), std::string::npos) << notice;
   EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
-  EXPECT_TRUE(windowUp);
+  EXPECT_TRUE(seen.windowUp);
   EXPECT_EQ(HDWSETUP_GetSetupValue(SETUP_DRUM_RPM_MAX), 800.0);
 }
 
@@ -123,14 +122,13 @@ TEST_F(StartupTest, AnEmulationTheSetupFileDoesNotPlainlyAskForIsTold) {
   text.replace(text.find("\n119=1\n") + 1, 5, "119=2");
   orvtest::WriteFile(rigsetup::SetupFilePath(), text);
   rigsetup::Reset();
-  bool windowUp = false;
-  messages_.onShow = [&](const faultbook::MessageRequest&) { windowUp = Frame() && Frame()->isVisible(); };
-  ASSERT_TRUE(Start());
+  const StartupNotice seen = StartWithNotices();
+  ASSERT_TRUE(seen.started);
   ASSERT_EQ(messages_.texts.size(), 1u);
   const std::string& notice = messages_.texts[0];
   EXPECT_NE(notice.find("runs in emulation"), std::string::npos) << notice;
   EXPECT_NE(notice.find("holds '2'"), std::string::npos) << notice;
-  EXPECT_TRUE(windowUp);
+  EXPECT_TRUE(seen.windowUp);
 }
 
 // A lock file that cannot be opened keeps every save from the disk: the

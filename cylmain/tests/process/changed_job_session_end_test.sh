@@ -3,12 +3,14 @@
 # chosen with Ctrl+F2, its remark edited), as the keys reach it: one SIGTERM
 # asks "The pattern parameters have been changed. Do you want to save the
 # changes?", the question closes as Cancel after its 30 s without an answer,
-# and the program ends with exit code 0 within 35 s, its machine shutdown in
-# the log.
+# and the program ends with exit code 0 30 s after the signal, its machine
+# shutdown in the log.
 #   changed_job_session_end_test.sh [--idle|--during-run] <program> <demo_patterns> <output folder>
 # --during-run: the signal comes while the Output sheet runs the job; the run
 # ends, named as stopped by the session end, then the question as above.
 set -euo pipefail
+# shellcheck source=../shell/process_wait.sh
+. "$(dirname "$0")/../shell/process_wait.sh"
 mode=idle
 case "${1:-}" in
   --during-run) mode=during-run; shift ;;
@@ -26,10 +28,7 @@ pid=""
 # Whatever has already ended: the server is ended in every case.
 cleanup() {
   if [ -n "$pid" ]; then kill -KILL "$pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,18 +40,11 @@ fail() {
   exit 1
 }
 
-# shellcheck source=../shell/process_wait.sh
-. "$(dirname "$0")/../shell/process_wait.sh"
-
 for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-wait_for '[ -s "$work/display" ]' 100 || fail "Xvfb named no display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_xvfb "$work" || fail "Xvfb named no display"
 
 "$demo_patterns" "$data" >/dev/null || fail "no demo patterns"
 # The add-files dialog searches the data folder.

@@ -17,6 +17,8 @@
 # The screenshots stay in the output folder for review.
 #   real_display_test.sh <program> <engine_info_probe> <output_sheet_probe> <output folder>
 set -euo pipefail
+# shellcheck source=../shell/process_wait.sh
+. "$(dirname "$0")/../shell/process_wait.sh"
 program="$1"
 probe="$2"
 sheet_probe="$3"
@@ -32,7 +34,7 @@ pid=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "$trace_pid" ] && kill -TERM "$trace_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,19 +46,11 @@ fail() {
   exit 1
 }
 
-# shellcheck source=../shell/process_wait.sh
-. "$(dirname "$0")/../shell/process_wait.sh"
-
 for tool in Xvfb xwininfo xprop xdotool import convert xtrace; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup installs it)"
 done
 
-# A display number of its own: the server picks a free one and names it.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-wait_for '[ -s "$work/display" ]' 100 || fail "Xvfb named no display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
+start_xvfb "$work" || fail "Xvfb named no display"
 
 # The mapped top-level windows, top of the stack first (as xwininfo lists them): id and name.
 mapped() {

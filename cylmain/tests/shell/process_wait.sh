@@ -16,3 +16,23 @@ wait_exit() {
   status=0
   wait "$1" || status=$?
 }
+
+# Starts an X server of its own (it picks a free display and names it in
+# $1/display) and points DISPLAY and Qt's platform at it; xvfb_pid is its
+# process. Returns 1 when the server names no display within 10 s.
+start_xvfb() {
+  local folder="$1"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.txt" 2>&1 &
+  xvfb_pid=$!
+  wait_for '[ -s "$folder/display" ]' 100 || return 1
+  export DISPLAY=":$(head -n 1 "$folder/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Ends the server start_xvfb started, whatever state the test ended in.
+stop_xvfb() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
