@@ -2,8 +2,8 @@
 # The program on its own X server with a job the operator changed (a pattern
 # chosen with Ctrl+F2, its remark edited), as the keys reach it: one SIGTERM
 # asks "The pattern parameters have been changed. Do you want to save the
-# changes?", the question closes as Cancel after its 30 s without an answer,
-# and the program ends with exit code 0 30 s after the signal, its machine
+# changes?", the question closes as Cancel without an answer 30 s after the
+# signal, and the program ends with exit code 0, its machine
 # shutdown in the log.
 #   changed_job_session_end_test.sh [--idle|--during-run] <program> <demo_patterns> <output folder>
 # --during-run: the signal comes while the Output sheet runs the job; the run
@@ -101,8 +101,19 @@ took=$(($(date +%s) - signalled))
 cp "$log" "$out/changed_job_$mode.log"
 [ "$status" -eq 0 ] || fail "exit code $status after SIGTERM"
 [ "$took" -ge 29 ] || fail "ended after $took s: the operator did not have the question's 30 s"
-# The 30 s count from the signal, also when a run has to stop before the question.
-[ "$took" -le 33 ] || fail "ended $took s after one SIGTERM: the question's 30 s were not counted from the signal"
+# The 30 s count from the signal, also when a run has to stop before the
+# question: by the log's clock, which the end of the process (slower under
+# the sanitizers) does not move.
+log_seconds() {
+  local line
+  line="$(grep -m1 "$1" "$log" || true)"
+  [ -n "$line" ] || fail "no log line '$1'"
+  date -d "${line:0:19}" +%s
+}
+begun=$(log_seconds "CSessionEnd: end of session")
+closed=$(log_seconds "CSessionEnd: no answer within")
+[ $((closed - begun)) -le 31 ] ||
+  fail "the question closed $((closed - begun)) s after the session end began: its 30 s were not counted from the signal"
 
 for line in "CSessionEnd: no answer within 30.0 s, the question closes as Cancel" \
             "CMainFrame: session end without an answer, not saved" "INFO 3019: shutting down....." \
