@@ -30,14 +30,21 @@ data="$work/data"
 mkdir -p "$data"
 xvfb_pid=""
 trace_pid=""
+proxy=""
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-  [ -n "$trace_pid" ] && kill -TERM "$trace_pid" 2>/dev/null
+  if [ -n "$trace_pid" ]; then
+    kill -TERM "$trace_pid" 2>/dev/null
+    wait "$trace_pid" 2>/dev/null
+  fi
+  # The proxy leaves its socket behind; the number was free, so both are ours.
+  [ -n "$proxy" ] && rm -f "/tmp/.X11-unix/X${proxy#:}" "/tmp/.X${proxy#:}-lock"
   stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT
 
 fail() {
   echo "real_display_test: $*" >&2
@@ -65,9 +72,12 @@ printf '[Settings]\nLaserPort=%s\n' "$data/no-such-line" >"$data/VeldmarkOrv.ini
 # mapped when, and what is drawn into it (plain image requests, no shared
 # memory, so that the drawing shows in the protocol).
 server_display="$DISPLAY"
-proxy=""
-for n in $(seq 50 99); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then proxy=":$n"; break; fi
+# A number with no socket and no lock, reserved by a lock file as an X
+# server does, so that neither a parallel test nor Xvfb takes it meanwhile;
+# sockets others left behind are skipped, not removed.
+for n in $(seq 50 999); do
+  [ -e "/tmp/.X11-unix/X$n" ] && continue
+  if (set -C; printf '%10d\n' "$$" >"/tmp/.X$n-lock") 2>/dev/null; then proxy=":$n"; break; fi
 done
 [ -n "$proxy" ] || fail "no free display number for the tracing proxy"
 xtrace -n -k -d "$server_display" -D "$proxy" -o "$work/trace.txt" >"$work/xtrace.txt" 2>&1 &
