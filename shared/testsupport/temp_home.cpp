@@ -1,6 +1,7 @@
 #include "temp_home.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,18 @@ class NoPrinter final : public winsys::PrinterBackend {
 };
 NoPrinter g_noPrinter;
 
+// The libraries log their unload at process exit into the data folder, which
+// makes the last test's folder again after its removal. Its name is kept
+// here (no string: its destructor would have run) and the folder removed
+// once more after every exit handler.
+char g_lastHome[4096];
+
+__attribute__((destructor)) void RemoveLastHomeAgain() {
+  if (!g_lastHome[0]) return;
+  std::error_code ec;
+  std::filesystem::remove_all(g_lastHome, ec);
+}
+
 void ResetAll() {
   winsys::ResetDataFolder();
   winsys::ResetProfile();
@@ -43,6 +56,7 @@ TempHome::TempHome() {
   char* made = ::mkdtemp(pattern.data());
   if (!made) throw std::runtime_error("cannot create a test data folder");
   path_ = made;
+  if (path_.size() < sizeof g_lastHome) std::memcpy(g_lastHome, path_.c_str(), path_.size() + 1);
   ::setenv("ORV_HOME", path_.c_str(), 1);
   ResetAll();
   winsys::SetVirtualTime(true);
