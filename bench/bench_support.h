@@ -6,7 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -82,6 +87,10 @@ class BenchHome {
     // Registered before any library object exists, so it runs after their destructors.
     ok_ = std::atexit([] { std::filesystem::remove_all(Folder()); }) == 0;
     if (!ok_) std::filesystem::remove_all(Folder());
+    // A run stopped by a signal takes its patterns (hundreds of MB) with it.
+    struct sigaction action {};
+    action.sa_handler = RemoveOnSignal;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
   }
   BenchHome(const BenchHome&) = delete;
   BenchHome& operator=(const BenchHome&) = delete;
@@ -92,6 +101,27 @@ class BenchHome {
   static char* Folder() {
     static char folder[32] = "/tmp/orv-bench-XXXXXX";
     return folder;
+  }
+  // Only calls a signal handler may make: the folder holds files, no folders.
+  static void RemoveOnSignal(int signal) {
+    const int folder = ::open(Folder(), O_RDONLY | O_DIRECTORY);
+    // Read again from the start after each pass: removals move the entries.
+    for (int pass = 0; folder >= 0 && pass < 4 && ::rmdir(Folder()) != 0; ++pass) {
+      ::lseek(folder, 0, SEEK_SET);
+      alignas(8) char entries[4096];
+      long size = 0;
+      while ((size = ::syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0) {
+        for (long at = 0; at < size;) {
+          const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+          if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            ::unlinkat(folder, entry->d_name, 0);
+          at += entry->d_reclen;
+        }
+      }
+    }
+    if (folder >= 0) ::close(folder);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
   }
   bool ok_ = false;
 };
