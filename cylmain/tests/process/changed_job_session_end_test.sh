@@ -77,7 +77,13 @@ sleep 0.3
 xdotool key ctrl+a
 xdotool type --delay 20 "changed by the operator"
 xdotool key Tab
-sleep 0.5
+# The keys are taken in order: once the box F1 opens is mapped, the edit
+# before it is the program's; a signal sent earlier may be taken first.
+alone="$(mapped | wc -l)"
+xdotool key F1
+wait_for '[ "$(mapped | wc -l)" -gt "$alone" ]' 300 || fail "F1 after the edit opened no box: the keys are not taken"
+xdotool key Return
+wait_for '[ "$(mapped | wc -l)" -eq "$alone" ]' 300 || fail "the help box did not close on Enter"
 shot edited
 
 if [ "$mode" = during-run ]; then
@@ -89,7 +95,9 @@ fi
 
 kill -TERM "$pid"
 signalled=$(date +%s)
-wait_for 'grep -q "MESSAGE 24: The pattern parameters have been changed" "$log"' 300 || fail "no question about the changed job"
+asked() { grep -q "MESSAGE 24: The pattern parameters have been changed" "$log"; }
+wait_for 'asked || ! kill -0 $pid 2>/dev/null' 300 || fail "neither a question about the changed job nor an end 30 s after the signal"
+asked || fail "the program ended without asking about the changed job"
 sleep 1
 import -window root "$out/changed_job_question_$mode.png"
 # 30 s for the operator, then the question closes and the shutdown runs.

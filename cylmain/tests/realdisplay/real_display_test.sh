@@ -59,12 +59,6 @@ done
 
 start_xvfb "$work" || fail "Xvfb named no display"
 
-# The mapped top-level windows, top of the stack first (as xwininfo lists them): id and name.
-mapped() {
-  xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\): (.*/\1 \2/p' | while read -r id name; do
-    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then echo "$id $name"; fi
-  done
-}
 shot() { import -window root "$out/$1.png"; }
 
 printf '[Settings]\nLaserPort=%s\n' "$data/no-such-line" >"$data/VeldmarkOrv.ini"

@@ -36,3 +36,10 @@ stop_xvfb() {
     wait "$xvfb_pid" 2>/dev/null || true
   fi
 }
+
+# The mapped top-level windows, top of the stack first (as xwininfo lists them): id and name.
+mapped() {
+  xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) \(.*\): (.*/\1 \2/p' | while read -r id name; do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then echo "$id $name"; fi
+  done
+}
