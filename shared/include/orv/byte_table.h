@@ -307,17 +307,61 @@ __attribute__((target("avx2"))) inline __m256i LookUp(const Avx2WholeTable& t, _
   return _mm256_blendv_epi8(_mm256_blendv_epi8(pair[0], pair[1], bit6), upper, index);
 }
 
+// LookUp(t, x) on steps of 32 bytes, written out: the compiler makes the
+// masks of bits 5 and 6 again by compares and orders the blends behind the
+// shuffles, a step some 8 % slower (the shuffles bound the step: sixteen of
+// them, two a cycle, and a blend takes a shuffle pipe now and then). Rows 0
+// to 4 stay in registers, the others are loaded where they are shuffled
+// (a load costs no shuffle pipe; unaligned loads, as the rows may lie
+// wherever their holder put them). A step loads before it stores.
+__attribute__((target("avx2"))) inline void LookUpWholeStepsAvx2(const unsigned char* in, unsigned char* out,
+                                                                size_t steps, const Avx2WholeTable& t) {
+  if (steps == 0) return;
+  const __m256i low5 = _mm256_set1_epi8(0x1F), less16 = _mm256_set1_epi8(-16);
+#define ORV_SHUF(index, row, to) "vpshufb %%ymm" #index ", %%ymm" #row ", %%ymm" #to "\n"
+#define ORV_LOAD(k, to) "vmovdqu " #k "*32(%[rows]), %%ymm" #to "\n"
+#define ORV_XOR(a, b, to) "vpxor %%ymm" #a ", %%ymm" #b ", %%ymm" #to "\n"
+#define ORV_BLEND(a, b, mask, to) "vpblendvb %%ymm" #mask ", %%ymm" #b ", %%ymm" #a ", %%ymm" #to "\n"
+  // ymm0 index, 1 in pair, 2 in pair - 16, 3 bit 5 at the top, 4 bit 6;
+  // 5 and 6 a pair's shuffles, 7 to 10 the blends; 11 to 15 rows 0 to 4.
+  asm volatile(
+      "vmovdqu 0*32(%[rows]), %%ymm11\n vmovdqu 1*32(%[rows]), %%ymm12\n vmovdqu 2*32(%[rows]), %%ymm13\n"
+      "vmovdqu 3*32(%[rows]), %%ymm14\n vmovdqu 4*32(%[rows]), %%ymm15\n"
+      ".p2align 5\n"
+      "1:\n"
+      "vmovdqu (%[in]), %%ymm0\n vpand %[low5], %%ymm0, %%ymm1\n vpaddb %[less16], %%ymm1, %%ymm2\n"
+      "vpaddb %%ymm0, %%ymm0, %%ymm4\n vpaddb %%ymm4, %%ymm4, %%ymm3\n"
+      ORV_SHUF(1, 11, 5) ORV_SHUF(2, 12, 6) ORV_XOR(5, 6, 7)
+      ORV_SHUF(1, 13, 5) ORV_SHUF(2, 14, 6) ORV_XOR(5, 6, 8) ORV_BLEND(7, 8, 3, 7)
+      ORV_SHUF(1, 15, 5) ORV_LOAD(5, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 8)
+      ORV_LOAD(6, 5) ORV_SHUF(1, 5, 5) ORV_LOAD(7, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 9) ORV_BLEND(8, 9, 3, 8)
+      ORV_BLEND(7, 8, 4, 7)
+      ORV_LOAD(8, 5) ORV_SHUF(1, 5, 5) ORV_LOAD(9, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 8)
+      ORV_LOAD(10, 5) ORV_SHUF(1, 5, 5) ORV_LOAD(11, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 9) ORV_BLEND(8, 9, 3, 8)
+      ORV_LOAD(12, 5) ORV_SHUF(1, 5, 5) ORV_LOAD(13, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 9)
+      ORV_LOAD(14, 5) ORV_SHUF(1, 5, 5) ORV_LOAD(15, 6) ORV_SHUF(2, 6, 6) ORV_XOR(5, 6, 10) ORV_BLEND(9, 10, 3, 9)
+      ORV_BLEND(8, 9, 4, 8)
+      ORV_BLEND(7, 8, 0, 7)
+      "vmovdqu %%ymm7, (%[out])\n"
+      "add $32, %[in]\n add $32, %[out]\n dec %[steps]\n jnz 1b\n"
+      : [in] "+r"(in), [out] "+r"(out), [steps] "+r"(steps)
+      : [rows] "r"(t.rows), [low5] "m"(low5), [less16] "m"(less16)
+      : "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
+        "xmm12", "xmm13", "xmm14", "xmm15");
+#undef ORV_SHUF
+#undef ORV_LOAD
+#undef ORV_XOR
+#undef ORV_BLEND
+}
+
 // 32 lookups a step, loads before stores (in == out holds); the tail is
 // scalar. The rows are made once a call, from the table's bytes.
 __attribute__((target("avx2"))) inline void LookUpWholeAvx2(const unsigned char* in, unsigned char* out, size_t n,
                                                            const unsigned char* table) {
   const Avx2WholeTable t = LoadAvx2WholeTable(table);
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), LookUp(t, x));
-  }
-  LookUpBytesScalar(in + i, out + i, n - i, table);
+  const size_t whole = n / 32 * 32;
+  LookUpWholeStepsAvx2(in, out, n / 32, t);
+  LookUpBytesScalar(in + whole, out + whole, n - whole, table);
 }
 
 // 32 lookups a step, each step's loop made for the chosen form (l prepared
