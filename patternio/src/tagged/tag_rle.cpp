@@ -264,8 +264,8 @@ __attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in,
 __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
                                                            size_t& i, uint64_t& pixel) {
   constexpr size_t kBlock = 2048;
-  // Groups past the grouped units are 0: the walk takes those one by one, up to
-  // a long packet's step past the block.
+  // Groups past the grouped units are 0: in the stream's last block the walk
+  // takes those one by one, up to a long packet's step past the block.
   alignas(32) uint8_t steps[kBlock + 32], groups[kBlock + 160], pixels[kBlock + 32], shapes[kBlock + 32],
       pairs[kBlock + 160];
   // Locals: a store into the row could otherwise alias them.
@@ -285,6 +285,7 @@ __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size
     FillGroupPairs(groups, paired, pairs);
     std::fill(pairs + paired, pairs + count + 160 - 32, uint8_t{0});
     size_t k = 0;
+    bool refill = false;
     while (to + 32 <= end) {
       if (const unsigned pair = pairs[k]; pair != 0) {
         const size_t second = k + groups[k];
@@ -301,13 +302,15 @@ __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size
         k += group;
         continue;
       }
+      // Where the stream goes on past the block, the next block groups the rest.
+      if ((refill = k >= grouped && count == kBlock)) break;
       if (k >= count) break;
       const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
       if ((stopped = after == kStopped)) break;
       to = after;
       k += steps[k];
     }
-    while (!stopped && k < count && to + 16 <= end) {
+    while (!refill && !stopped && k < count && to + 16 <= end) {
       const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
       if ((stopped = after == kStopped)) break;
       to = after;
