@@ -310,6 +310,24 @@ std::vector<BYTE> EveryPairAtEveryOffset(DWORD& pixels) {
   return units;
 }
 
+// A run and a literal of every long byte length, each before a short literal
+// of 1 to 7 units. pixels gets their sum.
+std::vector<BYTE> EveryLongPacket(DWORD& pixels) {
+  std::vector<BYTE> units;
+  pixels = 0;
+  for (unsigned len = 17; len < 128; ++len) {
+    for (bool literal : {false, true}) {
+      units.push_back(static_cast<BYTE>(literal ? 128 + len : len));
+      for (unsigned k = 0; k < (literal ? len : 1); ++k) units.push_back(static_cast<BYTE>(units.size() * 5 + len));
+      const unsigned filler = len % 7 + 1;
+      units.push_back(static_cast<BYTE>(128 + filler));
+      for (unsigned k = 0; k < filler; ++k) units.push_back(static_cast<BYTE>(k + 1));
+      pixels += len + filler;
+    }
+  }
+  return units;
+}
+
 // Against the packet walk into a cleared row, by every path, for streams and
 // rows flush with a protected page at either end (a load or a store past them
 // faults), into a row that held other bytes.
@@ -359,6 +377,17 @@ TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTh
   for (DWORD cut : {0u, 1u, 9u}) {
     SCOPED_TRACE(testing::Message() << "every pair, " << pixels - cut << " pixels");
     ExpectRowDecodersAsThePacketWalk(pairs, 128, pixels - cut);
+  }
+  // Long packets are written 32 pixels a store: rows and streams that end at
+  // every point of the last ones.
+  std::vector<BYTE> longs = EveryLongPacket(pixels);
+  for (DWORD cut = 0; cut < 140; cut += 3) {
+    SCOPED_TRACE(testing::Message() << "every long packet, " << pixels - cut << " pixels");
+    ExpectRowDecodersAsThePacketWalk(longs, 128, pixels - cut);
+  }
+  for (size_t cut = 0; cut < 140; cut += 3) {
+    SCOPED_TRACE(testing::Message() << "every long packet, the stream cut by " << cut << " units");
+    ExpectRowDecodersAsThePacketWalk(std::vector<BYTE>(longs.begin(), longs.end() - cut), 128, pixels);
   }
 }
 

@@ -248,15 +248,29 @@ __attribute__((target("avx2"))) void FillGroupPairs(const uint8_t* groups, size_
   }
 }
 
-// One packet at unit at, short or long: the pixel after it, or kStopped where
-// it would need more row or stream. Out of line: the walk takes groups nearly
-// always.
+// One packet at unit at, short or long, with 16 units after it inside the
+// stream: the pixel after it, or kStopped where it would need more row or
+// stream. A long one 32 pixels a store where the row has room for the last
+// store and a literal's units for the last load, else as it stands. Out of
+// line: the walk takes groups where packets are short.
 __attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
                                                                 size_t at, uint64_t pixel) {
-  const unsigned c = in[at];
-  if ((c & 127) > 16) return PutLong<BYTE, 128>(Plain<BYTE>{in}, n, out, end, at, pixel);
-  PutShortAvx2(in + at + 1, c, out + pixel);
-  return pixel + (c & 127);
+  const unsigned c = in[at], len = c & 127;
+  if (len <= 16) {
+    PutShortAvx2(in + at + 1, c, out + pixel);
+    return pixel + len;
+  }
+  const unsigned whole = (len + 31) / 32 * 32;
+  if (pixel + whole > end || (c >= 128 && at + 1 + whole > n))
+    return PutLong<BYTE, 128>(Plain<BYTE>{in}, n, out, end, at, pixel);
+  if (c >= 128) {
+    for (unsigned k = 0; k < len; k += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + pixel + k), Load32(in + at + 1 + k));
+  } else {
+    const __m256i run = _mm256_set1_epi8(static_cast<char>(in[at + 1]));
+    for (unsigned k = 0; k < len; k += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + pixel + k), run);
+  }
+  return pixel + len;
 }
 
 // DecodeShortPackets for bytes by shuffles, a store a group and two groups a
