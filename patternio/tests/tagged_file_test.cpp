@@ -286,6 +286,48 @@ std::vector<BYTE> EveryLengthAtEveryOffset(unsigned top) {
   return bytes;
 }
 
+// Two byte packets of every kind and length up to 17 units, one after the
+// other, the first at every offset of the 16 units the vector walk computes
+// its groups in, after a literal of 1 to 16 units that puts it there: the
+// pairs one store holds and those it does not. pixels gets their sum.
+std::vector<BYTE> EveryPairAtEveryOffset(DWORD& pixels) {
+  std::vector<BYTE> units;
+  pixels = 0;
+  auto put = [&](bool literal, unsigned len) {
+    units.push_back(static_cast<BYTE>(literal ? 128 + len : len));
+    for (unsigned k = 0; k < (literal ? len : 1); ++k) units.push_back(static_cast<BYTE>(units.size() * 7 + len));
+    pixels += len;
+  };
+  for (unsigned kinds = 0; kinds < 4; ++kinds)
+    for (unsigned first = 0; first <= 17; ++first)
+      for (unsigned second = 0; second <= 17; ++second)
+        for (unsigned offset = 0; offset < 16; ++offset) {
+          const unsigned filler = (offset + 32 - (units.size() + 1) % 16) % 16;
+          put(true, filler == 0 ? 16 : filler);
+          put(kinds & 1, first);
+          put(kinds & 2, second);
+        }
+  return units;
+}
+
+// A run and a literal of every long byte length, each before a short literal
+// of 1 to 7 units. pixels gets their sum.
+std::vector<BYTE> EveryLongPacket(DWORD& pixels) {
+  std::vector<BYTE> units;
+  pixels = 0;
+  for (unsigned len = 17; len < 128; ++len) {
+    for (bool literal : {false, true}) {
+      units.push_back(static_cast<BYTE>(literal ? 128 + len : len));
+      for (unsigned k = 0; k < (literal ? len : 1); ++k) units.push_back(static_cast<BYTE>(units.size() * 5 + len));
+      const unsigned filler = len % 7 + 1;
+      units.push_back(static_cast<BYTE>(128 + filler));
+      for (unsigned k = 0; k < filler; ++k) units.push_back(static_cast<BYTE>(k + 1));
+      pixels += len + filler;
+    }
+  }
+  return units;
+}
+
 // Against the packet walk into a cleared row, by every path, for streams and
 // rows flush with a protected page at either end (a load or a store past them
 // faults), into a row that held other bytes.
@@ -310,7 +352,7 @@ void ExpectRowDecodersAsThePacketWalk(const std::vector<BYTE>& stream, unsigned 
 
 // The row decoders write short packets 16 units at a time and clear what the
 // stream does not cover. Long streams span several blocks of the vector walk,
-// which takes two packets a step.
+// which writes two short packets a store where one holds them.
 TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTheirRows) {
   std::mt19937 random(58);
   for (unsigned top : {128u, 32768u}) {
@@ -329,6 +371,23 @@ TEST(TaggedDecoderTest, TheRowDecodersGiveThePixelsOfThePacketWalkAndTouchOnlyTh
                                       << " pixels");
       ExpectRowDecodersAsThePacketWalk(every, top, pixels);
     }
+  }
+  DWORD pixels = 0;
+  const std::vector<BYTE> pairs = EveryPairAtEveryOffset(pixels);
+  for (DWORD cut : {0u, 1u, 9u}) {
+    SCOPED_TRACE(testing::Message() << "every pair, " << pixels - cut << " pixels");
+    ExpectRowDecodersAsThePacketWalk(pairs, 128, pixels - cut);
+  }
+  // Long packets are written 32 pixels a store: rows and streams that end at
+  // every point of the last ones.
+  std::vector<BYTE> longs = EveryLongPacket(pixels);
+  for (DWORD cut = 0; cut < 140; cut += 3) {
+    SCOPED_TRACE(testing::Message() << "every long packet, " << pixels - cut << " pixels");
+    ExpectRowDecodersAsThePacketWalk(longs, 128, pixels - cut);
+  }
+  for (size_t cut = 0; cut < 140; cut += 3) {
+    SCOPED_TRACE(testing::Message() << "every long packet, the stream cut by " << cut << " units");
+    ExpectRowDecodersAsThePacketWalk(std::vector<BYTE>(longs.begin(), longs.end() - cut), 128, pixels);
   }
 }
 

@@ -148,110 +148,183 @@ __attribute__((target("avx2"))) inline void PutShortAvx2(const BYTE* from, unsig
   _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(stored, order));
 }
 
+// Two short packets that one store holds, 16 pixels into to by one shuffle of
+// the units after the first control unit, by their shape: the first packet's
+// length, 32 where it is a literal, 64 where the second one is. A single short
+// packet has a shape too, whatever follows it; the pixels past a shape's own
+// are garbage that the next store writes over.
+struct SpreadShapes {
+  alignas(16) uint8_t order[128][16];
+  constexpr SpreadShapes() : order{} {
+    for (unsigned shape = 0; shape < 128; ++shape) {
+      const unsigned len = shape % 32, step = shape & 32 ? len + 1 : 2;
+      for (unsigned p = 0; p < 16; ++p) {
+        const unsigned from = p < len ? (shape & 32 ? p : 0) : (shape & 64 ? step + p - len : step);
+        order[shape][p] = static_cast<uint8_t>(from % 16);
+      }
+    }
+  }
+};
+constexpr SpreadShapes kSpreadShapes;
+__attribute__((target("avx2"))) inline void PutShapeAvx2(const BYTE* from, unsigned shape, BYTE* to) {
+  const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpreadShapes.order[shape]));
+  const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(stored, order));
+}
+
 __attribute__((target("avx2"))) inline __m256i Load32(const uint8_t* at) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+__attribute__((target("avx2"))) inline __m256i StepsOf(__m256i c) {
+  return _mm256_blendv_epi8(_mm256_set1_epi8(2), _mm256_sub_epi8(c, _mm256_set1_epi8(127)), c);
 }
 
 // FillSteps for bytes, 32 a step.
 __attribute__((target("avx2"))) void FillStepsAvx2(const BYTE* in, size_t count, uint8_t* steps) {
-  const __m256i two = _mm256_set1_epi8(2), below = _mm256_set1_epi8(127);
-  for (size_t k = 0; k < count; k += 32) {
-    const __m256i c = Load32(in + k);
-    const __m256i literal = _mm256_cmpgt_epi8(_mm256_setzero_si256(), c);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), _mm256_blendv_epi8(two, _mm256_sub_epi8(c, below), literal));
-  }
+  for (size_t k = 0; k < count; k += 32)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), StepsOf(Load32(in + k)));
 }
 
-// For every unit of in below count as if a packet started there, the units
-// to the packet after the next, or 0 where either packet is longer than 16
-// units or the next one starts 32 units or more on; steps holds the steps of
-// every unit below count + 48. The walk then takes two packets a load, which
-// halves the chain of loads it waits on.
-__attribute__((target("avx2"))) void FillPairSteps(const BYTE* in, const uint8_t* steps, size_t count,
-                                                  uint8_t* pairs) {
+// The walk's groups, a store each: for every unit of in below count as if a
+// packet started there, the units to the next group, the group's pixels and
+// its shape. A group is the two packets from there where both are short and
+// one store holds them (16 pixels at most, from the 16 units after the first
+// control unit), else the one packet where it is short; its step is then at
+// most 17 units, and 0 where the packet is long. The steps of the units below
+// count rounded up to 32 come with them; in holds count + 48 units.
+__attribute__((target("avx2"))) void FillGroups(const BYTE* in, size_t count, uint8_t* steps, uint8_t* groups,
+                                               uint8_t* pixels, uint8_t* shapes) {
   const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
                                         9, 10, 11, 12, 13, 14, 15);
-  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), fifteen = _mm256_set1_epi8(15);
-  const __m256i lengths = _mm256_set1_epi8(0x7F), seventeen = _mm256_set1_epi8(17);
+  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), seventeen = _mm256_set1_epi8(17);
+  const __m256i lengths = _mm256_set1_epi8(0x7F), zero = _mm256_setzero_si256();
   for (size_t k = 0; k < count; k += 32) {
     // Each 16 units with the 16 behind them: shuffles stay inside their 16 units.
-    const __m256i s0 = Load32(steps + k), s1 = Load32(steps + k + 16);
     const __m256i c0 = Load32(in + k), c1 = Load32(in + k + 16);
+    const __m256i s0 = StepsOf(c0), s1 = StepsOf(c1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(steps + k), s0);
     // Where the next packet starts, as an index into those 16 units or the 16 behind; a
-    // shuffle index with its top bit set gives 0.
+    // shuffle index with its top bit set gives 0. Two that fit span 16 units at most, so
+    // their next lies below 32.
     const __m256i next = _mm256_add_epi8(lane, s0);
     const __m256i low = _mm256_adds_epu8(next, into), high = _mm256_adds_epu8(_mm256_sub_epi8(next, sixteen), into);
     const __m256i nextStep = _mm256_or_si256(_mm256_shuffle_epi8(s0, low), _mm256_shuffle_epi8(s1, high));
     const __m256i nextUnit = _mm256_or_si256(_mm256_shuffle_epi8(c0, low), _mm256_shuffle_epi8(c1, high));
-    // Both lengths at most 16 and next below 32, by one signed compare: lengths are below 128,
-    // and next minus 15 lies in -13 to 17 where the first packet is short.
-    const __m256i longest = _mm256_max_epi8(_mm256_and_si256(c0, lengths), _mm256_and_si256(nextUnit, lengths));
-    const __m256i both = _mm256_cmpgt_epi8(seventeen, _mm256_max_epi8(longest, _mm256_sub_epi8(next, fifteen)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + k), _mm256_and_si256(both, _mm256_add_epi8(s0, nextStep)));
+    const __m256i first = _mm256_and_si256(c0, lengths), second = _mm256_and_si256(nextUnit, lengths);
+    const __m256i literalFirst = _mm256_cmpgt_epi8(zero, c0), literalSecond = _mm256_cmpgt_epi8(zero, nextUnit);
+    const __m256i shortFirst = _mm256_cmpgt_epi8(seventeen, first);
+    // Where both lengths are at most 16, both sums stay below 34: the signed compare holds.
+    const __m256i both = _mm256_add_epi8(first, second);
+    const __m256i span = _mm256_add_epi8(s0, _mm256_blendv_epi8(_mm256_set1_epi8(1), second, literalSecond));
+    const __m256i fits = _mm256_and_si256(_mm256_and_si256(shortFirst, _mm256_cmpgt_epi8(seventeen, second)),
+                                          _mm256_cmpgt_epi8(seventeen, _mm256_max_epu8(both, span)));
+    const __m256i kinds = _mm256_or_si256(_mm256_and_si256(literalFirst, _mm256_set1_epi8(32)),
+                                          _mm256_and_si256(literalSecond, _mm256_set1_epi8(64)));
+    const __m256i group = _mm256_and_si256(shortFirst, _mm256_blendv_epi8(s0, _mm256_add_epi8(s0, nextStep), fits));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(groups + k), group);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pixels + k), _mm256_blendv_epi8(first, both, fits));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(shapes + k), _mm256_or_si256(first, kinds));
   }
 }
 
-// One packet at unit at, short or long: the pixel after it, or kStopped where
-// it would need more row or stream. Out of line: the walk takes two packets a
-// step nearly always.
-__attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
-                                                                size_t at, uint64_t pixel) {
-  const unsigned c = in[at];
-  if ((c & 127) > 16) return PutLong<BYTE, 128>(Plain<BYTE>{in}, n, out, end, at, pixel);
-  PutShortAvx2(in + at + 1, c, out + pixel);
-  return pixel + (c & 127);
+// For every unit below count, the units to the group after the next, or 0
+// where either group is 0; groups holds count + 64 entries. The walk then
+// takes two groups a load, which halves the chain of loads it waits on.
+__attribute__((target("avx2"))) void FillGroupPairs(const uint8_t* groups, size_t count, uint8_t* pairs) {
+  const __m256i lane = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                        9, 10, 11, 12, 13, 14, 15);
+  const __m256i into = _mm256_set1_epi8(0x70), sixteen = _mm256_set1_epi8(16), thirtyTwo = _mm256_set1_epi8(32);
+  for (size_t k = 0; k < count; k += 32) {
+    // A group's step is at most 17: the next group lies in these 16 entries or the 32 behind.
+    const __m256i g0 = Load32(groups + k), g1 = Load32(groups + k + 16), g2 = Load32(groups + k + 32);
+    const __m256i next = _mm256_add_epi8(lane, g0);
+    const __m256i i0 = _mm256_adds_epu8(next, into), i1 = _mm256_adds_epu8(_mm256_sub_epi8(next, sixteen), into),
+                  i2 = _mm256_adds_epu8(_mm256_sub_epi8(next, thirtyTwo), into);
+    const __m256i nextGroup = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(g0, i0), _mm256_shuffle_epi8(g1, i1)),
+                                              _mm256_shuffle_epi8(g2, i2));
+    // Where the group is 0, next is the unit itself and its group 0.
+    const __m256i none = _mm256_cmpeq_epi8(nextGroup, _mm256_setzero_si256());
+    _mm256_store_si256(reinterpret_cast<__m256i*>(pairs + k), _mm256_andnot_si256(none, _mm256_add_epi8(g0, nextGroup)));
+  }
 }
 
-// DecodeShortPackets for bytes by shuffles, two short packets a step while 32
-// pixels are left.
+// One packet at unit at, short or long, with 16 units after it inside the
+// stream: the pixel after it, or kStopped where it would need more row or
+// stream. A long one 32 pixels a store where the row has room for the last
+// store and a literal's units for the last load, else as it stands. Out of
+// line: the walk takes groups where packets are short.
+__attribute__((target("avx2"), noinline)) uint64_t PutPacketAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
+                                                                size_t at, uint64_t pixel) {
+  const unsigned c = in[at], len = c & 127;
+  if (len <= 16) {
+    PutShortAvx2(in + at + 1, c, out + pixel);
+    return pixel + len;
+  }
+  const unsigned whole = (len + 31) / 32 * 32;
+  if (pixel + whole > end || (c >= 128 && at + 1 + whole > n))
+    return PutLong<BYTE, 128>(Plain<BYTE>{in}, n, out, end, at, pixel);
+  if (c >= 128) {
+    for (unsigned k = 0; k < len; k += 32)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + pixel + k), Load32(in + at + 1 + k));
+  } else {
+    const __m256i run = _mm256_set1_epi8(static_cast<char>(in[at + 1]));
+    for (unsigned k = 0; k < len; k += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + pixel + k), run);
+  }
+  return pixel + len;
+}
+
+// DecodeShortPackets for bytes by shuffles, a store a group and two groups a
+// step while 32 pixels are left.
 __attribute__((target("avx2"))) void DecodeShortPacketsAvx2(const BYTE* in, size_t n, BYTE* out, uint64_t end,
                                                            size_t& i, uint64_t& pixel) {
-  constexpr size_t kBlock = 4096;
-  // Pairs past the paired units are 0: the walk takes those one by one, up to a
-  // long packet's step past the block.
-  alignas(32) uint8_t steps[kBlock + 32], pairs[kBlock + 160];
+  constexpr size_t kBlock = 2048;
+  // Groups past the grouped units are 0: in the stream's last block the walk
+  // takes those one by one, up to a long packet's step past the block.
+  alignas(32) uint8_t steps[kBlock + 32], groups[kBlock + 160], pixels[kBlock + 32], shapes[kBlock + 32],
+      pairs[kBlock + 160];
   // Locals: a store into the row could otherwise alias them.
   size_t from = i;
   uint64_t to = pixel;
   bool stopped = false;
   while (!stopped && from + 17 <= n && to + 16 <= end) {
     const size_t base = from, count = std::min(kBlock, n - 16 - base);
-    // 32 units a load while they lie inside the stream, then 16.
-    const size_t wide = count >= 16 ? (count - 16) / 32 * 32 + 32 : 0;
-    FillStepsAvx2(in + base, wide, steps);
-    FillSteps(Plain<BYTE>{in}, base + wide, count > wide ? count - wide : 0, steps + wide);
-    const size_t paired = count > 48 ? count - 48 : 0;
-    FillPairSteps(in + base, steps, paired, pairs);
+    const size_t grouped = count > 48 ? count - 48 : 0, paired = count > 96 ? count - 96 : 0;
+    FillGroups(in + base, grouped, steps, groups, pixels, shapes);
+    // The other steps 32 units a load while they lie inside the stream, then 16.
+    const size_t done = (grouped + 31) / 32 * 32, rest = count - done;
+    const size_t wide = rest >= 16 ? (rest - 16) / 32 * 32 + 32 : 0;
+    FillStepsAvx2(in + base + done, wide, steps + done);
+    FillSteps(Plain<BYTE>{in}, base + done + wide, rest > wide ? rest - wide : 0, steps + done + wide);
+    std::fill(groups + grouped, groups + count + 160 - 32, uint8_t{0});
+    FillGroupPairs(groups, paired, pairs);
     std::fill(pairs + paired, pairs + count + 160 - 32, uint8_t{0});
     size_t k = 0;
-    // The last pixel a pair may start at, where the row has room for one.
-    const uint64_t last = end >= 32 ? end - 32 : 0;
-    while (end >= 32 && to <= last) {
-      const unsigned pair = pairs[k];
-      if (pair == 0) {
-        if (k >= count) break;
-        const unsigned c = in[base + k];
-        if ((c & 127) <= 16) {
-          PutShortAvx2(in + base + k + 1, c, out + to);
-          to += c & 127;
-          k += steps[k];
-          continue;
-        }
-        const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
-        if ((stopped = after == kStopped)) break;
-        to = after;
-        k += steps[k];
+    bool refill = false;
+    while (to + 32 <= end) {
+      if (const unsigned pair = pairs[k]; pair != 0) {
+        const size_t second = k + groups[k];
+        PutShapeAvx2(in + base + k + 1, shapes[k], out + to);
+        to += pixels[k];
+        PutShapeAvx2(in + base + second + 1, shapes[second], out + to);
+        to += pixels[second];
+        k += pair;
         continue;
       }
-      const size_t first = base + k, next = first + steps[k];
-      const unsigned c = in[first], d = in[next];
-      PutShortAvx2(in + first + 1, c, out + to);
-      to += c & 127;
-      PutShortAvx2(in + next + 1, d, out + to);
-      to += d & 127;
-      k += pair;
+      if (const unsigned group = groups[k]; group != 0) {
+        PutShapeAvx2(in + base + k + 1, shapes[k], out + to);
+        to += pixels[k];
+        k += group;
+        continue;
+      }
+      // Where the stream goes on past the block, the next block groups the rest.
+      if ((refill = k >= grouped && count == kBlock)) break;
+      if (k >= count) break;
+      const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
+      if ((stopped = after == kStopped)) break;
+      to = after;
+      k += steps[k];
     }
-    while (!stopped && k < count && to + 16 <= end) {
+    while (!refill && !stopped && k < count && to + 16 <= end) {
       const uint64_t after = PutPacketAvx2(in, n, out, end, base + k, to);
       if ((stopped = after == kStopped)) break;
       to = after;
