@@ -191,16 +191,21 @@ void SaveTagged(Pattern& p, tagfix::TaggedFile& f) {
 // The library never makes a tagged pattern: the tests' writer does, and the
 // rows are then located through the library as for the other files. 8 KiB
 // rows of 8-bit pixels or 16-bit words; a decoded row needs its whole width.
+tagfix::TaggedFile TaggedFrame(WORD bits) {
+  tagfix::TaggedFile f;
+  f.bitsPerPixel = bits;
+  f.width = kRows;
+  f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
+  f.drop = 0;
+  return f;
+}
+
 Pattern MakeTagged(const std::string& name, WORD bits, bool compressed) {
   Pattern p;
   p.name = name;
   p.path = g_folder + "/" + name;
-  tagfix::TaggedFile f;
-  f.bitsPerPixel = bits;
+  tagfix::TaggedFile f = TaggedFrame(bits);
   f.compressed = compressed;
-  f.width = kRows;
-  f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
-  f.drop = 0;
   f.rows = tagfix::RandomPicture(kRows, static_cast<DWORD>(f.height), bits == 16 ? 4095 : 255, 7);
   SaveTagged(p, f);
   p.longest = std::max<DWORD>(p.longest, kGreyPixels);
@@ -214,11 +219,7 @@ Pattern MakeScreened(const std::string& name, WORD bits, WORD values) {
   Pattern p;
   p.name = name;
   p.path = g_folder + "/" + name;
-  tagfix::TaggedFile f;
-  f.bitsPerPixel = bits;
-  f.width = kRows;
-  f.height = bits == 16 ? kGreyPixels / 2 : kGreyPixels;
-  f.drop = 0;
+  tagfix::TaggedFile f = TaggedFrame(bits);
   f.screens = 1;
   f.valuesPerScreen = values;
   for (WORD v = 0; v < values; ++v) f.storedLevels.push_back(static_cast<WORD>((v * 2654435761u) >> 24));
