@@ -19,20 +19,24 @@ void ScalarWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes, bool hi
 }
 
 #if defined(__x86_64__)
-// Eight pixels a step from two 64-bit loads, a byte stored a pixel; the
-// loads precede the stores, and out lies at or before in: an in-place row
-// stays whole. On Zen 3 a third faster than the AVX2 gathers, whose unit
-// takes one at a time.
+// Eight pixels a step from two 64-bit loads, a byte stored a pixel, each
+// pixel's 12 bits taken by one bit-field extract; the loads precede the
+// stores, and out lies at or before in: an in-place row stays whole. Bound
+// by its loads and stores: on Zen 3 a third faster than the AVX2 gathers,
+// whose unit takes one at a time, and a tenth faster than a shift and a mask
+// a pixel. The AVX-512 gathers gained nothing over the scalar words either.
 template <bool HighFirst>
-void EightWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes) {
+__attribute__((target("bmi"))) void EightWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t words[2];
     std::memcpy(words, in + 2 * i, sizeof words);
+#pragma GCC unroll 2
     for (int h = 0; h < 2; ++h) {
       // Swapped, a quad of words stored high byte first has its first at the top.
       const uint64_t w = HighFirst ? __builtin_bswap64(words[h]) : words[h];
-      for (int k = 0; k < 4; ++k) out[i + 4 * h + k] = bytes[(w >> (16 * (HighFirst ? 3 - k : k))) & 0x0FFF];
+#pragma GCC unroll 4
+      for (int k = 0; k < 4; ++k) out[i + 4 * h + k] = bytes[_bextr_u64(w, 16 * (HighFirst ? 3 - k : k), 12)];
     }
   }
   ScalarWords(in + 2 * i, out + i, n - i, bytes, HighFirst);
@@ -43,9 +47,9 @@ void EightWords(const BYTE* in, BYTE* out, size_t n, const BYTE* bytes) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
-// A byte copy of the 4096 entries, padded for the gathers' dword reads.
+// A byte copy of the 4096 entries.
 struct ByteTable {
-  alignas(64) BYTE bytes[kLevels16 + 64];
+  alignas(64) BYTE bytes[kLevels16];
 };
 
 // Where the entries differ from a fill byte: a table with one screen selected
@@ -89,7 +93,6 @@ __attribute__((target("avx2"))) Layout CopyTableAvx2(const WORD* table, ByteTabl
     for (int e = 0; e < 2; ++e)
       windows[e].Take(v, static_cast<uint32_t>(~_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, fills[e]))));
   }
-  std::memset(t.bytes + kLevels16, 0, sizeof t.bytes - kLevels16);
   return LayoutOf(ends, windows);
 }
 
@@ -104,30 +107,7 @@ __attribute__((target("avx512f,avx512bw"))) Layout CopyTable(const WORD* table, 
     _mm512_store_si512(t.bytes + v, bytes);
     for (int e = 0; e < 2; ++e) windows[e].Take(v, _mm512_cmpneq_epi8_mask(bytes, fills[e]));
   }
-  _mm512_store_si512(t.bytes + kLevels16, _mm512_setzero_si512());
   return LayoutOf(ends, windows);
-}
-
-// 16 gathers of a dword at each pixel's byte of the byte table; its low byte
-// is the result. All 32 words are loaded before any of their bytes is stored,
-// which keeps an in-place row whole.
-__attribute__((target("avx512f,avx512bw"))) void GatherWords(const BYTE* in, BYTE* out, size_t n,
-                                                            const ByteTable& t, bool highFirst) {
-  const __m512i swap = _mm512_set4_epi32(0x0E0F0C0D, 0x0A0B0809, 0x06070405, 0x02030001);
-  const __m512i twelveBits = _mm512_set1_epi16(0x0FFF);
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    __m512i words = _mm512_loadu_si512(in + 2 * i);
-    if (highFirst) words = _mm512_shuffle_epi8(words, swap);
-    words = _mm512_and_si512(words, twelveBits);
-    const __m512i first = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(words));
-    const __m512i second = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(words, 1));
-    const __m512i a = _mm512_i32gather_epi32(first, t.bytes, 1);
-    const __m512i b = _mm512_i32gather_epi32(second, t.bytes, 1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_cvtepi32_epi8(a));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm512_cvtepi32_epi8(b));
-  }
-  ScalarWords(in + 2 * i, out + i, n - i, t.bytes, highFirst);
 }
 
 // The low bytes of 64 words in two registers, in order.
@@ -294,15 +274,12 @@ void TranslateRow(const BYTE* in, BYTE* out, size_t pixels, const PreparedTable&
 #if defined(__x86_64__)
   const ByteTable& t = f.t;
   const Layout& layout = f.layout;
-  if (f.path == orv::VectorPath::Avx512Vbmi) {
-    if (layout.fits) return WindowWords(in, out, pixels, t, layout, highByteFirst);
-    return GatherWords(in, out, pixels, t, highByteFirst);
+  if (f.path != orv::VectorPath::Scalar && !layout.fits) {
+    if (highByteFirst) return EightWords<true>(in, out, pixels, t.bytes);
+    return EightWords<false>(in, out, pixels, t.bytes);
   }
+  if (f.path == orv::VectorPath::Avx512Vbmi) return WindowWords(in, out, pixels, t, layout, highByteFirst);
   if (f.path == orv::VectorPath::Avx2) {
-    if (!layout.fits) {
-      if (highByteFirst) return EightWords<true>(in, out, pixels, t.bytes);
-      return EightWords<false>(in, out, pixels, t.bytes);
-    }
     auto windowWords = [&](auto lookUp) {
       if (f.clamped) WindowWordsAvx2<true>(in, out, pixels, t, layout, lookUp, highByteFirst);
       else WindowWordsAvx2<false>(in, out, pixels, t, layout, lookUp, highByteFirst);

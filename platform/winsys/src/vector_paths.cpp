@@ -13,8 +13,11 @@ orv::VectorPath OfferedVectorPath() {
   // Asked once; the explicit init also holds when this runs before the constructors.
   static const orv::VectorPath offered = [] {
     __builtin_cpu_init();
+    // Both vector paths run AVX2 and BMI1 code as well (every processor with
+    // AVX2 has BMI1; a virtual machine may hide it).
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi")) return orv::VectorPath::Scalar;
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return orv::VectorPath::Avx512Vbmi;
-    if (__builtin_cpu_supports("avx2")) return orv::VectorPath::Avx2;
+    return orv::VectorPath::Avx2;
     return orv::VectorPath::Scalar;
   }();
   return offered;

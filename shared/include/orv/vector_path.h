@@ -3,7 +3,7 @@
 namespace orv {
 
 // The instruction sets the row kernels have a path for, narrowest first.
-// Avx512Vbmi needs AVX-512 BW and VBMI; Avx2 AVX2 alone.
+// Avx512Vbmi needs AVX-512 BW and VBMI besides what Avx2 needs: AVX2 and BMI1.
 enum class VectorPath { Scalar, Avx2, Avx512Vbmi };
 
 inline const char* VectorPathName(VectorPath path) {
