@@ -311,6 +311,33 @@ TEST_F(CacheTest, EnablingAgainReplacesTheCacheAndZeroSwitchesItOff) {
   ORVFILE_DeleteHandle(h);
 }
 
+// The current position is the window offset of the row after the next one:
+// the sum of the rows from the window's first up to it in ring order, also
+// for a row outside the window, and 0 before the first fill and past the
+// last row. Fixed rows place rows by arithmetic, varying ones by a table.
+TEST_F(CacheTest, TheCurrentPositionIsTheWindowOffsetOfTheRowAfterTheNext) {
+  for (bool varying : {false, true}) {
+    SCOPED_TRACE(varying ? "varying rows" : "fixed rows");
+    const DWORD kRows = 10;
+    const std::vector<std::string> rows = MakeRows(kRows, varying, 300);
+    HORV h = OpenFixture("pos.sep", rows, varying);
+    ASSERT_EQ(ORVFILE_EnableReadCache(h, 1000, 1), 1000u);
+    EXPECT_EQ(ORVFILE_GetActReadCachePos(h), 0u) << "before the first fill";
+    CBuffer buffer(300);
+    DWORD length = 0;
+    // Rows read in turn: each one inside the window or refilling it from itself.
+    for (DWORD r : {8u, 0u, 9u, 4u, 5u, 6u, 2u, 7u}) {
+      ASSERT_EQ(ORVFILE_ReadRow(h, r, buffer, length), 1);
+      ASSERT_EQ(Row(buffer, length), rows[r]);
+      const DWORD first = ORVFILE_GetFirstRowNrInCache(h), at = r + 2;
+      DWORD expected = 0;
+      for (DWORD k = first; at < kRows && k != at; k = (k + 1) % kRows) expected += static_cast<DWORD>(rows[k].size());
+      EXPECT_EQ(ORVFILE_GetActReadCachePos(h), expected) << "after row " << r << ", window from " << first;
+    }
+    ORVFILE_DeleteHandle(h);
+  }
+}
+
 // ---- Write cache -----------------------------------------------------------------
 
 class WriteCacheTest : public CacheTest {

@@ -97,19 +97,28 @@ BOOL CReadCache::FillCache(DWORD firstRow, DWORD position) {
   const DWORD rows = d.dwRows;
   firstRow %= rows;
   m_dwFirstRow = firstRow;
-  uint64_t sum = 0;
-  bool lastFound = false;
-  for (DWORD i = 0; i < rows; ++i) {
-    DWORD k = static_cast<DWORD>((static_cast<uint64_t>(firstRow) + i) % rows);
-    m_offsets[k] = sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(sum);
-    sum += d.dwVarying ? d.pFile->GetRowlen(k) : d.dwRowLength;
-    if (!lastFound && sum >= size) {
-      m_dwLastRow = k;
-      lastFound = true;
+  m_bWalked = TRUE;
+  if (d.dwVarying == 0) {
+    // Fixed rows: each row's offset follows from its place after the first
+    // (OffsetOf), and the window ends with its last whole row; walking every
+    // row of the pattern at each fill cost a fiftieth of a cached read.
+    const uint64_t held = size / d.dwRowLength;
+    m_dwLastRow = held >= rows ? (firstRow + rows - 1) % rows : static_cast<DWORD>((firstRow + held - 1) % rows);
+  } else {
+    uint64_t sum = 0;
+    bool lastFound = false;
+    for (DWORD i = 0; i < rows; ++i) {
+      DWORD k = static_cast<DWORD>((static_cast<uint64_t>(firstRow) + i) % rows);
+      m_offsets[k] = sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(sum);
+      sum += d.pFile->GetRowlen(k);
+      if (!lastFound && sum >= size) {
+        m_dwLastRow = k;
+        lastFound = true;
+      }
     }
+    // The whole pattern fits: the window ends with the row before the first.
+    if (!lastFound) m_dwLastRow = (firstRow + rows - 1) % rows;
   }
-  // The whole pattern fits: the window ends with the row before the first.
-  if (!lastFound) m_dwLastRow = (firstRow + rows - 1) % rows;
 
   uint64_t first = size, wrapped = 0;
   if ((position - start) + size > total) {
@@ -172,7 +181,7 @@ BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize, co
     ORVERROR_SetLastDebugError(ERR_FILE_READ, 0, kSource, __LINE__);
     return FALSE;
   }
-  if (static_cast<uint64_t>(m_offsets[row]) + n > d.dwSize || m_bFillOnNextRead) {
+  if (OffsetOf(row) + n > d.dwSize || m_bFillOnNextRead) {
     m_bFilled = FALSE;
     m_bFillOnNextRead = FALSE;
   }
@@ -181,7 +190,7 @@ BOOL CReadCache::ReadRow(DWORD row, void* destination, DWORD destinationSize, co
     m_dwNextRow = row + 1;
     return FALSE;
   }
-  copy(m_pWindow + m_offsets[row], static_cast<BYTE*>(destination), n);
+  copy(m_pWindow + OffsetOf(row), static_cast<BYTE*>(destination), n);
   m_dwNextPosition = p + n;
   m_dwNextRow = row + 1;
   return TRUE;
@@ -200,7 +209,17 @@ BOOL CReadCache::Refresh(DWORD row) {
   return FillCache(row, m_description.pFile->GetRowpos(row));
 }
 
+uint64_t CReadCache::OffsetOf(DWORD row) const {
+  const SCacheDescription& d = m_description;
+  if (d.dwVarying) return m_offsets[row];
+  if (!m_bWalked) return 0;  // as the offset table before the first fill
+  const DWORD after = row >= m_dwFirstRow ? row - m_dwFirstRow : row + d.dwRows - m_dwFirstRow;
+  return uint64_t{after} * d.dwRowLength;
+}
+
 DWORD CReadCache::GetCurrentPosition() const {
   size_t index = static_cast<size_t>(m_dwNextRow) + 1;
-  return index < m_offsets.size() ? m_offsets[index] : 0;
+  if (index >= m_description.dwRows) return 0;  // the spare entries, never set
+  const uint64_t offset = OffsetOf(static_cast<DWORD>(index));
+  return offset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(offset);
 }

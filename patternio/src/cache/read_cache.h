@@ -5,6 +5,7 @@
 // row back to row 0, because an endless engraving reads the pattern again and
 // again.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,6 +71,9 @@ class ORV_EXPORT CReadCache {
   DWORD m_dwNextRow = 0;
   DWORD m_dwFirstRow = 0;
   DWORD m_dwLastRow = 0;
-  std::vector<DWORD> m_offsets;
+  BOOL m_bWalked = FALSE;        // a fill has placed the rows
+  std::vector<DWORD> m_offsets;  // rows of varying length: each row's offset in the window
   DWORD m_dwLongestRow = 0;
+  // Where row lies in the window, or beyond its end for a row outside it.
+  uint64_t OffsetOf(DWORD row) const;
 };
