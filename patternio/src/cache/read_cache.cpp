@@ -213,7 +213,7 @@ uint64_t CReadCache::OffsetOf(DWORD row) const {
   const SCacheDescription& d = m_description;
   if (d.dwVarying) return m_offsets[row];
   if (!m_bWalked) return 0;  // as the offset table before the first fill
-  const DWORD after = row >= m_dwFirstRow ? row - m_dwFirstRow : row + d.dwRows - m_dwFirstRow;
+  const DWORD after = row >= m_dwFirstRow ? row - m_dwFirstRow : d.dwRows - m_dwFirstRow + row;
   return uint64_t{after} * d.dwRowLength;
 }
 

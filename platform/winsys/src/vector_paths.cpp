@@ -18,7 +18,6 @@ orv::VectorPath OfferedVectorPath() {
     if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi")) return orv::VectorPath::Scalar;
     if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return orv::VectorPath::Avx512Vbmi;
     return orv::VectorPath::Avx2;
-    return orv::VectorPath::Scalar;
   }();
   return offered;
 #else
